@@ -1,0 +1,20 @@
+# The portable core: the same sources for the Linux programs (against the
+# simulated PC) and the real-mode DOS programs. The language is chosen by the
+# catalogue compiled in and by DRVSCOPE_FRENCH.
+file(GLOB DRVSCOPE_CORE_SOURCES CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/common/*.cpp
+  ${PROJECT_SOURCE_DIR}/hw/*.cpp
+  ${PROJECT_SOURCE_DIR}/driver/*.cpp
+  ${PROJECT_SOURCE_DIR}/report/*.cpp)
+set(DRVSCOPE_CATALOGUE_en ${PROJECT_SOURCE_DIR}/messages/catalogue_en.cpp)
+set(DRVSCOPE_CATALOGUE_fr ${PROJECT_SOURCE_DIR}/messages/catalogue_fr.cpp)
+
+foreach(lang en fr)
+  add_library(drvscope_core_${lang} OBJECT ${DRVSCOPE_CORE_SOURCES} ${DRVSCOPE_CATALOGUE_${lang}})
+  target_include_directories(drvscope_core_${lang} PUBLIC ${PROJECT_SOURCE_DIR})
+  # The core must stay free of what the real-mode build cannot have.
+  target_compile_options(drvscope_core_${lang} PRIVATE -fno-rtti -ffreestanding)
+  if(lang STREQUAL "fr")
+    target_compile_definitions(drvscope_core_${lang} PUBLIC DRVSCOPE_FRENCH=1)
+  endif()
+endforeach()

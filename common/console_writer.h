@@ -1,0 +1,58 @@
+// The one writer to standard output.
+//
+// A write statement is a chain of items closed by Line() (CR LF) or End()
+// (line left open):   Console.Put(MsgError).Int(4).Put(MsgBeforeIdent).Line();
+// On a character device every statement is flushed when it closes, so a
+// label or progress text shows at once. On a file the bytes go through a
+// 128-byte buffer written when full and at Finish().
+//
+// A failed write (on a file also a short one, error 101) is recorded; from
+// then on every write does nothing. What happens next is the build's choice:
+// the French build ends the program at the end of the failing statement with
+// a "Runtime error" line, the English build carries on silently and reports
+// the error number as its exit code.
+#pragma once
+#include <stdint.h>
+
+#include "common/text.h"
+
+class ConsoleWriter {
+ public:
+  static constexpr uint16_t kBufferSize = 128;
+  static constexpr uint16_t kShortWriteError = 101;
+
+  // Asks the system once whether standard output is a character device.
+  void Init();
+
+  ConsoleWriter& Put(const Message& message);
+  ConsoleWriter& Put(const Text& text);
+  ConsoleWriter& Char(uint8_t c);
+  ConsoleWriter& Int(int32_t value);     // signed decimal, no padding
+  ConsoleWriter& Uint(uint32_t value);   // unsigned decimal, no padding
+  ConsoleWriter& Uint64(uint64_t value); // unsigned decimal, no padding
+  ConsoleWriter& Hex(uint8_t value);     // two uppercase hex digits
+
+  void Line();  // ends the statement with CR LF
+  void End();   // ends the statement, line left open
+
+  // Writes out what is buffered; called once when the program ends.
+  void Finish();
+
+  // 0 while every write succeeded, else the recorded error number.
+  uint16_t Error() const { return error_; }
+
+ private:
+  void Emit(uint8_t c);
+  void Emit(const char* bytes, uint16_t length);
+  void Flush();
+  void CloseStatement();
+  [[noreturn]] void RuntimeError();
+
+  uint8_t buffer_[kBufferSize];
+  uint16_t used_;
+  uint16_t error_;
+  bool is_device_;
+  uint32_t statements_;  // statements closed so far: locates a failing one
+};
+
+extern ConsoleWriter Console;

@@ -1,0 +1,28 @@
+// Length-prefixed texts, the way DOS hands over a command tail: a length
+// byte, then up to 255 characters. No terminator, no heap.
+#pragma once
+#include <stdint.h>
+
+struct Text {
+  uint8_t length;
+  uint8_t chars[255];  // chars[0] is the character at position 1
+};
+
+// A constant message of the catalogue: its bytes (code page 437) and length.
+struct Message {
+  const char* bytes;
+  uint8_t length;
+};
+
+template <unsigned N>
+constexpr Message MakeMessage(const char (&literal)[N]) {
+  static_assert(N - 1 <= 255, "a message holds at most 255 characters");
+  return Message{literal, static_cast<uint8_t>(N - 1)};
+}
+
+inline void TextClear(Text& text) { text.length = 0; }
+
+// Appends one character; a character beyond the capacity is dropped.
+inline void TextAppend(Text& text, uint8_t c, uint8_t capacity = 255) {
+  if (text.length < capacity) text.chars[text.length++] = c;
+}

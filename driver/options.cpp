@@ -1,0 +1,146 @@
+#include "driver/options.h"
+
+#include "common/console_writer.h"
+#include "driver/program.h"
+#include "driver/system.h"
+#include "messages/catalogue.h"
+
+OptionsRecord Options;
+Text CommandTail;
+
+namespace {
+
+constexpr uint8_t kBlank = 0x20;
+
+// Position (0-based) of the first occurrence of the two characters, or -1.
+int16_t FindOption(const char* option) {
+  for (uint16_t i = 0; i + 1 < CommandTail.length; ++i) {
+    if (CommandTail.chars[i] == static_cast<uint8_t>(option[0]) &&
+        CommandTail.chars[i + 1] == static_cast<uint8_t>(option[1])) {
+      return static_cast<int16_t>(i);
+    }
+  }
+  return -1;
+}
+
+void PrintHelp() {
+  Console.Put(MsgSyntax).Line();
+  Console.Put(MsgHelpDisk).Line();
+  Console.Put(MsgHelpList).Line();
+  Console.Put(MsgHelpSize).Line();
+  Console.Put(MsgHelpInvert).Line();
+}
+
+int8_t HexDigitValue(uint8_t c) {
+  if (c >= '0' && c <= '9') return static_cast<int8_t>(c - '0');
+  if (c >= 'A' && c <= 'F') return static_cast<int8_t>(c - 'A' + 10);
+  if (c >= 'a' && c <= 'f') return static_cast<int8_t>(c - 'a' + 10);
+  return -1;
+}
+
+}  // namespace
+
+void ResetOptions() {
+  Options.Disk = -1;
+  Options.ListCodes = false;
+  Options.SwapTextBytes = true;
+  Options.DumpSize = 0;
+}
+
+bool TailContains(const char* option) { return FindOption(option) >= 0; }
+
+void NormaliseCommandTail() {
+  Text& t = CommandTail;
+  for (uint16_t i = 0; i < t.length; ++i) {
+    if (t.chars[i] >= 'a' && t.chars[i] <= 'z') t.chars[i] = static_cast<uint8_t>(t.chars[i] - 0x20);
+  }
+  // Put a blank before every "/" that does not follow one, so that "/L64/I"
+  // keeps the value of /L apart from the next option. The scan stops at the
+  // length the text had before any blank was inserted. Positions here are
+  // 0-based: the loop runs from the second character.
+  const uint16_t scanned = t.length;
+  for (uint16_t i = 1; i < scanned; ++i) {
+    if (kDashIsOptionPrefix && t.chars[i] == '-') t.chars[i] = '/';
+    if (t.chars[i] == '/' && t.chars[i - 1] != kBlank) {
+      // Shift the rest right by one; beyond 255 characters the end is lost.
+      uint16_t last = t.length < 255 ? t.length : 254;
+      for (uint16_t j = last; j > i; --j) t.chars[j] = t.chars[j - 1];
+      t.chars[i] = kBlank;
+      if (t.length < 255) ++t.length;
+    }
+  }
+}
+
+Text OptionValue(const char* option, uint8_t option_length) {
+  Text value;
+  TextClear(value);
+  const int16_t found = FindOption(option);
+  if (found < 0) return value;
+  for (uint16_t p = static_cast<uint16_t>(found) + option_length;
+       p < CommandTail.length && CommandTail.chars[p] != kBlank; ++p) {
+    TextAppend(value, CommandTail.chars[p]);
+  }
+  return value;
+}
+
+uint16_t ParseNumber(const Text& text) {
+  uint16_t p = 0;
+  const uint16_t n = text.length;
+  while (p < n && text.chars[p] == kBlank) ++p;
+  if (p == n) return 0;
+  bool negative = false;
+  if (text.chars[p] == '+' || text.chars[p] == '-') {
+    negative = text.chars[p] == '-';
+    ++p;
+    if (p == n) return 0;
+  }
+  uint32_t value = 0;
+  if (text.chars[p] == '$') {
+    ++p;
+    const uint16_t first = p;
+    for (; p < n; ++p) {
+      const int8_t digit = HexDigitValue(text.chars[p]);
+      if (digit < 0) break;
+      if ((value & 0xF0000000u) != 0) return 0;  // a 1 bit would be shifted out
+      value = value << 4 | static_cast<uint8_t>(digit);
+    }
+    if (p == first || p != n) return 0;
+    if (negative) value = 0u - value;  // two's complement, no range check
+  } else {
+    const uint16_t first = p;
+    for (; p < n && text.chars[p] >= '0' && text.chars[p] <= '9'; ++p) {
+      if (value >= 268435456u) return 0;
+      value = value * 10 + (text.chars[p] - '0');
+    }
+    if (p == first || p != n) return 0;
+    if (negative) {
+      if (value > 2147483648u) return 0;
+      value = 0u - value;
+    } else if (value > 2147483647u) {
+      return 0;
+    }
+  }
+  return static_cast<uint16_t>(value);
+}
+
+void ParseCommandLine() {
+  uint8_t raw[256];
+  SystemReadCommandTail(raw);
+  CommandTail.length = raw[0];
+  for (uint16_t i = 0; i < 255; ++i) CommandTail.chars[i] = raw[i + 1];
+  NormaliseCommandTail();
+
+  if (TailContains("/?") || (kHelpOnSlashH && TailContains("/H"))) {
+    PrintHelp();
+    EndProgram();
+  }
+  Options.SwapTextBytes = !TailContains("/I");
+  Options.ListCodes = TailContains("/L");
+  if (Options.ListCodes) {
+    Options.DumpSize = ParseNumber(OptionValue("/L", 2));
+    if (Options.DumpSize == 0 || Options.DumpSize > 512) Options.DumpSize = 128;
+  }
+  if (TailContains("/D")) {
+    Options.Disk = static_cast<int8_t>(static_cast<uint8_t>(ParseNumber(OptionValue("/D", 2))));
+  }
+}

@@ -1,0 +1,31 @@
+// The command line: /D disk, /L[size], /I and the help request /?.
+#pragma once
+#include <stdint.h>
+
+#include "common/text.h"
+
+struct OptionsRecord {
+  int8_t Disk;         // -1: both drives; 0 or below: drive 0; 1: drive 1
+  bool ListCodes;      // hexadecimal listing instead of the summary
+  bool SwapTextBytes;  // put the text fields in reading order
+  uint16_t DumpSize;   // bytes listed, 1 to 512
+};
+
+extern OptionsRecord Options;
+extern Text CommandTail;
+
+// Sets Options to its values before parsing.
+void ResetOptions();
+// Reads and normalises the command tail, then fills Options. Prints the help
+// and ends the program with exit code 0 when it is asked for.
+void ParseCommandLine();
+// The characters after the first occurrence of option, up to the next blank.
+Text OptionValue(const char* option, uint8_t option_length);
+// A signed 32-bit number, decimal or $hexadecimal; its low 16 bits, or 0
+// when the text is not a valid number.
+uint16_t ParseNumber(const Text& text);
+
+// Normalisation alone (upper case, a blank before every "/"), for tests.
+void NormaliseCommandTail();
+// Does the normalised tail contain the two characters of option?
+bool TailContains(const char* option);

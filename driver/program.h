@@ -1,0 +1,13 @@
+// Top level of the program: start-up, banner, the drives, the final reset.
+#pragma once
+#include <stdint.h>
+
+// Runs the whole program and ends it through SystemExit.
+[[noreturn]] void DrvscopeMain();
+
+// The whole report of one drive (0 or 1); leaves that drive selected.
+void ReportDrive(uint8_t drive);
+
+// Writes out what the console still buffers and ends the program: exit code
+// 0, or the error number of a failed write to standard output.
+[[noreturn]] void EndProgram();

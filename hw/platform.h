@@ -1,0 +1,16 @@
+// The machine as the program sees it. Every hardware access of the program
+// goes through these four operations; each back end (real-mode DOS, the
+// simulated PC) provides them.
+#pragma once
+#include <stdint.h>
+
+uint8_t PortInByte(uint16_t port);    // one 8-bit IN
+uint16_t PortInWord(uint16_t port);   // one 16-bit IN (not two byte reads)
+void PortOutByte(uint16_t port, uint8_t value);  // one 8-bit OUT
+uint16_t BiosDataWord(uint16_t offset);  // a word of the BIOS data area, segment 0x0040
+
+// Processor interrupt flag, used only to keep the timer interrupt out of a
+// stamp read (tick count low word, high word and PIT latch). Returns the
+// previous state for InterruptsRestore.
+uint16_t InterruptsDisable();
+void InterruptsRestore(uint16_t previous);

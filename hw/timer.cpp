@@ -1,0 +1,64 @@
+#include "hw/timer.h"
+
+#include "hw/platform.h"
+#include "hw/elapsed_seconds.h"
+
+TickStamp StartStamp;
+TickStamp PreviousStamp;
+
+void TimerInit() {
+  PortOutByte(kPitMode, kPitChannel0Mode2);
+  PortOutByte(kPitChannel0, 0x00);  // low byte of the count...
+  PortOutByte(kPitChannel0, 0x00);  // ...and the high byte: 0 means 65536
+}
+
+TickStamp ReadTickStamp() {
+  // The timer interrupt is kept out while the two words of the tick count
+  // are read: a carry from the low word into the high word between the two
+  // reads would put the stamp an hour ahead. The latch follows at once.
+  const uint16_t interrupts = InterruptsDisable();
+  TickStamp stamp;
+  stamp.tick_low = BiosDataWord(kBiosTickLow);
+  stamp.tick_high = BiosDataWord(kBiosTickHigh);
+  PortOutByte(kPitMode, kPitLatchChannel0);
+  const uint8_t lo = PortInByte(kPitChannel0);
+  const uint8_t hi = PortInByte(kPitChannel0);
+  InterruptsRestore(interrupts);
+  const uint16_t count = static_cast<uint16_t>(hi << 8 | lo);
+  // The counter runs down from 65536 (read as 0) to 1.
+  stamp.within = static_cast<uint16_t>(0u - count);
+  return stamp;
+}
+
+void TimerStart() { StartStamp = ReadTickStamp(); }
+
+namespace {
+uint64_t StampValue(const TickStamp& s) {
+  return static_cast<uint64_t>(s.tick_high) << 32 | static_cast<uint32_t>(s.tick_low) << 16 |
+         s.within;
+}
+}  // namespace
+
+int32_t TimerElapsedTicks() {
+  TickStamp stamp = ReadTickStamp();
+  // The channel may have reloaded while the BIOS count still shows the old
+  // tick (read just before the reload, or the interrupt not yet served): the
+  // within-tick part then looks small although no tick was counted. When no
+  // part has grown since the previous reading, credit the missing tick.
+  if (stamp.within <= PreviousStamp.within && stamp.tick_low <= PreviousStamp.tick_low &&
+      stamp.tick_high <= PreviousStamp.tick_high) {
+    stamp.tick_low = static_cast<uint16_t>(stamp.tick_low + 1);
+    if (stamp.tick_low == 0) stamp.tick_high = static_cast<uint16_t>(stamp.tick_high + 1);
+  }
+  PreviousStamp = stamp;
+  const uint64_t elapsed = StampValue(stamp) - StampValue(StartStamp);
+  return static_cast<int32_t>(static_cast<uint32_t>(elapsed));
+}
+
+Real48 TimerElapsedSeconds() { return ElapsedPeriodsToSeconds(TimerElapsedTicks()); }
+
+void ShortDelay() {
+  TimerStart();
+  while (TimerElapsedTicks() < ShortDelayPeriods) {
+  }
+}

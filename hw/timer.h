@@ -1,0 +1,42 @@
+// Fine-grained time from PIT channel 0 and the BIOS tick count.
+//
+// The BIOS counts the interrupts of PIT channel 0 (18.2065 a second); the
+// channel's own down-counter, latched and read back, tells how far the
+// current tick has run. Joined they make a TickStamp counted in periods of
+// the PIT input clock, 838.09534452 ns each.
+#pragma once
+#include <stdint.h>
+
+#include "common/real48.h"
+
+// 48 bits: tick high word, tick low word, periods within the tick.
+struct TickStamp {
+  uint16_t tick_high;
+  uint16_t tick_low;
+  uint16_t within;
+};
+
+inline constexpr uint16_t kPitChannel0 = 0x40;
+inline constexpr uint16_t kPitMode = 0x43;
+inline constexpr uint8_t kPitChannel0Mode2 = 0x34;  // channel 0, lo/hi byte, mode 2, binary
+inline constexpr uint8_t kPitLatchChannel0 = 0x04;  // counter-latch command
+inline constexpr uint16_t kBiosTickLow = 0x006C;
+inline constexpr uint16_t kBiosTickHigh = 0x006E;
+inline constexpr int32_t ShortDelayPeriods = 10000;  // about 8.38 ms
+
+extern TickStamp StartStamp;
+extern TickStamp PreviousStamp;
+
+// Puts channel 0 in mode 2 with the full count of 65536.
+void TimerInit();
+// Reads the start stamp every later elapsed-time query measures from.
+void TimerStart();
+// Periods since TimerStart, corrected for a tick the BIOS has not counted yet.
+int32_t TimerElapsedTicks();
+// The same in seconds, in the build's precision.
+Real48 TimerElapsedSeconds();
+// Busy wait of 10000 periods; restarts the timer.
+void ShortDelay();
+
+// Reads one stamp from the hardware, uncorrected.
+TickStamp ReadTickStamp();

@@ -1,0 +1,63 @@
+// French catalogue, in code page 437: e-acute 0x82, a-grave 0x85,
+// e-circumflex 0x88, e-grave 0x8A, o-circumflex 0x93, degree sign 0xF8.
+// Every hexadecimal escape closes its literal, so that a following letter
+// A-F cannot be taken as part of the escape.
+#include "messages/catalogue.h"
+
+constexpr Message MsgTitle = MakeMessage(
+    "DRVSCOPE : Identificateur de type de disque dur"
+    "              "
+    "(J.-P. Roux, 2026)");
+static_assert(MsgTitle.length == 79, "the title fills an 80-column line but one");
+
+constexpr Message MsgSetupNote = MakeMessage(
+    "  NB : Les disques durs n'ont pas besoin d'avoir \x82" "t\x82" " d\x82" "clar\x82"
+    "s dans le setup");
+constexpr Message MsgSetupNote2 = MakeMessage("       pour pouvoir \x88" "tre identifi\x82" "s.");
+constexpr Message MsgSyntax =
+    MakeMessage("Syntaxe param\x82" "tr\x82" "e : DRVSCOPE [/Ddisque] [/L[nombre]] [/I]");
+constexpr Message MsgHelpDisk = MakeMessage(
+    "  - disque, qui vaut soit 0 soit 1, est le num\x82" "ro du disque \x85" " tester.");
+constexpr Message MsgHelpList = MakeMessage(
+    "  - /L indique d'afficher \x85" " l'\x82" "cran les codes hexad\x82"
+    "cimaux d'identification.");
+constexpr Message MsgHelpSize = MakeMessage(
+    "    [nombre] indique le nombre de codes \x85" " afficher (1 \x85" " 512), 128 par d\x82"
+    "faut.");
+constexpr Message MsgHelpInvert =
+    MakeMessage("  - /I demande de ne pas inverser les octets de texte.");
+constexpr Message MsgPhysicalDisk = MakeMessage("Disque physique ");
+constexpr Message MsgColon = MakeMessage(" : ");
+constexpr Message MsgError = MakeMessage("Erreur n\xF8");
+constexpr Message MsgBeforeIdent = MakeMessage(" avant l'identification.");
+constexpr Message MsgDuringIdent = MakeMessage(" pendant l'identification.");
+constexpr Message MsgListHeader = MakeMessage("L'identification a donn\x82" " les codes suivants : ");
+constexpr Message MsgListSep = MakeMessage(":  ");
+constexpr Message MsgListGap = MakeMessage("   ");
+constexpr Message MsgNotFound = MakeMessage("absent");
+constexpr Message MsgIdentDone = MakeMessage("Identification termin\x82" "e.");
+constexpr Message MsgGeometry = MakeMessage("  Dimensions physiques  : ");
+constexpr Message MsgCylinders = MakeMessage(" cylindres, ");
+constexpr Message MsgHeads = MakeMessage(" t\x88" "tes, ");
+constexpr Message MsgSectors = MakeMessage(" secteurs.");
+constexpr Message MsgUnformatted = MakeMessage("  Capacit\x82" " non format\x82" "e : ");
+constexpr Message MsgBytesOpen = MakeMessage(" octets (");
+constexpr Message MsgMegabytes = MakeMessage(" Mo), ");
+constexpr Message MsgBytesPerSector = MakeMessage(" octets par secteur");
+constexpr Message MsgFormatted = MakeMessage("  Capacit\x82" " format\x82" "e     : ");
+constexpr Message MsgCache = MakeMessage("  M\x82" "moire cache         : ");
+constexpr Message MsgKilobytes = MakeMessage(" Ko");
+constexpr Message MsgSerial = MakeMessage("  Num\x82" "ro de s\x82" "rie       : ");
+constexpr Message MsgReference = MakeMessage("  R\x82" "f\x82" "rence             : ");
+constexpr Message MsgModel = MakeMessage("  Mod\x8A" "le                : ");
+constexpr Message MsgMiscMedia = MakeMessage("  Codes divers          : M\x82" "dia = ");
+constexpr Message MsgTolerance = MakeMessage("h,  Tol\x82" "rance = ");
+constexpr Message MsgSpeed = MakeMessage("  Vitesse de rotation   : ");
+constexpr Message MsgEvaluating = MakeMessage("\x82" "valuation en cours ...");
+constexpr Message MsgRpmWithin = MakeMessage(" tr/mn, \x85" " ");
+constexpr Message MsgPercentEnd = MakeMessage("% pr\x8A" "s.       ");
+constexpr Message MsgCannotMeasure =
+    MakeMessage("Mesure impossible.Contr\x93" "leur certainement Local Bus.");
+constexpr Message MsgHexSuffix = MakeMessage("h");
+constexpr Message MsgNeeds386 =
+    MakeMessage("DRVSCOPE n\x82" "cessite un processeur 80386 ou sup\x82" "rieur.");
