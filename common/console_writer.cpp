@@ -76,6 +76,12 @@ ConsoleWriter& ConsoleWriter::Hex(uint8_t value) {
   return *this;
 }
 
+ConsoleWriter& ConsoleWriter::Real(const Real48& value, uint8_t decimals) {
+  char text[48];
+  Emit(text, FormatReal48Fixed(value, decimals, text, sizeof text));
+  return *this;
+}
+
 void ConsoleWriter::CloseStatement() {
   ++statements_;
   if (is_device_) Flush();

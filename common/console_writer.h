@@ -14,6 +14,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "common/real48.h"
 #include "common/text.h"
 
 class ConsoleWriter {
@@ -31,6 +32,8 @@ class ConsoleWriter {
   ConsoleWriter& Uint(uint32_t value);   // unsigned decimal, no padding
   ConsoleWriter& Uint64(uint64_t value); // unsigned decimal, no padding
   ConsoleWriter& Hex(uint8_t value);     // two uppercase hex digits
+  // Fixed point with the given decimals, at least one digit before the point.
+  ConsoleWriter& Real(const Real48& value, uint8_t decimals);
 
   void Line();  // ends the statement with CR LF
   void End();   // ends the statement, line left open
