@@ -128,6 +128,10 @@ void ParseCommandLine() {
   SystemReadCommandTail(raw);
   CommandTail.length = raw[0];
   for (uint16_t i = 0; i < 255; ++i) CommandTail.chars[i] = raw[i + 1];
+  ParseCommandTail();
+}
+
+void ParseCommandTail() {
   NormaliseCommandTail();
 
   if (TailContains("/?") || (kHelpOnSlashH && TailContains("/H"))) {

@@ -19,6 +19,8 @@ void ResetOptions();
 // Reads and normalises the command tail, then fills Options. Prints the help
 // and ends the program with exit code 0 when it is asked for.
 void ParseCommandLine();
+// The same on a CommandTail already in place.
+void ParseCommandTail();
 // The characters after the first occurrence of option, up to the next blank.
 Text OptionValue(const char* option, uint8_t option_length);
 // A signed 32-bit number, decimal or $hexadecimal; its low 16 bits, or 0
