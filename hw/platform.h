@@ -14,3 +14,8 @@ uint16_t BiosDataWord(uint16_t offset);  // a word of the BIOS data area, segmen
 // previous state for InterruptsRestore.
 uint16_t InterruptsDisable();
 void InterruptsRestore(uint16_t previous);
+
+// The real-mode program defines the operations inline in its own header.
+#if defined(DRVSCOPE_DOS) && DRVSCOPE_DOS
+#include "platform/dos/port_io.h"
+#endif

@@ -1,0 +1,94 @@
+// Entry point of DRVSCOPE.COM. DOS loads the image at offset 0x100 of one
+// segment with CS = DS = ES = SS = the program segment prefix, SP near the
+// top of the segment, and jumps to the first byte.
+//
+// The first instructions must run on any processor from the 8086 on: they
+// find out whether this is an 80386 or later, and if not they print one line
+// and leave with exit code 1 before anything else happens (no port is
+// touched). The compiled code uses 32-bit registers and operand prefixes,
+// so it must never be reached on an older processor.
+
+// The preprocessor predefines i386 as 1 on this target.
+#undef i386
+
+        .code16
+        .arch i8086
+
+        .section .text.start, "ax", @progbits
+        .globl _start
+_start:
+        // FLAGS bits 12-15: always set on the 8086/8088/80186, always clear
+        // in real mode on the 80286; on the 80386 they can be changed.
+        pushf
+        pop     %ax
+        mov     %ax, %cx                // the flags as DOS left them
+        and     $0x0FFF, %ax            // try to clear bits 12-15
+        push    %ax
+        popf
+        pushf
+        pop     %ax
+        and     $0xF000, %ax
+        cmp     $0xF000, %ax
+        je      .Lold_processor         // they stayed set: 8086 or 80186
+        mov     %cx, %ax
+        or      $0x7000, %ax            // try to set NT and IOPL
+        push    %ax
+        popf
+        pushf
+        pop     %ax
+        test    $0x7000, %ax
+        jz      .Lold_processor         // they stayed clear: 80286
+        push    %cx                     // put the flags back
+        popf
+        jmp     .Lprocessor_ok
+
+.Lold_processor:
+        push    %cx
+        popf
+        // The message is a catalogue entry: a 32-bit pointer to the bytes
+        // (the image is below 64 KiB, so its low word is the offset) and a
+        // length byte after it.
+        mov     $0x4000, %ax            // write to a handle
+        mov     $1, %bx                 // standard output
+        mov     MsgNeeds386, %dx
+        mov     MsgNeeds386+4, %cl
+        xor     %ch, %ch
+        int     $0x21
+        mov     $0x4000, %ax
+        mov     $1, %bx
+        mov     $.Lcrlf, %dx
+        mov     $2, %cx
+        int     $0x21
+        mov     $0x4C01, %ax            // exit with code 1
+        int     $0x21
+
+.Lcrlf:
+        .byte   0x0D, 0x0A
+
+        .arch i386
+.Lprocessor_ok:
+        // DOS guarantees neither the direction flag nor the upper half of
+        // ESP; the compiled code relies on both (addresses are 32-bit).
+        cld
+        movzwl  %sp, %esp
+        // .bss is not in the file and DOS does not clear it. ES = DS here.
+        mov     $__bss_start, %di
+        mov     $__bss_end, %cx
+        sub     %di, %cx
+        xor     %al, %al
+        rep stosb
+        // The compiled code is called with 32-bit near calls and returns
+        // with retl. DrvscopeMain ends the program itself.
+        calll   _Z12DrvscopeMainv
+        mov     $0x4CFF, %ax
+        int     $0x21
+
+// Ctrl-C / Ctrl-Break: DOS calls INT 23h with the program's CS (DS and the
+// stack may belong to DOS). End at once with exit code 255; DOS puts the
+// vectors it saved in the program segment prefix back on the way out.
+        .globl DosBreakHandler
+DosBreakHandler:
+        mov     $0x4CFF, %ax
+        int     $0x21
+
+        .section .note.GNU-stack, "", @progbits

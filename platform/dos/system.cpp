@@ -1,0 +1,90 @@
+// The operating-system services of the real-mode program: INT 21h calls.
+//
+// DOS keeps the upper halves of the 32-bit registers and the direction flag
+// as they were, and none of these calls changes ES, so the compiler's
+// assumptions (ES = DS, DF clear) still hold after each INT.
+#include "driver/system.h"
+
+#include <stdint.h>
+
+extern "C" void DosBreakHandler();  // start.S: exit code 255 at once
+
+namespace {
+
+constexpr uint16_t kStdout = 1;
+constexpr uint16_t kTailOffset = 0x80;  // command tail in the program segment prefix
+constexpr uint16_t kDeviceBit = 0x80;   // IOCTL device information: handle is a device
+
+// A constant address below 4096 looks to the compiler like an offset from a
+// null pointer; hand it over through an asm so it is taken as it is.
+const uint8_t* SegmentAddress(uint16_t offset) {
+  const uint8_t* pointer;
+  asm("" : "=r"(pointer) : "0"(static_cast<uintptr_t>(offset)));
+  return pointer;
+}
+
+}  // namespace
+
+void SystemReadCommandTail(uint8_t tail[256]) {
+  // The length byte and every byte after it up to the end of the PSP, as
+  // DOS left them; the parser reads only as many characters as the count.
+  const uint8_t* psp_tail = SegmentAddress(kTailOffset);
+  for (uint16_t i = 0; i < 256; ++i) tail[i] = psp_tail[i];
+}
+
+bool SystemStdoutIsDevice() {
+  uint16_t info;
+  bool failed;
+  // AX=4400h: get device information of handle BX into DX.
+  asm volatile("int $0x21"
+               : "=d"(info), "=@ccc"(failed)
+               : "a"(static_cast<uint16_t>(0x4400)), "b"(kStdout)
+               : "memory");
+  if (failed) return false;  // no usable handle: treat it as a file
+  return (info & kDeviceBit) != 0;
+}
+
+uint16_t SystemStdoutWrite(const uint8_t* data, uint16_t length, uint16_t* written) {
+  uint16_t result;
+  bool failed;
+  // AH=40h: write CX bytes from DS:DX to handle BX; AX = bytes written, or
+  // the error code with the carry set.
+  asm volatile("int $0x21"
+               : "=a"(result), "=@ccc"(failed)
+               : "a"(static_cast<uint16_t>(0x4000)), "b"(kStdout), "c"(length),
+                 "d"(data)
+               : "memory");
+  if (failed) {
+    *written = 0;
+    return result;
+  }
+  *written = result;
+  return 0;
+}
+
+void SystemStdoutPutChar(uint8_t c) {
+  // One byte through handle 1, so it lands where the rest of the output
+  // went, redirected or not. Nothing more can be done if it fails.
+  const uint8_t byte = c;
+  uint16_t ignored;
+  asm volatile("int $0x21"
+               : "=a"(ignored)
+               : "a"(static_cast<uint16_t>(0x4000)), "b"(kStdout),
+                 "c"(static_cast<uint16_t>(1)), "d"(&byte)
+               : "memory", "cc");
+}
+
+void SystemInstallBreakHandler() {
+  // AX=2523h: set the INT 23h vector to DS:DX. DS is the program's segment,
+  // the same as CS in a .COM program.
+  asm volatile("int $0x21"
+               :
+               : "a"(static_cast<uint16_t>(0x2523)), "d"(&DosBreakHandler)
+               : "memory", "cc");
+}
+
+void SystemExit(uint8_t code) {
+  // AH=4Ch: end the program with exit code AL.
+  asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | code)) : "memory");
+  __builtin_unreachable();
+}
