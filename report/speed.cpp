@@ -10,7 +10,7 @@
 #include "report/sections.h"
 
 namespace {
-constexpr uint16_t kPulses = 200;
+constexpr uint16_t kPulses = kTimedRevolutions;
 constexpr uint8_t kBackspace = 0x08;
 }  // namespace
 
@@ -45,7 +45,7 @@ uint16_t MeasureRotationSpeed() {
     }
   }
   if (failed) return 0;
-  return RpmFromElapsedSeconds(kPulses, TimerElapsedSeconds());
+  return RateToRpm(TimerElapsedSeconds());
 }
 
 void ReportSpeed() {
