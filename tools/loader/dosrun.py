@@ -162,7 +162,11 @@ def command_tail(program_args):
     them: a blank, the arguments joined by single blanks, CR; the length
     byte counts the characters before the CR."""
     text = (" " + " ".join(program_args)) if program_args else ""
-    data = text.encode("cp437")
+    try:
+        data = text.encode("cp437")
+    except UnicodeEncodeError as e:
+        raise ToolError("the command tail has a character outside code page 437: %r"
+                        % e.object[e.start:e.end])
     if len(data) > 126:
         raise ToolError("command tail longer than 126 characters")
     tail = bytes([len(data)]) + data + b"\r"

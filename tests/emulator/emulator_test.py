@@ -1,0 +1,719 @@
+#!/usr/bin/env python3
+"""System tests on emulated PCs: the loader's DOS services with a test .COM,
+and the real DRVSCOPE.COM builds against QEMU's and Bochs's IDE drives.
+
+    emulator_test.py --list
+    emulator_test.py --build-dir DIR CASE
+
+Each case runs tools/qemu-run or tools/bochs-run one or more times and checks
+the exact bytes and exit code. Exit status 0 = pass, 1 = fail, 77 = skipped
+(the emulator or the .COM is not there).
+
+The expected reports are built here from the geometry given to the emulator
+and from what the emulated drive puts in its identify block (QEMU: serial
+QM0000n, firmware 2.5+, model QEMU HARDDISK, 512-byte buffer; Bochs: serial
+BXHD0001n, no firmware, model Generic 1234), with the texts of each build.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+TOOLS = os.path.join(ROOT, "tools")
+SVC_SOURCE = os.path.join(TOOLS, "loader", "tests", "svc.asm")
+SKIP = 77
+
+CASES = {}
+
+
+def case(name):
+    def register(fn):
+        CASES[name] = fn
+        return fn
+    return register
+
+
+class Failure(Exception):
+    pass
+
+
+class Skip(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def check_equal(actual, expected, what):
+    if actual == expected:
+        return
+    if isinstance(actual, bytes) and isinstance(expected, bytes):
+        at = next((i for i in range(min(len(actual), len(expected)))
+                   if actual[i] != expected[i]), min(len(actual), len(expected)))
+        raise Failure("%s differs at byte %d (got %d bytes, expected %d)\n"
+                      "  got:      %r\n  expected: %r"
+                      % (what, at, len(actual), len(expected),
+                         actual[max(0, at - 40):at + 60], expected[max(0, at - 40):at + 60]))
+    raise Failure("%s: got %r, expected %r" % (what, actual, expected))
+
+
+# ------------------------------------------------------------------ running
+
+class Run:
+    def __init__(self, stdout, stderr, code):
+        self.stdout = stdout
+        self.stderr = stderr
+        self.code = code
+
+
+def run_tool(emulator, args, timeout=240):
+    tool = os.path.join(TOOLS, "%s-run" % emulator)
+    env = dict(os.environ)
+    env["DRVSCOPE_BUILD_DIR"] = BUILD_DIR
+    res = subprocess.run([sys.executable, tool] + args, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, timeout=timeout, env=env)
+    return Run(res.stdout, res.stderr.decode(errors="replace"), res.returncode)
+
+
+def run_ok(emulator, args, expected_code=0):
+    r = run_tool(emulator, args)
+    if r.code == 125:
+        raise Failure("%s-run %s failed as a tool: %s" % (emulator, " ".join(args), r.stderr.strip()))
+    check_equal(r.code, expected_code, "exit code of %s-run %s" % (emulator, " ".join(args)))
+    return r.stdout
+
+
+def need_emulator(emulator):
+    binary = "qemu-system-i386" if emulator == "qemu" else "bochs"
+    if not shutil.which(binary) or not shutil.which("nasm"):
+        raise Skip("%s or nasm not installed" % binary)
+
+
+def need_com(lang):
+    path = os.path.join(BUILD_DIR, "dos", lang, "DRVSCOPE.COM")
+    if not os.path.isfile(path):
+        raise Skip("%s not built" % path)
+
+
+_svc = None
+
+
+def svc_com():
+    """The loader's test program, assembled once per process."""
+    global _svc
+    if _svc is None:
+        out = os.path.join(WORKDIR, "svc.com")
+        subprocess.run(["nasm", "-f", "bin", "-o", out, SVC_SOURCE], check=True)
+        _svc = out
+    return _svc
+
+
+# ------------------------------------------------------- the loader's tests
+
+DIGITS = b"0123456789" * 10
+
+
+def loader_services(emulator):
+    need_emulator(emulator)
+    com = svc_com()
+    out = run_ok(emulator, ["--com", com, "A", "I", "C", "V"])
+    check_equal(out, b"[ A I C V]8+CR\r\nchar 80D3\r\nABCD?-\r\nvec-okdos5 drvC \r\n",
+                "services on the console")
+    out = run_ok(emulator, ["--com", com, "--stdout", "file", "I"])
+    check_equal(out, b"file 0002\r\n", "IOCTL with standard output as a file")
+    # Arguments are joined by single blanks after one leading blank; an
+    # argument holding blanks keeps them.
+    out = run_ok(emulator, ["--com", com, "--", "A", "x  y", "/d1"])
+    check_equal(out, b"[ A x  y /d1]11+CR\r\n", "command tail")
+    # Bytes pass through unchanged, the frame bytes of Bochs's multiplexed
+    # stream included; the tail is written in code page 437.
+    out = run_ok(emulator, ["--com", com, "--", "A", "\x02\x03\x7f\u00e9"])
+    check_equal(out, b"[ A \x02\x03\x7f\x82]7+CR\r\n", "raw bytes")
+
+
+@case("loader.qemu.services")
+def _():
+    loader_services("qemu")
+
+
+@case("loader.bochs.services")
+def _():
+    loader_services("bochs")
+
+
+@case("loader.qemu.exit_codes")
+def _():
+    need_emulator("qemu")
+    com = svc_com()
+    table = [([], 0), (["T"], 0), (["R"], 0), (["Z"], 0), (["E0"], 0), (["E1"], 1),
+             (["E101"], 101), (["E127"], 127), (["E128"], 128), (["E255"], 255)]
+    for args, code in table:
+        out = run_ok("qemu", ["--com", com] + args, code)
+        check_equal(out, b"", "output of %s" % args)
+
+
+@case("loader.bochs.exit_codes")
+def _():
+    need_emulator("bochs")
+    com = svc_com()
+    for args, code in [(["R"], 0), (["E101"], 101), (["E255"], 255)]:
+        run_ok("bochs", ["--com", com] + args, code)
+
+
+def loader_disk_full(emulator, limits):
+    need_emulator(emulator)
+    com = svc_com()
+    # Ten writes of 10 bytes; the program exits with the sum of the counts
+    # the writes returned, or with the error code of the first failed write.
+    check_equal(run_ok(emulator, ["--com", com, "W"], 100), DIGITS, "writes without a limit")
+    for mode in ("file", "console"):
+        for n in limits:
+            out = run_ok(emulator, ["--com", com, "--stdout", mode, "--disk-full", str(n), "W"],
+                         min(n, 100))
+            check_equal(out, DIGITS[:n], "output with the disk full after %d bytes" % n)
+    # With an error code the write that would pass the limit fails whole.
+    for n, kept in [(0, 0), (25, 20), (30, 30), (100, 100)]:
+        code = 29 if n < 100 else 100
+        out = run_ok(emulator, ["--com", com, "--disk-full", str(n), "--write-error", "29", "W"],
+                     code)
+        check_equal(out, DIGITS[:kept], "output with write error after %d bytes" % n)
+    # Character output is lost past the limit too: "[ A C" then nothing.
+    out = run_ok(emulator, ["--com", com, "--disk-full", "6", "A", "C"])
+    check_equal(out, b"[ A C]", "character output past the limit")
+
+
+@case("loader.qemu.disk_full")
+def _():
+    loader_disk_full("qemu", [0, 1, 9, 10, 11, 99, 100, 101, 5000])
+
+
+@case("loader.bochs.disk_full")
+def _():
+    loader_disk_full("bochs", [0, 25])
+
+
+def loader_failures(emulator):
+    need_emulator(emulator)
+    com = svc_com()
+    r = run_tool(emulator, ["--com", com, "A", "U"])
+    check_equal(r.code, 125, "exit status after an unsupported DOS call")
+    check("unsupported DOS call INT 21h AX=77" in r.stderr, "message: %r" % r.stderr)
+    check_equal(r.stdout, b"[ A U]4+CR\r\n", "output before the unsupported call")
+    check_equal(len(r.stderr.strip().splitlines()), 1, "one line on standard error")
+
+    r = run_tool(emulator, ["--com", os.path.join(WORKDIR, "missing.com")])
+    check_equal(r.code, 125, "exit status with no .COM")
+    check("missing.com not found" in r.stderr, "message: %r" % r.stderr)
+
+    hang = os.path.join(WORKDIR, "hang.com")
+    with open(hang, "wb") as f:
+        f.write(b"\xfb\xeb\xfe")                # sti; jmp $
+    r = run_tool(emulator, ["--com", hang, "--timeout", "5"])
+    check_equal(r.code, 125, "exit status of a program that never ends")
+    check("time-out" in r.stderr, "message: %r" % r.stderr)
+
+    r = run_tool(emulator, ["--com", com, "--master", "12/34"])
+    check_equal(r.code, 125, "exit status with a bad geometry")
+    check("C/H/S" in r.stderr, "message: %r" % r.stderr)
+
+
+@case("loader.qemu.failures")
+def _():
+    loader_failures("qemu")
+
+
+@case("loader.bochs.failures")
+def _():
+    loader_failures("bochs")
+
+
+# ------------------------------------------------- the program's texts
+
+EN = {
+    "title": "DRVSCOPE : IDE hard disk identificator",
+    "banner": ["  NB : Hard disks don't have to be declared in setup to be identified."],
+    "help": ["Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I]",
+             "  - disk, which equals 0 or 1, is the number of the disk to test.",
+             "  - /L to require a listing of hexadecimal codes given by identification.",
+             "    [size] is the number of bytes to dump (1 to 512), 128 by default.",
+             "  - /I asks for not inverting bytes (usually used with /L)."],
+    "disk": "Physical disk ",
+    "not_found": "not found",
+    "done": "End of identification.",
+    "list_header": "The identification gave the following codes : ",
+    "geometry": "  Physical geometry   : {c} cylinders, {h} heads, {s} sectors.",
+    "unformatted": "  Unformated capacity : {u} bytes ({um} MB), {w5} bytes per sector",
+    "formatted": "  Formated capacity   : {f} bytes ({fm} MB), {fb} bytes per sector",
+    "cache": "  Cache memory        : {k} KB",
+    "serial": "  Serial number       : ",
+    "reference": "  Reference           : ",
+    "model": "  Model               : ",
+    "misc": "  Miscellaneous codes : Media = {m:02X}h,  Rotational tolerance = {t:02X}h",
+    "speed": "  Rotational speed    : ",
+    "evaluating": "evaluation in progress ...",
+    "cannot": "Couldn't measure.",
+    "rpm": " rpm (within 0.5%).       ",
+}
+
+FR = {
+    "title": "DRVSCOPE : Identificateur de type de disque dur",
+    "banner": ["  NB : Les disques durs n'ont pas besoin d'avoir été déclarés dans le setup",
+               "       pour pouvoir être identifiés."],
+    "help": ["Syntaxe paramétrée : DRVSCOPE [/Ddisque] [/L[nombre]] [/I]",
+             "  - disque, qui vaut soit 0 soit 1, est le numéro du disque à tester.",
+             "  - /L indique d'afficher à l'écran les codes hexadécimaux d'identification.",
+             "    [nombre] indique le nombre de codes à afficher (1 à 512), 128 par défaut.",
+             "  - /I demande de ne pas inverser les octets de texte."],
+    "disk": "Disque physique ",
+    "not_found": "absent",
+    "done": "Identification terminée.",
+    "list_header": "L'identification a donné les codes suivants : ",
+    "geometry": "  Dimensions physiques  : {c} cylindres, {h} têtes, {s} secteurs.",
+    "unformatted": "  Capacité non formatée : {u} octets ({um} Mo), {w5} octets par secteur",
+    "formatted": "  Capacité formatée     : {f} octets ({fm} Mo), {fb} octets par secteur",
+    "cache": "  Mémoire cache         : {k} Ko",
+    "serial": "  Numéro de série       : ",
+    "reference": "  Référence             : ",
+    "model": "  Modèle                : ",
+    "misc": "  Codes divers          : Média = {m:02X}h,  Tolérance = {t:02X}h",
+    "speed": "  Vitesse de rotation   : ",
+    "evaluating": "évaluation en cours ...",
+    "cannot": "Mesure impossible.Contrôleur certainement Local Bus.",
+    "rpm": " tr/mn, à 0.5% près.       ",
+}
+
+TEXTS = {"en": EN, "fr": FR}
+
+
+def enc(text):
+    return text.encode("cp437")
+
+
+def line(text):
+    return enc(text) + b"\r\n"
+
+
+def signed32(value):
+    value &= 0xFFFFFFFF
+    return value - (1 << 32) if value & 0x80000000 else value
+
+
+def megabytes(value):
+    return int(value / 1048576)             # truncation toward zero
+
+
+def trim_text(text):
+    """How the program tidies a text field of the identify block."""
+    i = 0
+    while i < len(text) and ord(text[i]) <= 0x20:
+        i += 1
+    text = text[i:]
+    while "  " in text:
+        text = text.replace("  ", " ", 1)
+    if text.endswith(" "):
+        text = text[:-1]
+    return text
+
+
+def ata_text(text, length, swap=True):
+    """A text field as the program prints it: padded with blanks to its
+    length; without the swap, each pair of characters exchanged."""
+    padded = text.ljust(length)
+    if not swap:
+        padded = "".join(padded[i + 1] + padded[i] for i in range(0, length, 2))
+    return trim_text(padded)
+
+
+class Drive:
+    """What an emulated drive reports, for the expected texts."""
+
+    def __init__(self, c, h, s, serial, firmware, model, buffer_units=512, word0=0x0040,
+                 word5=512):
+        self.c, self.h, self.s = c, h, s
+        self.serial, self.firmware, self.model = serial, firmware, model
+        self.buffer_units, self.word0, self.word5 = buffer_units, word0, word5
+
+
+def qemu_drive(geometry, index):
+    return Drive(*geometry, serial="QM%05d" % index, firmware="2.5+", model="QEMU HARDDISK")
+
+
+def bochs_drive(geometry, unit):
+    return Drive(*geometry, serial="BXHD001%d" % (unit + 1), firmware="", model="Generic 1234")
+
+
+def summary(t, d, swap=True):
+    u = signed32(d.c * d.word5 * d.h * d.s)
+    fb = d.word5 & 0xFF00
+    f = signed32(d.c * fb * d.h * d.s)
+    # Word 9 (zero) leads the serial field: two NUL bytes that TrimText drops.
+    serial = ata_text("\0\0" + d.serial, 22, swap)
+    reference = ata_text(d.firmware, 8, swap)
+    model = ata_text(d.model, 40, swap)
+    return b"".join([
+        line(t["done"]),
+        line(t["geometry"].format(c=d.c, h=d.h, s=d.s)),
+        line(t["unformatted"].format(u=u, um=megabytes(u), w5=d.word5)),
+        line(t["formatted"].format(f=f, fm=megabytes(f), fb=fb)),
+        line(t["cache"].format(k=(fb * d.buffer_units) >> 10)),
+        line(t["serial"] + serial),
+        line(t["reference"] + reference),
+        line(t["model"] + model),
+        line(t["misc"].format(m=d.word0 & 0xFF, t=d.word0 >> 8)),
+    ])
+
+
+def ata_text_raw(text, length):
+    padded = text.ljust(length)
+    return "".join(padded[i + 1] + padded[i] for i in range(0, length, 2))
+
+
+def speed_failed(t):
+    return enc(t["speed"] + t["evaluating"]) + b"\b" * len(t["evaluating"]) + line(t["cannot"])
+
+
+def banner_of(t, out):
+    """The banner as printed, after checking its form: the title, blanks and
+    an 18-character credit in parentheses on one 79-character line, the
+    setup note(s), an empty line."""
+    first, sep, _ = out.partition(b"\r\n")
+    check(sep == b"\r\n", "no line end in the output")
+    title = enc(t["title"])
+    check_equal(len(first), 79, "length of the title line")
+    check(first.startswith(title), "title line %r" % first)
+    check_equal(first[len(title):61], b" " * (61 - len(title)), "blanks after the title")
+    check(first[61:62] == b"(" and first[78:79] == b")", "credit in parentheses: %r" % first[61:])
+    return first + b"\r\n" + b"".join(line(x) for x in t["banner"]) + b"\r\n"
+
+
+def qemu_report(t, disk, drive, swap=True):
+    head = enc(t["disk"] + "%d : " % disk)
+    if drive is None:
+        return head + line(t["not_found"])
+    return head + summary(t, drive, swap) + speed_failed(t)
+
+
+# ------------------------------------------------- the program on QEMU
+
+GEOMETRIES = [
+    (1024, 16, 63),         # the default: 504 MB
+    (20, 2, 17),            # a small old drive
+    (4092, 16, 63),         # 2 GB, the product just below bit 31
+    (16383, 16, 63),        # 8 GB: the capacity wraps modulo 2^32, negative
+    (65535, 16, 255),       # the largest geometry QEMU accepts
+]
+
+
+def geometry_arg(g):
+    return "%d/%d/%d" % g
+
+
+@case("drvscope.qemu.en.identify_geometries")
+def _():
+    need_emulator("qemu")
+    need_com("en")
+    t = EN
+    for g in GEOMETRIES:
+        out = run_ok("qemu", ["--master", geometry_arg(g)])
+        expected = (banner_of(t, out) + qemu_report(t, 0, qemu_drive(g, 1)) + b"\r\n"
+                    + qemu_report(t, 1, None))
+        check_equal(out, expected, "report of a %s master without slave" % (g,))
+
+
+@case("drvscope.qemu.en.master_and_slave")
+def _():
+    need_emulator("qemu")
+    need_com("en")
+    t = EN
+    m, s = (1024, 16, 63), (2100, 16, 63)
+    out = run_ok("qemu", ["--master", geometry_arg(m), "--slave", geometry_arg(s)])
+    expected = (banner_of(t, out) + qemu_report(t, 0, qemu_drive(m, 1)) + b"\r\n"
+                + qemu_report(t, 1, qemu_drive(s, 2)))
+    check_equal(out, expected, "report of master and slave")
+
+
+@case("drvscope.qemu.en.drive_choice")
+def _():
+    need_emulator("qemu")
+    need_com("en")
+    t = EN
+    m, s = (1024, 16, 63), (2100, 16, 63)
+    disks = ["--master", geometry_arg(m), "--slave", geometry_arg(s)]
+    drive0 = qemu_report(t, 0, qemu_drive(m, 1)) + b"\r\n"
+    drive1 = qemu_report(t, 1, qemu_drive(s, 2))
+    table = [(["/D1"], drive1), (["/D0"], drive0), (["-d1"], drive1), (["/d-2"], drive0),
+             (["/D2"], b"")]
+    for opts, body in table:
+        out = run_ok("qemu", disks + ["--"] + opts)
+        check_equal(out, banner_of(t, out) + body, "report with %s" % opts)
+    # No master: QEMU answers for drive 0 as for an absent drive.
+    out = run_ok("qemu", ["--master", "none", "--slave", geometry_arg(s), "/D0"])
+    check_equal(out, banner_of(t, out) + qemu_report(t, 0, None) + b"\r\n",
+                "drive 0 with no master")
+
+
+@case("drvscope.qemu.en.no_byte_swap")
+def _():
+    need_emulator("qemu")
+    need_com("en")
+    t = EN
+    g = (1024, 16, 63)
+    out = run_ok("qemu", ["/I"])
+    expected = (banner_of(t, out) + qemu_report(t, 0, qemu_drive(g, 1), swap=False) + b"\r\n"
+                + qemu_report(t, 1, None))
+    check_equal(out, expected, "report with /I")
+    check(b"MQ0000 1" in out, "serial number left pair-swapped")
+
+
+def parse_listing(t, out, disk, count_lines):
+    """Checks one drive's listing at the start of OUT and returns (the bytes
+    listed, what follows)."""
+    head = enc(t["disk"] + "%d : " % disk + t["list_header"]) + b"\r\n\r\n"
+    check(out.startswith(head), "listing heading of drive %d: %r" % (disk, out[:90]))
+    out = out[len(head):]
+    data = bytearray()
+    for i in range(count_lines):
+        m = re.match(rb"([0-9A-F]{4}):  ((?:[0-9A-F]{2} ){16})   (.{16})\r\n", out, re.S)
+        check(m is not None, "listing line %d of drive %d: %r" % (i, disk, out[:80]))
+        check_equal(m.group(1), b"%04X" % (16 * i), "offset of line %d" % i)
+        raw = bytes.fromhex(m.group(2).decode())
+        shown = bytes(b if 0x20 <= b <= 0xA0 else 0x2E for b in raw)
+        check_equal(m.group(3), shown, "character column of line %d" % i)
+        data += raw
+        out = out[m.end():]
+    return bytes(data), out
+
+
+def check_identify_bytes(data, g, serial, model):
+    word = lambda k: data[2 * k] | data[2 * k + 1] << 8     # noqa: E731
+    check_equal((word(0), word(1), word(3), word(5), word(6)),
+                (0x0040, g[0], g[1], 512, g[2]), "words 0, 1, 3, 5, 6 of the block")
+    check_equal(data[20:40], ata_text_raw(serial, 20).encode(), "serial bytes as read")
+    if len(data) >= 94:
+        check_equal(data[54:94], ata_text_raw(model, 40).encode(), "model bytes as read")
+
+
+@case("drvscope.qemu.en.listing")
+def _():
+    need_emulator("qemu")
+    need_com("en")
+    t = EN
+    g = (1024, 16, 63)
+    # (options, lines per drive): the default of 128 bytes, one line for a
+    # single byte, 17 bytes taking two lines, the whole block, and the
+    # fallback for a size out of range.
+    for opts, lines in [(["/L"], 8), (["/L1"], 1), (["/L17"], 2), (["/L512"], 32),
+                        (["/L513"], 8), (["/L", "/I"], 8)]:
+        out = run_ok("qemu", ["--"] + opts)
+        rest = out[len(banner_of(t, out)):]
+        data, rest = parse_listing(t, rest, 0, lines)
+        check_identify_bytes(data, g, "QM00001", "QEMU HARDDISK")
+        check_equal(rest[:2], b"\r\n", "empty line after drive 0 with %s" % opts)
+        # The absent slave raises no error and is listed as all zeros.
+        data, rest = parse_listing(t, rest[2:], 1, lines)
+        check_equal(data, bytes(16 * lines), "block of the absent slave with %s" % opts)
+        check_equal(rest, b"", "output after the listings with %s" % opts)
+
+
+@case("drvscope.qemu.en.listing_matches_summary")
+def _():
+    need_emulator("qemu")
+    need_com("en")
+    # The buffer size (word 21) and the texts as listed give the summary's
+    # cache line and texts: the two views of one block agree.
+    out = run_ok("qemu", ["/L512", "/D0"])
+    rest = out[len(banner_of(EN, out)):]
+    data, rest = parse_listing(EN, rest, 0, 32)
+    word21 = data[42] | data[43] << 8
+    summary_out = run_ok("qemu", ["/D0"])
+    check(("  Cache memory        : %d KB\r\n" % ((512 * word21) >> 10)).encode() in summary_out,
+          "cache line for word 21 = %d" % word21)
+    firmware = bytes(data[i ^ 1] for i in range(46, 54)).decode()
+    check(("  Reference           : %s\r\n" % trim_text(firmware)).encode() in summary_out,
+          "reference line for %r" % firmware)
+
+
+@case("drvscope.qemu.help")
+def _():
+    need_emulator("qemu")
+    for lang, opts in [("en", ["/?"]), ("en", ["/h"]), ("en", ["-?"]), ("en", ["/D1/?"]),
+                       ("fr", ["/?"])]:
+        need_com(lang)
+        t = TEXTS[lang]
+        out = run_ok("qemu", ["--lang", lang, "--"] + opts)
+        check_equal(out, banner_of(t, out) + b"".join(line(x) for x in t["help"]),
+                    "help of the %s build with %s" % (lang, opts))
+    # The French build knows no /H: both drives are reported.
+    need_com("fr")
+    out = run_ok("qemu", ["--lang", "fr", "/H"])
+    check(FR["done"].encode("cp437") in out and b"Syntaxe" not in out, "French build with /H")
+
+
+@case("drvscope.qemu.fr.identify")
+def _():
+    need_emulator("qemu")
+    need_com("fr")
+    t = FR
+    m, s = (1024, 16, 63), (16383, 16, 63)
+    out = run_ok("qemu", ["--lang", "fr"])
+    expected = (banner_of(t, out) + qemu_report(t, 0, qemu_drive(m, 1)) + b"\r\n"
+                + qemu_report(t, 1, None))
+    check_equal(out, expected, "French report")
+    # Code page 437 bytes, and the 23 backspaces of the shorter progress text.
+    check(b"Erreur" not in out and b"Identification termin\x82e." in out, "CP437 in %r" % out)
+    check(b"cours ..." + b"\b" * 23 + b"Mesure" in out, "23 backspaces")
+    out = run_ok("qemu", ["--lang", "fr", "--slave", geometry_arg(s), "/D1"])
+    check_equal(out, banner_of(t, out) + qemu_report(t, 1, qemu_drive(s, 2)),
+                "French report of a slave whose capacity wraps")
+    check(b"-134733824 octets (-128 Mo)" in out, "wrapped capacity")
+
+
+def console_file_same(lang):
+    need_emulator("qemu")
+    need_com(lang)
+    for opts in [[], ["/L512"], ["/D1"]]:
+        args = ["--lang", lang, "--slave", "300/4/17", "--"] + opts
+        console = run_ok("qemu", ["--stdout", "console"] + args)
+        as_file = run_ok("qemu", ["--stdout", "file"] + args)
+        check_equal(as_file, console, "%s output to a file vs the console with %s" % (lang, opts))
+        check(len(console) > 300, "a real report")
+
+
+@case("drvscope.qemu.en.console_and_file")
+def _():
+    console_file_same("en")
+
+
+@case("drvscope.qemu.fr.console_and_file")
+def _():
+    console_file_same("fr")
+
+
+# Where the disk fills up: before the banner ends, inside a buffer, on a
+# 128-byte buffer boundary, in the middle of the second drive, one byte
+# before the end, exactly at the end.
+def disk_full(lang, expected_code):
+    need_emulator("qemu")
+    need_com(lang)
+    full = run_ok("qemu", ["--lang", lang, "--stdout", "file"])
+    for n in [0, 1, 50, 128, 129, 700, len(full) - 1]:
+        r = run_tool("qemu", ["--lang", lang, "--stdout", "file", "--disk-full", str(n)])
+        check(r.code != 125, "tool failure: %s" % r.stderr)
+        check_equal(r.stdout, full[:n], "%s output with the disk full after %d bytes" % (lang, n))
+        check_equal(r.code, expected_code, "%s exit code with the disk full after %d bytes"
+                    % (lang, n))
+    # A disk that holds exactly the whole report is not full.
+    out = run_ok("qemu", ["--lang", lang, "--stdout", "file", "--disk-full", str(len(full))])
+    check_equal(out, full, "%s output when the report just fits" % lang)
+
+
+@case("drvscope.qemu.en.disk_full")
+def _():
+    # The English build does not report a failed write: it runs on with
+    # every later write skipped and ends normally.
+    disk_full("en", 0)
+
+
+@case("drvscope.qemu.fr.disk_full")
+def _():
+    # The French build ends at the failed write with runtime error 101; its
+    # error line goes to the same full disk and is lost.
+    disk_full("fr", 101)
+
+
+@case("drvscope.qemu.write_errors")
+def _():
+    # A write that fails with CF set (here error 29, write fault): the French
+    # build ends with that code, the English one carries on. On the console
+    # a short write is not a failure for either build.
+    need_emulator("qemu")
+    for lang, code in [("en", 0), ("fr", 29)]:
+        need_com(lang)
+        full = run_ok("qemu", ["--lang", lang])
+        for n in [0, 200]:
+            r = run_tool("qemu", ["--lang", lang, "--disk-full", str(n), "--write-error", "29"])
+            check_equal(r.code, code, "%s exit code after write error 29 at %d" % (lang, n))
+            check(full.startswith(r.stdout) and len(r.stdout) <= n,
+                  "%s output after write error 29 at %d: %r" % (lang, n, r.stdout))
+        r = run_tool("qemu", ["--lang", lang, "--stdout", "console", "--disk-full", "200"])
+        check_equal((r.code, r.stdout), (0, full[:200]),
+                    "%s short writes on the console" % lang)
+
+
+# ------------------------------------------------- the program on Bochs
+
+SPEED_LINE = re.compile(rb"(\d+) rpm \(within 0\.5%\)\.       \r\n")
+
+
+@case("drvscope.bochs.en.identify")
+def _():
+    need_emulator("bochs")
+    need_com("en")
+    t = EN
+    m, s = (1024, 16, 63), (300, 4, 17)
+    out = run_ok("bochs", ["--master", geometry_arg(m), "--slave", geometry_arg(s)])
+    expected_prefix = (banner_of(t, out) + enc(t["disk"] + "0 : ") + summary(t, bochs_drive(m, 0))
+                       + enc(t["speed"] + t["evaluating"]) + b"\b" * 26)
+    check_equal(out[:len(expected_prefix)], expected_prefix, "Bochs report of drive 0")
+    rest = out[len(expected_prefix):]
+    # Bochs shows the index bit on one status read in ten: the speed found is
+    # that of the polling loop, whatever it is, or none.
+    speeds = []
+    for disk, g, unit in [(0, m, 0), (1, s, 1)]:
+        if disk == 1:
+            head = (b"\r\n" + enc(t["disk"] + "1 : ") + summary(t, bochs_drive(s, 1))
+                    + enc(t["speed"] + t["evaluating"]) + b"\b" * 26)
+            check_equal(rest[:len(head)], head, "Bochs report of drive 1")
+            rest = rest[len(head):]
+        m_speed = SPEED_LINE.match(rest)
+        if m_speed:
+            speeds.append(int(m_speed.group(1)))
+            rest = rest[m_speed.end():]
+        else:
+            check(rest.startswith(line(t["cannot"])), "speed line: %r" % rest[:60])
+            speeds.append(None)
+            rest = rest[len(line(t["cannot"])):]
+    check_equal(rest, b"", "output after drive 1")
+    print("Bochs speed lines: drive 0 %s, drive 1 %s"
+          % tuple("%d rpm" % v if v else "Couldn't measure" for v in speeds))
+
+
+# ------------------------------------------------------------------ main
+
+def main(argv):
+    global BUILD_DIR, WORKDIR
+    if argv[1:] == ["--list"]:
+        print(";".join(sorted(CASES)))
+        return 0
+    args = argv[1:]
+    BUILD_DIR = os.environ.get("DRVSCOPE_BUILD_DIR") or os.path.join(ROOT, "build")
+    if len(args) >= 2 and args[0] == "--build-dir":
+        BUILD_DIR = os.path.abspath(args[1])
+        args = args[2:]
+    if len(args) != 1 or args[0] not in CASES:
+        sys.stderr.write("usage: emulator_test.py [--build-dir DIR] CASE | --list\n")
+        return 2
+    with tempfile.TemporaryDirectory(prefix="drvscope-emutest-") as WORKDIR:
+        try:
+            CASES[args[0]]()
+        except Skip as e:
+            print("skipped: %s" % e)
+            return SKIP
+        except Failure as e:
+            print("FAILED: %s" % e)
+            return 1
+    print("passed")
+    return 0
+
+
+BUILD_DIR = None
+WORKDIR = None
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
