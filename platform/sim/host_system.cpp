@@ -1,0 +1,78 @@
+#include "platform/sim/host_system.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "driver/system.h"
+
+namespace {
+
+const InstalledSystem* current_system = nullptr;
+
+const InstalledSystem& Active() {
+  if (current_system == nullptr) {
+    std::fputs("drvscope: system service with no host system installed\n", stderr);
+    std::abort();
+  }
+  return *current_system;
+}
+
+}  // namespace
+
+CommandTail CommandTail::FromArgs(const std::vector<std::string>& args) {
+  std::string joined;
+  for (const std::string& arg : args) {
+    joined += ' ';
+    joined += arg;
+  }
+  return FromChars(joined);
+}
+
+CommandTail CommandTail::FromChars(std::string_view chars) {
+  CommandTail tail;
+  const size_t n = std::min<size_t>(chars.size(), 255);
+  tail.bytes_[0] = static_cast<uint8_t>(n);
+  std::copy_n(chars.begin(), n, tail.bytes_.begin() + 1);
+  return tail;
+}
+
+CommandTail CommandTail::FromRaw(const std::array<uint8_t, 256>& bytes) {
+  CommandTail tail;
+  tail.bytes_ = bytes;
+  return tail;
+}
+
+std::string CommandTail::Chars() const {
+  return std::string(bytes_.begin() + 1, bytes_.begin() + 1 + bytes_[0]);
+}
+
+InstalledSystem::InstalledSystem(const CommandTail& tail, ConsoleSink& console,
+                                 void (*break_handler_installer)())
+    : tail_(tail), console_(console), install_break_(break_handler_installer),
+      previous_(current_system) {
+  current_system = this;
+}
+
+InstalledSystem::~InstalledSystem() { current_system = previous_; }
+
+const InstalledSystem* InstalledSystem::Current() { return current_system; }
+
+void SystemReadCommandTail(uint8_t tail[256]) {
+  const auto& bytes = Active().tail().Bytes();
+  std::copy(bytes.begin(), bytes.end(), tail);
+}
+
+bool SystemStdoutIsDevice() { return Active().console().IsDevice(); }
+
+uint16_t SystemStdoutWrite(const uint8_t* data, uint16_t length, uint16_t* written) {
+  return Active().console().Write(data, length, written);
+}
+
+void SystemStdoutPutChar(uint8_t c) { Active().console().PutChar(c); }
+
+void SystemInstallBreakHandler() {
+  if (auto install = Active().break_handler_installer()) install();
+}
+
+void SystemExit(uint8_t code) { throw ProgramExit{code}; }

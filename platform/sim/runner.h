@@ -1,0 +1,37 @@
+// Runs the whole program on a fresh simulated PC and reports what it did.
+//
+//   RunResult r = RunProgram(DefaultMachine(), {"/D", "1"});
+//   EXPECT_EQ(r.exit_code, 0);
+//   EXPECT_NE(r.output.find("Physical disk 1"), std::string::npos);
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/sim/console_sink.h"
+#include "platform/sim/host_system.h"
+#include "sim/machine.h"
+#include "sim/machine_config.h"
+
+struct RunResult {
+  std::string output;  // every byte written to standard output
+  int exit_code = -1;
+  std::vector<PortWrite> writes;
+  std::map<uint16_t, uint64_t> byte_reads;  // port -> 8-bit reads
+  std::map<uint16_t, uint64_t> word_reads;  // port -> 16-bit reads
+  uint64_t bios_reads = 0;
+  SimTime duration = 0;  // simulated time from start to exit
+  size_t console_write_calls = 0;
+
+  uint64_t ByteReads(uint16_t port) const;
+  // The values written to `port`, in order, each repeat counted once.
+  std::vector<uint8_t> DistinctWritesTo(uint16_t port) const;
+  // The last n entries of the write log, in order, as (port, value).
+  std::vector<std::pair<uint16_t, uint8_t>> LastWrites(size_t n) const;
+};
+
+RunResult RunProgram(const MachineConfig& machine, const std::vector<std::string>& args,
+                     const ConsoleOptions& console = {});
+RunResult RunProgram(const MachineConfig& machine, const CommandTail& tail,
+                     const ConsoleOptions& console = {});

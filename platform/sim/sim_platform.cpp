@@ -1,0 +1,33 @@
+#include "platform/sim/sim_platform.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "hw/platform.h"
+
+namespace {
+Machine* current_machine = nullptr;
+
+Machine& Current() {
+  if (current_machine == nullptr) {
+    std::fputs("drvscope: hardware access with no simulated machine installed\n", stderr);
+    std::abort();
+  }
+  return *current_machine;
+}
+}  // namespace
+
+Machine* CurrentMachine() { return current_machine; }
+
+InstalledMachine::InstalledMachine(Machine& machine) : previous_(current_machine) {
+  current_machine = &machine;
+}
+
+InstalledMachine::~InstalledMachine() { current_machine = previous_; }
+
+uint8_t PortInByte(uint16_t port) { return Current().InByte(port); }
+uint16_t PortInWord(uint16_t port) { return Current().InWord(port); }
+void PortOutByte(uint16_t port, uint8_t value) { Current().OutByte(port, value); }
+uint16_t BiosDataWord(uint16_t offset) { return Current().BiosWord(offset); }
+uint16_t InterruptsDisable() { return Current().DisableInterrupts(); }
+void InterruptsRestore(uint16_t previous) { Current().RestoreInterrupts(previous); }

@@ -1,0 +1,55 @@
+// The primary ATA channel: task-file ports 0x1F0-0x1F7 and the device
+// control / alternate status port 0x3F6, shared by a master and a slave.
+//
+// Both drives see every write; the DEV bit (bit 4) of the drive/head
+// register 0x1F6 decides which one answers reads and takes commands.
+//
+// Who answers when something is missing:
+// - No controller: nothing drives the bus, every byte port reads 0xFF and
+//   the data port 0xFFFF; writes go nowhere.
+// - A selected drive that is absent: its partner answers for it with 0x00
+//   in status and error, the data port reads 0x0000, and its commands are
+//   ignored (QEMU behaves so).
+// - A controller with no drive at all: the same 0x00 everywhere. The ATA
+//   standard puts a pull-down on data line 7 at the host so that an empty
+//   channel never reads as busy, and QEMU answers 0x00 there too.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "sim/ata_drive.h"
+#include "sim/machine_config.h"
+
+inline constexpr uint16_t kPortAtaData = 0x1F0;
+inline constexpr uint16_t kPortAtaError = 0x1F1;
+inline constexpr uint16_t kPortAtaDriveHead = 0x1F6;
+inline constexpr uint16_t kPortAtaStatus = 0x1F7;
+inline constexpr uint16_t kPortAtaControl = 0x3F6;
+inline constexpr uint8_t kControlSrst = 0x04;
+inline constexpr uint8_t kDriveHeadDev = 0x10;
+
+class AtaChannel {
+ public:
+  explicit AtaChannel(const MachineConfig& config);
+
+  static bool Decodes(uint16_t port) {
+    return (port >= 0x1F0 && port <= 0x1F7) || port == kPortAtaControl;
+  }
+  uint8_t ReadByte(uint16_t port, SimTime now);
+  uint16_t ReadWord(uint16_t port, SimTime now);
+  void WriteByte(uint16_t port, uint8_t value, SimTime now);
+
+  // 0 (master) or 1 (slave): the drive the DEV bit selects.
+  unsigned SelectedDrive() const { return (drive_head_ & kDriveHeadDev) != 0 ? 1 : 0; }
+  bool ResetHeld() const { return srst_; }
+  AtaDrive* Drive(unsigned n) { return drives_[n] ? &*drives_[n] : nullptr; }
+
+ private:
+  bool present_;
+  std::array<std::optional<AtaDrive>, 2> drives_;
+  uint8_t drive_head_ = 0xA0;
+  bool srst_ = false;
+  // Sector count, sector number, cylinder low and high: stored, not used.
+  std::array<uint8_t, 5> task_file_{};
+};

@@ -1,0 +1,75 @@
+// What a simulated PC is made of: its timing, its timer state at power-on
+// and the drives on the primary ATA channel, with the faults they show.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "sim/sim_clock.h"
+#include "sim/sim_time.h"
+
+using IdentifyWords = std::array<uint16_t, 256>;
+
+enum class IndexFault : uint8_t {
+  kNone,
+  kStuckSet,    // the index bit reads 1 all the time
+  kStuckClear,  // the index bit reads 0 all the time
+};
+
+// Ways a drive misbehaves. Several may be set; where they compete, the
+// earlier one in this list wins (a drive stuck busy never answers at all).
+struct DriveFaults {
+  bool busy_stuck = false;  // BSY never clears after a reset
+  // ERR set after every reset, the error register holding this value.
+  std::optional<uint8_t> error_before_identify;
+  // IDENTIFY DEVICE ends with ERR and this error register value, no data.
+  std::optional<uint8_t> error_during_identify;
+  bool drq_never = false;  // IDENTIFY DEVICE ends without ERR and without data
+  // DRQ drops after this many words have been read.
+  std::optional<uint16_t> drq_drop_after;
+  // DRQ stays set after the 256th word (further reads give 0x0000).
+  bool drq_stuck = false;
+  IndexFault index = IndexFault::kNone;
+};
+
+struct DriveConfig {
+  IdentifyWords identify{};
+  // Spindle: revolutions per minute, 0 for a drive that gives no pulses.
+  uint32_t rpm = 5400;
+  // Width of the index pulse: a fixed time if set, else this share of a
+  // revolution in millionths (10000 = 1 %).
+  uint32_t index_width_ppm = 10'000;
+  std::optional<SimTime> index_width_time;
+  // Where the spindle stands at time 0, in millionths of a revolution past
+  // the start of the index pulse.
+  uint32_t index_phase_ppm = 300'000;
+  // BSY after SRST is released, and while IDENTIFY DEVICE is prepared.
+  SimTime reset_busy = Milliseconds(5);
+  SimTime identify_busy = Milliseconds(1);
+  DriveFaults faults;
+};
+
+struct TickJump {
+  SimTime at;   // when the count is rewritten
+  uint32_t to;  // the value it is given
+};
+
+struct MachineConfig {
+  bool controller = true;  // false: nothing answers on the ATA ports
+  std::optional<DriveConfig> master;
+  std::optional<DriveConfig> slave;
+  AccessCosts costs;
+  // From PIT reload to the BIOS tick handler.
+  SimTime interrupt_latency = Microseconds(10);
+  // Channel 0 runs with count 65536 at power-on, this many periods into its
+  // cycle at time 0.
+  uint32_t pit_elapsed_periods = 12'345;
+  uint32_t start_ticks = 0x000F'4240;  // about 13:43 in the BIOS's count
+  std::optional<TickJump> tick_jump;
+};
+
+// The example drive: the master of the default machine.
+IdentifyWords ExampleIdentifyWords();
+DriveConfig ExampleDrive();
+// Master = the example drive turning at 5400 rpm, no slave.
+MachineConfig DefaultMachine();

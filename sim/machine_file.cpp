@@ -1,0 +1,238 @@
+#include "sim/machine_file.h"
+
+#include "sim/bios_ticks.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+[[noreturn]] void Fail(const fs::path& file, const std::string& problem) {
+  throw MachineFileError(file.string() + ": " + problem);
+}
+
+std::string ReadWholeFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) Fail(path, std::string("cannot open (") + std::strerror(errno) + ")");
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) Fail(path, "read error");
+  return bytes;
+}
+
+bool IsTextByte(unsigned char c) {
+  return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || (c >= 0x20 && c < 0x7F);
+}
+
+// Checks one object's keys against those it may have, so that a misspelt
+// setting is reported instead of silently ignored.
+void CheckKeys(const fs::path& file, const json& object, const std::string& where,
+               const std::set<std::string>& allowed) {
+  if (!object.is_object()) Fail(file, where + " must be an object");
+  for (const auto& item : object.items()) {
+    if (allowed.count(item.key()) == 0) Fail(file, "unknown key \"" + item.key() + "\" in " + where);
+  }
+}
+
+uint64_t UnsignedAt(const fs::path& file, const json& object, const std::string& where,
+                    const char* key, uint64_t max) {
+  const json& v = object.at(key);
+  // The parser keeps every integer without a minus sign as unsigned.
+  if (!v.is_number_unsigned() || v.get<uint64_t>() > max) {
+    Fail(file, std::string("\"") + key + "\" in " + where + " must be a whole number from 0 to " +
+                   std::to_string(max));
+  }
+  return v.get<uint64_t>();
+}
+
+bool BoolAt(const fs::path& file, const json& object, const std::string& where, const char* key) {
+  const json& v = object.at(key);
+  if (!v.is_boolean()) Fail(file, std::string("\"") + key + "\" in " + where + " must be true or false");
+  return v.get<bool>();
+}
+
+// A percentage of a revolution, in millionths.
+uint32_t PercentAt(const fs::path& file, const json& object, const std::string& where,
+                   const char* key, double max) {
+  const json& v = object.at(key);
+  if (!v.is_number() || v.get<double>() < 0 || v.get<double>() > max) {
+    std::ostringstream range;
+    range << max;
+    Fail(file, std::string("\"") + key + "\" in " + where + " must be a number from 0 to " + range.str());
+  }
+  return static_cast<uint32_t>(std::llround(v.get<double>() * 10'000));
+}
+
+DriveFaults ReadFaults(const fs::path& file, const json& j, const std::string& where) {
+  CheckKeys(file, j, where,
+            {"busy_stuck", "error_before_identify", "error_during_identify", "drq_never",
+             "drq_drop_after", "drq_stuck", "index"});
+  DriveFaults f;
+  if (j.contains("busy_stuck")) f.busy_stuck = BoolAt(file, j, where, "busy_stuck");
+  if (j.contains("error_before_identify")) {
+    f.error_before_identify = static_cast<uint8_t>(UnsignedAt(file, j, where, "error_before_identify", 255));
+  }
+  if (j.contains("error_during_identify")) {
+    f.error_during_identify = static_cast<uint8_t>(UnsignedAt(file, j, where, "error_during_identify", 255));
+  }
+  if (j.contains("drq_never")) f.drq_never = BoolAt(file, j, where, "drq_never");
+  if (j.contains("drq_drop_after")) {
+    f.drq_drop_after = static_cast<uint16_t>(UnsignedAt(file, j, where, "drq_drop_after", 65535));
+  }
+  if (j.contains("drq_stuck")) f.drq_stuck = BoolAt(file, j, where, "drq_stuck");
+  if (j.contains("index")) {
+    const json& v = j.at("index");
+    const std::string s = v.is_string() ? v.get<std::string>() : "";
+    if (s == "stuck_set") {
+      f.index = IndexFault::kStuckSet;
+    } else if (s == "stuck_clear") {
+      f.index = IndexFault::kStuckClear;
+    } else if (s == "none") {
+      f.index = IndexFault::kNone;
+    } else {
+      Fail(file, "\"index\" in " + where + " must be \"none\", \"stuck_set\" or \"stuck_clear\"");
+    }
+  }
+  return f;
+}
+
+std::optional<DriveConfig> ReadDrive(const fs::path& file, const json& root, const char* name) {
+  if (!root.contains(name) || root.at(name).is_null()) return std::nullopt;
+  const json& j = root.at(name);
+  const std::string where = std::string("\"") + name + "\"";
+  CheckKeys(file, j, where,
+            {"identify", "rpm", "index_width_percent", "index_width_us", "index_phase_percent",
+             "reset_busy_us", "identify_busy_us", "faults"});
+  DriveConfig d;
+  if (!j.contains("identify") || !j.at("identify").is_string()) {
+    Fail(file, where + " needs \"identify\": the path of its identify file");
+  }
+  d.identify = LoadIdentifyFile(file.parent_path() / j.at("identify").get<std::string>());
+  d.rpm = j.contains("rpm") ? static_cast<uint32_t>(UnsignedAt(file, j, where, "rpm", 1'000'000)) : 0;
+  if (j.contains("index_width_percent") && j.contains("index_width_us")) {
+    Fail(file, where + " has both \"index_width_percent\" and \"index_width_us\"");
+  }
+  if (j.contains("index_width_percent")) {
+    d.index_width_ppm = PercentAt(file, j, where, "index_width_percent", 100);
+  }
+  if (j.contains("index_width_us")) {
+    d.index_width_time = Microseconds(UnsignedAt(file, j, where, "index_width_us", 60'000'000));
+  }
+  if (j.contains("index_phase_percent")) {
+    d.index_phase_ppm = PercentAt(file, j, where, "index_phase_percent", 99.9999);
+  }
+  if (j.contains("reset_busy_us")) {
+    d.reset_busy = Microseconds(UnsignedAt(file, j, where, "reset_busy_us", 60'000'000));
+  }
+  if (j.contains("identify_busy_us")) {
+    d.identify_busy = Microseconds(UnsignedAt(file, j, where, "identify_busy_us", 60'000'000));
+  }
+  if (j.contains("faults")) d.faults = ReadFaults(file, j.at("faults"), where + " faults");
+  return d;
+}
+
+void ReadTiming(const fs::path& file, const json& j, MachineConfig& m) {
+  const std::string where = "\"timing\"";
+  CheckKeys(file, j, where, {"port_read_ns", "port_write_ns", "bios_read_ns", "interrupt_latency_ns"});
+  constexpr uint64_t kMaxNs = 1'000'000'000;  // a second per access is already absurd
+  if (j.contains("port_read_ns")) {
+    m.costs.port_read = Nanoseconds(UnsignedAt(file, j, where, "port_read_ns", kMaxNs));
+  }
+  if (j.contains("port_write_ns")) {
+    m.costs.port_write = Nanoseconds(UnsignedAt(file, j, where, "port_write_ns", kMaxNs));
+  }
+  if (j.contains("bios_read_ns")) {
+    m.costs.bios_read = Nanoseconds(UnsignedAt(file, j, where, "bios_read_ns", kMaxNs));
+  }
+  if (j.contains("interrupt_latency_ns")) {
+    m.interrupt_latency = Nanoseconds(UnsignedAt(file, j, where, "interrupt_latency_ns", kMaxNs));
+  }
+}
+
+void ReadTimer(const fs::path& file, const json& j, MachineConfig& m) {
+  const std::string where = "\"timer\"";
+  CheckKeys(file, j, where, {"pit_elapsed_periods", "start_ticks", "tick_jump"});
+  if (j.contains("pit_elapsed_periods")) {
+    m.pit_elapsed_periods = static_cast<uint32_t>(UnsignedAt(file, j, where, "pit_elapsed_periods", 65535));
+  }
+  if (j.contains("start_ticks")) {
+    m.start_ticks = static_cast<uint32_t>(UnsignedAt(file, j, where, "start_ticks", kTicksPerDay - 1));
+  }
+  if (j.contains("tick_jump")) {
+    const json& t = j.at("tick_jump");
+    const std::string jw = "\"tick_jump\"";
+    CheckKeys(file, t, jw, {"at_us", "to"});
+    if (!t.contains("at_us") || !t.contains("to")) Fail(file, jw + " needs \"at_us\" and \"to\"");
+    m.tick_jump = TickJump{Microseconds(UnsignedAt(file, t, jw, "at_us", 180'000'000)),
+                           static_cast<uint32_t>(UnsignedAt(file, t, jw, "to", 0xFFFFFFFFull))};
+  }
+}
+
+}  // namespace
+
+IdentifyWords LoadIdentifyFile(const fs::path& path) {
+  const std::string bytes = ReadWholeFile(path);
+  IdentifyWords words{};
+  bool text = true;
+  for (unsigned char c : bytes) {
+    if (!IsTextByte(c)) {
+      text = false;
+      break;
+    }
+  }
+  if (!text) {
+    if (bytes.size() != 512) {
+      Fail(path, "binary identify block of " + std::to_string(bytes.size()) +
+                     " bytes, expected 512");
+    }
+    for (size_t k = 0; k < words.size(); ++k) {
+      words[k] = static_cast<uint16_t>(static_cast<uint8_t>(bytes[2 * k]) |
+                                       static_cast<uint8_t>(bytes[2 * k + 1]) << 8);
+    }
+    return words;
+  }
+  std::istringstream in(bytes);
+  std::string token;
+  size_t count = 0;
+  while (in >> token) {
+    const bool hex = token.size() >= 1 && token.size() <= 4 &&
+                     token.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+    if (!hex) {
+      Fail(path, "word " + std::to_string(count) + " \"" + token.substr(0, 16) +
+                     "\" is not a hexadecimal word of 1 to 4 digits");
+    }
+    if (count < words.size()) words[count] = static_cast<uint16_t>(std::stoul(token, nullptr, 16));
+    ++count;
+  }
+  if (count != words.size()) {
+    Fail(path, "text of " + std::to_string(count) + " hexadecimal words, expected 256");
+  }
+  return words;
+}
+
+MachineConfig LoadMachineFile(const fs::path& path) {
+  const std::string text = ReadWholeFile(path);
+  json root;
+  try {
+    root = json::parse(text);
+  } catch (const json::parse_error& e) {
+    Fail(path, std::string("not valid JSON: ") + e.what());
+  }
+  if (!root.is_object()) Fail(path, "the machine must be a JSON object");
+  CheckKeys(path, root, "the machine", {"controller", "master", "slave", "timing", "timer"});
+  MachineConfig m;
+  if (root.contains("controller")) m.controller = BoolAt(path, root, "the machine", "controller");
+  m.master = ReadDrive(path, root, "master");
+  m.slave = ReadDrive(path, root, "slave");
+  if (root.contains("timing")) ReadTiming(path, root.at("timing"), m);
+  if (root.contains("timer")) ReadTimer(path, root.at("timer"), m);
+  return m;
+}
