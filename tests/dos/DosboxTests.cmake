@@ -1,0 +1,59 @@
+# The real-mode programs run under DOSBox (label "dosbox"). DOSBox has no IDE
+# controller, so every run sees a channel whose ports all read 0xFF: an error
+# 255 on the drive's line and a speed that cannot be measured. Each run with
+# a drive lasts about 35 s of emulated time, which DOSBox keeps in step with
+# real time (the busy waits of the reset and the drive select time out).
+find_program(DRVSCOPE_DOSBOX NAMES dosbox)
+if(NOT DRVSCOPE_DOSBOX)
+  message(STATUS "dosbox not found: the DOSBox tests are left out (tools/install-deps)")
+  return()
+endif()
+
+set(DOSBOX_RUN ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/dos/dosbox_run.py
+               --dosbox ${DRVSCOPE_DOSBOX})
+set(DOS_EXPECTED ${PROJECT_SOURCE_DIR}/tests/dos/expected)
+
+function(drvscope_dosbox_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "COMMAND" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 30)
+  endif()
+  add_test(NAME dosbox.${name} COMMAND ${DOSBOX_RUN} --timeout ${T_TIMEOUT} ${T_COMMAND})
+  math(EXPR ctest_timeout "${T_TIMEOUT} + 20")
+  set_tests_properties(dosbox.${name} PROPERTIES LABELS "dosbox" TIMEOUT ${ctest_timeout})
+endfunction()
+
+# The harness itself: an exit code other than 0 comes back through the
+# ERRORLEVEL ladder (a four-instruction program: mov ax,4C07h / int 21h).
+drvscope_dosbox_test(harness_exit_code COMMAND --program-hex B8074CCD21 --expect-rc 7)
+drvscope_dosbox_test(harness_exit_code_255 COMMAND --program-hex B8FF4CCD21 --expect-rc 255)
+
+# The Linux program on a simulated PC with no controller prints the same
+# bytes as the DOS program under DOSBox, when it has been built.
+set(no_controller ${PROJECT_SOURCE_DIR}/tests/machines/no-controller.json)
+
+foreach(lang en fr)
+  string(TOUPPER ${lang} dir)
+  set(program ${DOS_OUT}/${lang}/DRVSCOPE.COM)
+  drvscope_dosbox_test(${lang}.help
+    COMMAND --program ${program} --dir ${dir} "--args=/?"
+            --expect ${DOS_EXPECTED}/${lang}_help.txt --expect-rc 0)
+
+  set(like "")
+  if(TARGET drvscope-${lang} AND EXISTS ${no_controller})
+    set(like --expect-like "$<TARGET_FILE:drvscope-${lang}> --machine ${no_controller} /D1")
+  endif()
+  drvscope_dosbox_test(${lang}.no_controller_d1 TIMEOUT 100
+    COMMAND --program ${program} --dir ${dir} "--args=/D1"
+            --expect ${DOS_EXPECTED}/${lang}_no_controller_d1.txt ${like} --expect-rc 0)
+endforeach()
+
+# English only: "-" for "/" and /H ask for the help too.
+drvscope_dosbox_test(en.help_dash_h
+  COMMAND --program ${DOS_OUT}/en/DRVSCOPE.COM --dir EN "--args=-h"
+          --expect ${DOS_EXPECTED}/en_help.txt --expect-rc 0)
+# A drive number that names no drive: the banner alone; the final reset and
+# drive select still run, and the program ends with code 0.
+drvscope_dosbox_test(en.no_drive_d2 TIMEOUT 60
+  COMMAND --program ${DOS_OUT}/en/DRVSCOPE.COM --dir EN "--args=/D2"
+          --expect ${DOS_EXPECTED}/en_d2.txt --expect-rc 0)

@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Runs a DOS program once under DOSBox, headless, and checks what it wrote
+to standard output and its exit code.
+
+DOSBox mounts a fresh scratch directory as drive C: holding the program and
+a batch file that runs it with its output redirected to OUT.TXT. The exit
+code does not reach the host, so the batch file climbs a ladder of
+IF ERRORLEVEL n lines, n = 0 to 255 (each true while the code is at least
+n), and writes the last value reached to RC.TXT.
+
+DOSBox has no IDE controller: every port of the primary channel reads 0xFF.
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+CONFIG = """\
+[sdl]
+fullscreen=false
+output=surface
+[dosbox]
+machine=svga_s3
+memsize=16
+[cpu]
+core=auto
+cputype=auto
+# Emulated time in step with real time: the PIT and the BIOS tick count run.
+cycles=max
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+tandy=off
+[sblaster]
+sbtype=none
+[gus]
+gus=false
+[midi]
+mpu401=none
+[joystick]
+joysticktype=none
+[serial]
+serial1=disabled
+serial2=disabled
+[autoexec]
+"""
+
+
+def batch_file(command):
+    lines = ["@echo off", f"{command} > OUT.TXT", "SET RC=none"]
+    lines += [f"IF ERRORLEVEL {n} SET RC={n}" for n in range(256)]
+    lines += ["ECHO %RC%> RC.TXT", "exit"]
+    return "\r\n".join(lines) + "\r\n"
+
+
+def run_dosbox(dosbox, program, dos_dir, args, timeout):
+    """Returns (output bytes, exit code or None)."""
+    scratch = tempfile.mkdtemp(prefix="drvscope-dosbox-")
+    try:
+        drive = os.path.join(scratch, "c")
+        os.makedirs(os.path.join(drive, dos_dir))
+        shutil.copy(program, os.path.join(drive, dos_dir, "DRVSCOPE.COM"))
+        command = f"{dos_dir}\\DRVSCOPE" + (f" {args}" if args else "")
+        with open(os.path.join(drive, "RUN.BAT"), "w", newline="") as f:
+            f.write(batch_file(command))
+        conf = os.path.join(scratch, "dosbox.conf")
+        with open(conf, "w") as f:
+            f.write(CONFIG)
+        env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy",
+                   HOME=scratch)
+        subprocess.run([dosbox, "-conf", conf, "-c", f"mount c {drive}", "-c", "c:",
+                        "-c", "RUN.BAT"], env=env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=timeout, check=False)
+        out_path = os.path.join(drive, "OUT.TXT")
+        rc_path = os.path.join(drive, "RC.TXT")
+        output = open(out_path, "rb").read() if os.path.exists(out_path) else None
+        code = None
+        if os.path.exists(rc_path):
+            text = open(rc_path, "rb").read().decode("ascii", "replace").strip()
+            code = int(text) if text.isdigit() else None
+        return output, code
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def show(data):
+    return "\n".join(repr(line) for line in data.split(b"\n"))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--dosbox", default="dosbox")
+    source = parser.add_mutually_exclusive_group(required=True)
+    source.add_argument("--program", help="the .COM file to run")
+    source.add_argument("--program-hex", help="the bytes of a .COM file to run, in hexadecimal")
+    parser.add_argument("--dir", default="EN", help="DOS directory the program is run from")
+    parser.add_argument("--args", default="", help="command tail")
+    parser.add_argument("--expect", help="file with the exact bytes expected on standard output")
+    parser.add_argument("--expect-like", metavar="COMMAND",
+                        help="a host command whose standard output must be the same bytes")
+    parser.add_argument("--expect-rc", type=int, default=0)
+    parser.add_argument("--timeout", type=float, default=100)
+    args = parser.parse_args()
+
+    program = args.program
+    if args.program_hex:
+        handle, program = tempfile.mkstemp(suffix=".COM")
+        with os.fdopen(handle, "wb") as f:
+            f.write(bytes.fromhex(args.program_hex))
+    try:
+        output, code = run_dosbox(args.dosbox, program, args.dir, args.args, args.timeout)
+    finally:
+        if args.program_hex:
+            os.unlink(program)
+    failures = []
+    if output is None:
+        failures.append("the program wrote no OUT.TXT (did DOSBox run the batch file?)")
+        output = b""
+    if code != args.expect_rc:
+        failures.append(f"exit code {code}, expected {args.expect_rc}")
+    references = []
+    if args.expect:
+        references.append((args.expect, open(args.expect, "rb").read()))
+    if args.expect_like:
+        host = subprocess.run(args.expect_like, shell=True, capture_output=True, check=False)
+        references.append((args.expect_like, host.stdout))
+    for name, expected in references:
+        if output != expected:
+            failures.append(f"output differs from {name}\n--- expected\n{show(expected)}\n"
+                            f"--- got\n{show(output)}")
+    print(f"DRVSCOPE {args.args} in DOSBox: {len(output)} bytes, exit code {code}")
+    for failure in failures:
+        print("FAIL: " + failure, file=sys.stderr)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

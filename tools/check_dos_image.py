@@ -1,0 +1,210 @@
+#!/usr/bin/env python3
+"""Static checks of a linked real-mode DRVSCOPE program.
+
+Reads the 16-bit disassembly of the ELF's .text and its symbol table and
+fails when
+  - a symbol is left undefined (nothing resolves it at run time under DOS),
+  - an x87 (or MMX/SSE) instruction appears: the program must run on an
+    80386 without a coprocessor,
+  - a loop that waits for the index pulse (reads port 0x1F7 and tests bit
+    0x02) does anything besides the port read, the bit test, the count of
+    its read budget and the branch: no memory access, no call, no other
+    instruction (the loop's speed is what bounds the measurement),
+  - fewer than two such loops are found (the speed measurement waits for the
+    index bit to be set, then for it to be clear),
+  - the .COM image is larger than 16 KiB.
+It prints the size of the image and the index-wait loops it found.
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+
+SIZE_LIMIT = 16 * 1024
+INDEX_PORT = 0x1F7
+INDEX_MASK = 0x02
+
+PREFIXES = {"addr32", "data32", "addr16", "data16", "rep", "repz", "repe", "repnz", "repne",
+            "lock", "cs", "ds", "es", "fs", "gs", "ss", "notrack", "bnd"}
+
+INSN_RE = re.compile(r"^\s*([0-9a-f]+):\s*(.*)$")
+FUNC_RE = re.compile(r"^([0-9a-f]+) <(.+)>:$")
+TARGET_RE = re.compile(r"^([0-9a-f]+)(?:\s+<.*>)?$")
+
+
+class Insn:
+    def __init__(self, addr, text):
+        self.addr = addr
+        self.text = text.strip()
+        words = self.text.split(None, 1)
+        while words and words[0] in PREFIXES:
+            words = words[1].split(None, 1) if len(words) > 1 else []
+        self.mnemonic = words[0] if words else ""
+        self.operands = words[1].strip() if len(words) > 1 else ""
+
+    def is_branch(self):
+        return self.mnemonic.startswith("j") or self.mnemonic.startswith("loop")
+
+    def branch_target(self):
+        m = TARGET_RE.match(self.operands)
+        return int(m.group(1), 16) if m else None
+
+    def __str__(self):
+        return f"{self.addr:8x}:  {self.text}"
+
+
+def disassemble(objdump, elf):
+    out = subprocess.run([objdump, "-d", "-j", ".text", "-m", "i8086", "--no-show-raw-insn",
+                          "-w", elf], check=True, capture_output=True, text=True).stdout
+    functions = []  # (name, [Insn])
+    for line in out.splitlines():
+        f = FUNC_RE.match(line)
+        if f:
+            functions.append((f.group(2), []))
+            continue
+        m = INSN_RE.match(line)
+        if m and functions and m.group(2).strip():
+            functions[-1][1].append(Insn(int(m.group(1), 16), m.group(2)))
+    return functions
+
+
+def undefined_symbols(nm, elf):
+    out = subprocess.run([nm, "-u", elf], check=True, capture_output=True, text=True).stdout
+    return [line.split()[-1] for line in out.splitlines() if line.strip()]
+
+
+def is_float_insn(insn):
+    if insn.mnemonic.startswith("f") or insn.mnemonic in ("wait", "emms", "femms"):
+        return True
+    return re.search(r"%(st|mm|xmm|ymm)", insn.operands) is not None
+
+
+WRITES_DX_RE = re.compile(r",%(e?dx|dl|dh)$")
+
+
+def port_in_dx(insns, before):
+    """The constant in DX at index `before`, from the last write to DX in program order."""
+    for insn in reversed(insns[:before]):
+        if WRITES_DX_RE.search(insn.operands) or (insn.mnemonic in ("pop", "popl", "popw") and
+                                                   re.fullmatch(r"%e?dx", insn.operands)):
+            m = re.fullmatch(r"\$0x([0-9a-f]+),%e?dx", insn.operands)
+            if insn.mnemonic.startswith("mov") and m:
+                return int(m.group(1), 16)
+            return None
+    return None
+
+
+def is_port_read(insn):
+    return insn.mnemonic in ("in", "inb") and insn.operands == "(%dx),%al"
+
+
+def is_index_test(insn):
+    return insn.mnemonic in ("test", "testb") and insn.operands == f"${INDEX_MASK:#x},%al"
+
+
+REG = r"%(e?[abcd]x|[abcd]l|[abcd]h|e?si|e?di|e?bp)"
+
+
+def is_budget_count(insn):
+    if insn.mnemonic in ("dec", "decw", "decl", "inc", "incw", "incl"):
+        return re.fullmatch(REG, insn.operands) is not None
+    if insn.mnemonic in ("sub", "subw", "subl", "add", "addw", "addl"):
+        return re.fullmatch(r"\$0x[0-9a-f]+," + REG, insn.operands) is not None
+    return False
+
+
+def index_wait_loops(functions):
+    """Innermost loops (a backward branch and the code up to it) that read the
+    status port and test the index bit."""
+    loops = []
+    for name, insns in functions:
+        by_addr = {insn.addr: i for i, insn in enumerate(insns)}
+        for end, insn in enumerate(insns):
+            if not insn.is_branch():
+                continue
+            target = insn.branch_target()
+            if target is None or target > insn.addr or target not in by_addr:
+                continue
+            start = by_addr[target]
+            body = insns[start:end + 1]
+            if not any(is_port_read(i) for i in body) or not any(is_index_test(i) for i in body):
+                continue
+            loops.append((name, insns, start, end))
+    # The pulse loop around the two waits reads the port too: keep only the
+    # innermost loops, those that hold no other candidate.
+    innermost = []
+    for name, insns, start, end in loops:
+        if not any(n == name and start <= s and e <= end and (s, e) != (start, end)
+                   for n, _, s, e in loops):
+            innermost.append((name, insns, start, insns[start:end + 1]))
+    return innermost
+
+
+def loop_faults(insns, start, body):
+    faults = []
+    port = port_in_dx(insns, start)
+    if port != INDEX_PORT:
+        faults.append("the port in DX is not loaded with 0x1F7 before the loop"
+                      if port is None else f"the loop reads port {port:#x}, not 0x1F7")
+    for insn in body:
+        if is_port_read(insn) or is_index_test(insn) or is_budget_count(insn):
+            continue
+        if insn.mnemonic.startswith("call"):
+            faults.append(f"call inside the loop: {insn}")
+        elif "(" in insn.operands or "*" in insn.operands:
+            faults.append(f"memory access inside the loop: {insn}")
+        elif not insn.is_branch():
+            faults.append(f"extra instruction inside the loop: {insn}")
+    if not any(is_budget_count(i) for i in body):
+        faults.append("no count of the read budget in the loop")
+    return faults
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--objdump", default="objdump")
+    parser.add_argument("--nm", default="nm")
+    parser.add_argument("--min-loops", type=int, default=2)
+    parser.add_argument("elf")
+    parser.add_argument("com", nargs="?")
+    args = parser.parse_args()
+
+    failures = []
+    undefined = undefined_symbols(args.nm, args.elf)
+    if undefined:
+        failures.append("undefined symbols: " + ", ".join(undefined))
+
+    functions = disassemble(args.objdump, args.elf)
+    if not functions:
+        failures.append("no code found in .text")
+    floats = [f"{name}: {insn}" for name, insns in functions for insn in insns
+              if is_float_insn(insn)]
+    if floats:
+        failures.append("floating-point instructions:\n    " + "\n    ".join(floats[:20]))
+
+    loops = index_wait_loops(functions)
+    for name, insns, start, body in loops:
+        print(f"index-wait loop in {name}:")
+        for insn in body:
+            print(f"    {insn}")
+        for fault in loop_faults(insns, start, body):
+            failures.append(f"index-wait loop at {body[0].addr:#x} in {name}: {fault}")
+    if len(loops) < args.min_loops:
+        failures.append(f"{len(loops)} index-wait loop(s) found (a read of port 0x1F7 and a test "
+                        f"of bit 0x02 in a loop), expected at least {args.min_loops}")
+
+    if args.com:
+        size = os.path.getsize(args.com)
+        print(f"{args.com}: {size} bytes (limit {SIZE_LIMIT})")
+        if size > SIZE_LIMIT:
+            failures.append(f"{args.com} is {size} bytes, more than {SIZE_LIMIT}")
+
+    for failure in failures:
+        print("FAIL: " + failure, file=sys.stderr)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
