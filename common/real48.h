@@ -10,9 +10,14 @@
 //
 // Rounding: every operation that can lose bits rounds to the nearest 40-bit
 // significand by adding the first dropped bit to the kept ones, so an exact
-// tie goes away from zero. That is the rule the format's software arithmetic
-// has always used, and the same rule the 80-bit reduction uses, so the two
-// precisions of the elapsed time round alike.
+// tie goes away from zero. It is the rule of the reduction from 80 bits too,
+// so the two precisions of the elapsed time round alike. Ties are rare here:
+// a quotient never meets one (an exact quotient of two 40-bit significands
+// has at most 40 bits; an inexact one has endless bits), nor does
+// periods x 838.09534452 (both factors odd once their powers of two are
+// out, so the product's dropped bits end in 1 and a tie would need exactly
+// one dropped bit, a product of 41 bits, which no count gives). Only the
+// rate's multiplication by 60 can meet one.
 // Range: a result below 2^-128 becomes 0 (no denormals); a result of 2^127
 // or more becomes the largest finite magnitude with its sign (saturation).
 // Zero is never negative.
