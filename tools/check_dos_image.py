@@ -115,6 +115,33 @@ def is_budget_count(insn):
     return False
 
 
+def operands_of(insn):
+    """The operands, split at the commas that are not inside parentheses."""
+    parts, depth, current = [], 0, ""
+    for ch in insn.operands:
+        if ch == "," and depth == 0:
+            parts.append(current)
+            current = ""
+            continue
+        depth += (ch == "(") - (ch == ")")
+        current += ch
+    if current:
+        parts.append(current)
+    return [p.strip() for p in parts]
+
+
+def has_memory_operand(insn):
+    """An operand that is neither an immediate nor a register: (reg), a
+    displacement, a direct address such as 0x1234, or an indirect *target."""
+    if insn.is_branch() and TARGET_RE.match(insn.operands):
+        return False
+    for operand in operands_of(insn):
+        if operand.startswith("$") or re.fullmatch(r"%[a-z0-9]+", operand):
+            continue
+        return True
+    return False
+
+
 def index_wait_loops(functions):
     """Innermost loops (a backward branch and the code up to it) that read the
     status port and test the index bit."""
@@ -153,7 +180,7 @@ def loop_faults(insns, start, body):
             continue
         if insn.mnemonic.startswith("call"):
             faults.append(f"call inside the loop: {insn}")
-        elif "(" in insn.operands or "*" in insn.operands:
+        elif has_memory_operand(insn):
             faults.append(f"memory access inside the loop: {insn}")
         elif not insn.is_branch():
             faults.append(f"extra instruction inside the loop: {insn}")

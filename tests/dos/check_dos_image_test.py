@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Tests of tools/check_dos_image.py on small 16-bit objects assembled here:
+each case is a fragment of code that the check must accept or reject."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CHECK = os.path.join(HERE, "..", "..", "tools", "check_dos_image.py")
+CXX = os.environ.get("CXX_FOR_DOS", "g++")
+
+# The two waits as the compiler writes them: the port loaded once before the
+# loops, then nothing in each loop but IN, TEST, the count and the branch.
+WAIT_SET = """
+        mov     $0x1f7, %edx
+        xor     %ecx, %ecx
+1:      in      (%dx), %al
+        test    $0x2, %al
+        jne     2f
+        dec     %cx
+        jne     1b
+2:
+"""
+WAIT_CLEAR = """
+        xor     %ecx, %ecx
+3:      in      (%dx), %al
+        test    $0x2, %al
+        je      4f
+        dec     %cx
+        jne     3b
+4:
+"""
+OUTER = """
+        mov     $200, %bx
+5:
+""" + WAIT_SET + WAIT_CLEAR + """
+        dec     %bx
+        jne     5b
+        retl
+"""
+
+CASES = [
+    # name, code, exit status, text the report must hold
+    ("tight loops inside the pulse loop", OUTER, 0, "index-wait loop in measure"),
+    ("budget kept in memory", WAIT_SET.replace("dec     %cx", "decw    budget") + WAIT_CLEAR,
+     1, "memory access inside the loop"),
+    ("memory read through a register",
+     WAIT_SET.replace("dec     %cx", "mov     (%bx), %ah\n        dec %cx") + WAIT_CLEAR, 1,
+     "memory access inside the loop"),
+    ("budget counted by a subtraction", WAIT_SET.replace("dec     %cx", "sub     $1, %cx")
+     + WAIT_CLEAR, 0, "index-wait loop in measure"),
+    ("call inside the loop", WAIT_SET.replace("dec     %cx", "calll   helper\n        dec %cx")
+     + WAIT_CLEAR, 1, "call inside the loop"),
+    ("port loaded inside the loop", WAIT_SET.replace("1:      in", "1:      mov $0x1f7, %dx\n        in")
+     + WAIT_CLEAR, 1, "extra instruction inside the loop"),
+    ("another port", WAIT_SET.replace("0x1f7", "0x1f6") + WAIT_CLEAR, 1,
+     "reads port 0x1f6, not 0x1F7"),
+    ("only one wait", WAIT_SET, 1, "1 index-wait loop(s) found"),
+    ("no count", WAIT_SET.replace("dec     %cx\n        jne     1b", "jmp     1b") + WAIT_CLEAR,
+     1, "no count of the read budget"),
+    ("x87 instruction", OUTER + "\n        fld1\n", 1, "floating-point instructions"),
+    ("undefined symbol", OUTER + "\n        calll   not_defined_anywhere\n", 1,
+     "undefined symbols: not_defined_anywhere"),
+]
+
+
+class CheckDosImageTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def assemble(self, code):
+        source = os.path.join(self.dir.name, "case.S")
+        obj = os.path.join(self.dir.name, "case.o")
+        with open(source, "w") as f:
+            f.write("        .code16\n        .text\n        .globl measure\nmeasure:\n" + code +
+                    "\nhelper: retl\n        .data\nbudget: .word 0\n")
+        subprocess.run([CXX, "-m16", "-c", source, "-o", obj], check=True)
+        return obj
+
+    def check(self, obj, com=None):
+        command = [sys.executable, CHECK, obj] + ([com] if com else [])
+        result = subprocess.run(command, capture_output=True, text=True, check=False)
+        return result.returncode, result.stdout + result.stderr
+
+    def test_cases(self):
+        for name, code, status, text in CASES:
+            with self.subTest(name):
+                returncode, report = self.check(self.assemble(code))
+                self.assertEqual(returncode, status, report)
+                self.assertIn(text, report)
+
+    def test_size_limit(self):
+        obj = self.assemble(OUTER)
+        com = os.path.join(self.dir.name, "DRVSCOPE.COM")
+        for size, status in [(16384, 0), (16385, 1)]:
+            with self.subTest(size=size):
+                with open(com, "wb") as f:
+                    f.write(b"\x90" * size)
+                returncode, report = self.check(obj, com)
+                self.assertEqual(returncode, status, report)
+                self.assertIn(f"{size} bytes", report)
+
+
+if __name__ == "__main__":
+    unittest.main()
