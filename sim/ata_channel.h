@@ -24,7 +24,8 @@
 inline constexpr uint16_t kPortAtaData = 0x1F0;
 inline constexpr uint16_t kPortAtaError = 0x1F1;
 inline constexpr uint16_t kPortAtaDriveHead = 0x1F6;
-inline constexpr uint16_t kPortAtaStatus = 0x1F7;
+inline constexpr uint16_t kPortAtaStatus = 0x1F7;   // read: status
+inline constexpr uint16_t kPortAtaCommand = 0x1F7;  // write: command
 inline constexpr uint16_t kPortAtaControl = 0x3F6;
 inline constexpr uint8_t kControlSrst = 0x04;
 inline constexpr uint8_t kDriveHeadDev = 0x10;

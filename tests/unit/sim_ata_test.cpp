@@ -1,0 +1,299 @@
+// The primary ATA channel of the simulated PC, through its ports: reset,
+// drive select, IDENTIFY DEVICE, missing drives and controllers, faults.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "hw/ata.h"
+#include "hw/timer.h"
+#include "platform/sim/sim_platform.h"
+#include "sim/identify_block.h"
+#include "sim/machine.h"
+
+namespace {
+
+constexpr uint8_t kReady = kStatusDrdy | kStatusDsc;  // 0x50
+
+// A drive with no index pulses, so that status values compare whole.
+DriveConfig QuietDrive() {
+  DriveConfig d = ExampleDrive();
+  d.rpm = 0;
+  return d;
+}
+
+MachineConfig WithMaster(const DriveConfig& master) {
+  MachineConfig c;
+  c.master = master;
+  return c;
+}
+
+class SimAta : public ::testing::Test {
+ protected:
+  static uint8_t Status(Machine& m) { return m.InByte(kPortAtaStatus); }
+
+  static void Reset(Machine& m) {
+    m.OutByte(kPortAtaControl, kControlSrst);
+    m.Idle(Milliseconds(8));
+    m.OutByte(kPortAtaControl, 0x00);
+  }
+
+  // Reset, let the reset finish, select, send IDENTIFY and let it be prepared.
+  static void ResetSelectIdentify(Machine& m, uint8_t select) {
+    Reset(m);
+    m.Idle(Milliseconds(50));
+    m.OutByte(kPortAtaDriveHead, select);
+    m.OutByte(kPortAtaCommand, kCommandIdentify);
+    m.Idle(Milliseconds(50));
+  }
+
+  // Reads data words while DRQ shows, as many as offered (at most 300).
+  static std::vector<uint16_t> Transfer(Machine& m) {
+    std::vector<uint16_t> words;
+    while ((Status(m) & kStatusDrq) != 0 && words.size() < 300) words.push_back(m.InWord(kPortAtaData));
+    return words;
+  }
+};
+
+TEST_F(SimAta, ResetKeepsBothDrivesBusyUntilTheirResetTimeAfterRelease) {
+  MachineConfig c = WithMaster(QuietDrive());
+  c.master->reset_busy = Milliseconds(20);
+  c.slave = QuietDrive();
+  c.slave->reset_busy = Milliseconds(3);
+  Machine m(c);
+  EXPECT_EQ(Status(m), kReady);
+  m.OutByte(kPortAtaControl, kControlSrst);
+  EXPECT_EQ(Status(m), kStatusBsy);
+  m.Idle(Milliseconds(100));
+  EXPECT_EQ(Status(m), kStatusBsy) << "busy for as long as SRST is held";
+  m.OutByte(kPortAtaControl, 0x00);
+  const SimTime released = m.Now();
+  m.Idle(Milliseconds(20) - m.config().costs.port_read - 1);
+  EXPECT_EQ(Status(m), kStatusBsy);  // read at released + 20 ms - 1 unit
+  EXPECT_EQ(Status(m), kReady);
+  EXPECT_EQ(m.InByte(kPortAtaError), kDiagnosticOk);
+  // The slave's shorter reset ran alongside.
+  m.OutByte(kPortAtaDriveHead, 0xB0);
+  EXPECT_EQ(Status(m), kReady);
+  EXPECT_GT(m.Now(), released);
+}
+
+TEST_F(SimAta, SoftResetSelectsTheMaster) {
+  MachineConfig c = WithMaster(QuietDrive());
+  c.slave = QuietDrive();
+  Machine m(c);
+  m.OutByte(kPortAtaDriveHead, 0xB0);
+  EXPECT_EQ(m.ata().SelectedDrive(), 1u);
+  Reset(m);
+  EXPECT_EQ(m.ata().SelectedDrive(), 0u);
+}
+
+TEST_F(SimAta, IdentifyIsBusyThenOffersExactly256Words) {
+  DriveConfig d = QuietDrive();
+  d.identify_busy = Milliseconds(2);
+  Machine m(WithMaster(d));
+  Reset(m);
+  m.Idle(Milliseconds(50));
+  m.OutByte(kPortAtaDriveHead, 0xA0);
+  m.OutByte(kPortAtaCommand, kCommandIdentify);
+  EXPECT_EQ(Status(m), kStatusBsy);
+  m.Idle(Milliseconds(2));
+  EXPECT_EQ(Status(m), kReady | kStatusDrq);
+  const std::vector<uint16_t> words = Transfer(m);
+  ASSERT_EQ(words.size(), 256u);
+  EXPECT_TRUE(std::equal(words.begin(), words.end(), d.identify.begin()));
+  EXPECT_EQ(Status(m), kReady);
+  EXPECT_EQ(m.WordReads(kPortAtaData), 256u);
+}
+
+TEST_F(SimAta, OtherCommandsAreAborted) {
+  Machine m(WithMaster(QuietDrive()));
+  m.OutByte(kPortAtaCommand, 0x20);  // READ SECTORS: not this drive's business
+  EXPECT_EQ(Status(m), kReady | kStatusErr);
+  EXPECT_EQ(m.InByte(kPortAtaError), kErrorAbort);
+  // A following IDENTIFY clears the error.
+  m.OutByte(kPortAtaCommand, kCommandIdentify);
+  m.Idle(Milliseconds(5));
+  EXPECT_EQ(Status(m), kReady | kStatusDrq);
+  EXPECT_EQ(m.InByte(kPortAtaError), 0);
+}
+
+TEST_F(SimAta, CommandsWrittenWhileBusyAreIgnored) {
+  Machine m(WithMaster(QuietDrive()));
+  m.OutByte(kPortAtaControl, kControlSrst);
+  m.OutByte(kPortAtaCommand, kCommandIdentify);
+  m.OutByte(kPortAtaControl, 0x00);
+  m.Idle(Milliseconds(50));
+  EXPECT_EQ(Status(m), kReady) << "no IDENTIFY pending, no DRQ";
+}
+
+TEST_F(SimAta, AbsentSlaveBesideAMasterReadsZeroAndIgnoresCommands) {
+  Machine m(WithMaster(QuietDrive()));
+  ResetSelectIdentify(m, 0xB0);
+  EXPECT_EQ(Status(m), 0x00);
+  EXPECT_EQ(m.InByte(kPortAtaError), 0x00);
+  EXPECT_EQ(m.InByte(kPortAtaControl), 0x00);  // alternate status
+  EXPECT_EQ(m.InWord(kPortAtaData), 0x0000);
+  // The master did not take the slave's command.
+  m.OutByte(kPortAtaDriveHead, 0xA0);
+  EXPECT_EQ(Status(m), kReady);
+}
+
+TEST_F(SimAta, AbsentMasterBesideASlaveReadsZero) {
+  MachineConfig c;
+  c.slave = QuietDrive();
+  Machine m(c);
+  ResetSelectIdentify(m, 0xA0);
+  EXPECT_EQ(Status(m), 0x00);
+  m.OutByte(kPortAtaDriveHead, 0xB0);
+  EXPECT_EQ(Status(m), kReady);
+}
+
+TEST_F(SimAta, NoControllerFloatsHighAndIgnoresWrites) {
+  MachineConfig c = WithMaster(QuietDrive());
+  c.controller = false;
+  Machine m(c);
+  ResetSelectIdentify(m, 0xA0);
+  for (uint16_t port = 0x1F0; port <= 0x1F7; ++port) EXPECT_EQ(m.InByte(port), 0xFF) << port;
+  EXPECT_EQ(m.InByte(kPortAtaControl), 0xFF);
+  EXPECT_EQ(m.InWord(kPortAtaData), 0xFFFF);
+}
+
+TEST_F(SimAta, ControllerWithoutDrivesReadsZero) {
+  Machine m(MachineConfig{});
+  ResetSelectIdentify(m, 0xA0);
+  for (uint16_t port = 0x1F0; port <= 0x1F7; ++port) EXPECT_EQ(m.InByte(port), 0x00) << port;
+  EXPECT_EQ(m.InWord(kPortAtaData), 0x0000);
+}
+
+TEST_F(SimAta, StatusAnswersForTheSelectedDrive) {
+  MachineConfig c = WithMaster(QuietDrive());
+  c.slave = QuietDrive();
+  c.slave->faults.error_before_identify = 0x10;
+  Machine m(c);
+  Reset(m);
+  m.Idle(Milliseconds(50));
+  m.OutByte(kPortAtaDriveHead, 0xB0);
+  EXPECT_EQ(Status(m), kReady | kStatusErr);
+  EXPECT_EQ(m.InByte(kPortAtaError), 0x10);
+  m.OutByte(kPortAtaDriveHead, 0xA0);
+  EXPECT_EQ(Status(m), kReady);
+  EXPECT_EQ(m.InByte(kPortAtaError), kDiagnosticOk);
+}
+
+// What each fault leaves in the registers after reset, select and
+// IDENTIFY, and how many words the transfer offers.
+struct FaultCase {
+  const char* name;
+  void (*set)(DriveFaults&);
+  uint8_t status;     // after IDENTIFY had time to finish
+  uint8_t error;      // the error register at that point
+  size_t words;       // words offered while DRQ shows (at most 300 read)
+  uint8_t status_after;  // once the transfer has stopped
+};
+
+class SimAtaFault : public SimAta, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(SimAtaFault, RegistersAndTransfer) {
+  const FaultCase& fc = GetParam();
+  DriveConfig d = QuietDrive();
+  fc.set(d.faults);
+  Machine m(WithMaster(d));
+  ResetSelectIdentify(m, 0xA0);
+  EXPECT_EQ(Status(m), fc.status);
+  EXPECT_EQ(m.InByte(kPortAtaError), fc.error);
+  EXPECT_EQ(Transfer(m).size(), fc.words);
+  EXPECT_EQ(Status(m), fc.status_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SimAtaFault,
+    ::testing::Values(
+        FaultCase{"none", [](DriveFaults&) {}, kReady | kStatusDrq, 0, 256, kReady},
+        FaultCase{"busy_stuck", [](DriveFaults& f) { f.busy_stuck = true; }, kStatusBsy, kDiagnosticOk, 0,
+                  kStatusBsy},
+        // ERR after the reset does not stop the drive from identifying.
+        FaultCase{"error_before_4", [](DriveFaults& f) { f.error_before_identify = 4; },
+                  kReady | kStatusDrq, 0, 256, kReady},
+        FaultCase{"error_during_4", [](DriveFaults& f) { f.error_during_identify = 4; },
+                  kReady | kStatusErr, 4, 0, kReady | kStatusErr},
+        FaultCase{"error_during_0", [](DriveFaults& f) { f.error_during_identify = 0; },
+                  kReady | kStatusErr, 0, 0, kReady | kStatusErr},
+        FaultCase{"drq_never", [](DriveFaults& f) { f.drq_never = true; }, kReady, 0, 0, kReady},
+        FaultCase{"drq_drop_after_100", [](DriveFaults& f) { f.drq_drop_after = 100; },
+                  kReady | kStatusDrq, 0, 100, kReady},
+        FaultCase{"drq_stuck", [](DriveFaults& f) { f.drq_stuck = true; }, kReady | kStatusDrq, 0, 300,
+                  kReady | kStatusDrq}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SimAta, ErrorBeforeIdentifyShowsAfterEveryResetWithItsCode) {
+  for (const uint8_t code : {uint8_t{0}, uint8_t{4}, uint8_t{255}}) {
+    DriveConfig d = QuietDrive();
+    d.faults.error_before_identify = code;
+    Machine m(WithMaster(d));
+    Reset(m);
+    m.Idle(Milliseconds(50));
+    m.OutByte(kPortAtaDriveHead, 0xA0);
+    EXPECT_EQ(Status(m), kReady | kStatusErr) << int{code};
+    EXPECT_EQ(m.InByte(kPortAtaError), code);
+  }
+}
+
+TEST_F(SimAta, DrqStuckKeepsOfferingZeroWordsPastTheBlock) {
+  DriveConfig d = QuietDrive();
+  d.faults.drq_stuck = true;
+  Machine m(WithMaster(d));
+  ResetSelectIdentify(m, 0xA0);
+  const std::vector<uint16_t> words = Transfer(m);
+  ASSERT_EQ(words.size(), 300u);
+  EXPECT_EQ(words[255], d.identify[255]);
+  EXPECT_EQ(words[0], 0x045A);
+  EXPECT_EQ(words[256], 0x0000);
+}
+
+TEST_F(SimAta, IndexFaultsOverrideTheSpindle) {
+  for (const IndexFault fault : {IndexFault::kStuckSet, IndexFault::kStuckClear}) {
+    DriveConfig d = ExampleDrive();  // 5400 rpm
+    d.faults.index = fault;
+    Machine m(WithMaster(d));
+    int set = 0;
+    for (int i = 0; i < 30000; ++i) set += (Status(m) & kStatusIdx) != 0;  // 30 ms
+    EXPECT_EQ(set, fault == IndexFault::kStuckSet ? 30000 : 0);
+  }
+}
+
+// The program's primitives on the simulated channel: the waits are bounded
+// and the reads are counted.
+TEST_F(SimAta, WaitNotBusyOnADriveStuckBusyGivesUpAfter1000Delays) {
+  DriveConfig d = QuietDrive();
+  d.faults.busy_stuck = true;
+  Machine m(WithMaster(d));
+  InstalledMachine installed(m);
+  TimerInit();
+  m.OutByte(kPortAtaControl, kControlSrst);
+  const SimTime start = m.Now();
+  WaitNotBusy();
+  EXPECT_EQ(m.ByteReads(kPortAtaStatus), 1001u);
+  const double seconds = static_cast<double>(m.Now() - start) / kSimUnitsPerSecond;
+  EXPECT_GT(seconds, 8.38);
+  EXPECT_LT(seconds, 8.40);
+}
+
+TEST_F(SimAta, IdentifyDriveReadsOnlyWhatDrqOffers) {
+  DriveConfig d = QuietDrive();
+  d.faults.drq_drop_after = 100;
+  Machine m(WithMaster(d));
+  InstalledMachine installed(m);
+  TimerInit();
+  ResetController();
+  SelectDrive(0);
+  const uint64_t status_reads = m.ByteReads(kPortAtaStatus);
+  IdentifyDrive();
+  EXPECT_EQ(m.WordReads(kPortAtaData), 100u);
+  EXPECT_EQ(IdentifyBlock[99], d.identify[99]);
+  EXPECT_EQ(IdentifyBlock[100], 0);
+  // IssueCommand's wait (2 reads: busy, then one delay, then ready), the
+  // error check, then 101 reads in the loop.
+  EXPECT_EQ(m.ByteReads(kPortAtaStatus) - status_reads, 2u + 1u + 101u);
+}
+
+}  // namespace

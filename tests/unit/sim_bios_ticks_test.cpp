@@ -1,0 +1,130 @@
+// The BIOS tick count of the simulated PC: advanced by the timer interrupt a
+// latency after each reload of PIT channel 0, held off while interrupts are
+// masked, rolled over at midnight, and rewritten by the tick-jump fault.
+#include <gtest/gtest.h>
+
+#include "hw/timer.h"
+#include "platform/sim/sim_platform.h"
+#include "sim/machine.h"
+
+namespace {
+
+constexpr SimTime kTick = 65536 * kPitPeriod;  // 54.925 ms
+
+class SimBiosTicks : public ::testing::Test {
+ protected:
+  // The first reload comes at exactly one tick: the channel is at the start
+  // of its cycle at time 0.
+  MachineConfig Config(SimTime latency, uint32_t start = 1000) {
+    MachineConfig c;
+    c.pit_elapsed_periods = 0;
+    c.interrupt_latency = latency;
+    c.start_ticks = start;
+    return c;
+  }
+};
+
+TEST_F(SimBiosTicks, AdvancesOneTickALatencyAfterEachReload) {
+  Machine m(Config(Microseconds(50)));
+  m.Idle(kTick + Microseconds(50) - 1);
+  EXPECT_EQ(m.bios().Count(), 1000u) << "the handler has not run yet";
+  m.Idle(1);
+  EXPECT_EQ(m.bios().Count(), 1001u);
+  m.Idle(2 * kTick);
+  EXPECT_EQ(m.bios().Count(), 1003u);
+}
+
+TEST_F(SimBiosTicks, RateIs18Point2065TicksASecond) {
+  Machine m(Config(Microseconds(10), 0));
+  m.Idle(100 * kSimUnitsPerSecond);
+  // 100 s / 54.9254 ms = 1820.65.
+  EXPECT_EQ(m.bios().Count(), 1820u);
+}
+
+TEST_F(SimBiosTicks, ReadThroughTheDataAreaWithItsCost) {
+  Machine m(Config(0, 0x0012ABCD));
+  EXPECT_EQ(m.BiosWord(0x006C), 0xABCD);
+  EXPECT_EQ(m.BiosWord(0x006E), 0x0012);
+  EXPECT_EQ(m.BiosWord(0x006D), 0x12AB);  // bytes, as memory holds them
+  EXPECT_EQ(m.BiosReads(), 3u);
+  EXPECT_EQ(m.Now(), 3 * m.config().costs.bios_read);
+}
+
+TEST_F(SimBiosTicks, MaskedInterruptIsServedWhenInterruptsAreEnabledAgain) {
+  Machine m(Config(Microseconds(10)));
+  m.Idle(kTick - Microseconds(5));
+  const uint16_t previous = m.DisableInterrupts();
+  EXPECT_EQ(previous, 1);
+  m.Idle(Milliseconds(2));  // reload and latency both pass, masked
+  EXPECT_EQ(m.bios().Count(), 1000u);
+  EXPECT_TRUE(m.bios().RequestWaiting());
+  m.RestoreInterrupts(previous);
+  EXPECT_EQ(m.bios().Count(), 1001u);
+  EXPECT_TRUE(m.InterruptsEnabled());
+}
+
+TEST_F(SimBiosTicks, RestoringAMaskedStateKeepsTheRequestWaiting) {
+  Machine m(Config(0));
+  const uint16_t outer = m.DisableInterrupts();
+  const uint16_t inner = m.DisableInterrupts();
+  EXPECT_EQ(inner, 0);
+  m.Idle(kTick + 1);
+  m.RestoreInterrupts(inner);  // still masked
+  EXPECT_EQ(m.bios().Count(), 1000u);
+  m.RestoreInterrupts(outer);
+  EXPECT_EQ(m.bios().Count(), 1001u);
+}
+
+TEST_F(SimBiosTicks, RequestsArrivingWhileOneWaitsAreLost) {
+  Machine m(Config(0));
+  m.DisableInterrupts();
+  m.Idle(3 * kTick + 1);
+  m.RestoreInterrupts(1);
+  EXPECT_EQ(m.bios().Count(), 1001u);
+  EXPECT_EQ(m.bios().RequestsLost(), 2u);
+}
+
+TEST_F(SimBiosTicks, MidnightRollsTheCountOverToZero) {
+  Machine m(Config(0, kTicksPerDay - 1));
+  EXPECT_EQ(m.BiosWord(0x0070) & 0xFF, 0);
+  m.Idle(kTick);
+  EXPECT_EQ(m.bios().Count(), 0u);
+  EXPECT_EQ(m.BiosWord(0x006C), 0);
+  EXPECT_EQ(m.BiosWord(0x006E), 0);
+  EXPECT_EQ(m.BiosWord(0x0070) & 0xFF, 1);
+  m.Idle(kTick);
+  EXPECT_EQ(m.bios().Count(), 1u);
+}
+
+TEST_F(SimBiosTicks, TickJumpFaultRewritesTheCountAtItsTime) {
+  MachineConfig c = Config(0, 5000);
+  c.tick_jump = TickJump{Milliseconds(100), 7};
+  Machine m(c);
+  m.Idle(Milliseconds(100) - 1);
+  EXPECT_EQ(m.bios().Count(), 5001u);
+  m.Idle(1);
+  EXPECT_EQ(m.bios().Count(), 7u);
+  m.Idle(kTick);
+  EXPECT_EQ(m.bios().Count(), 8u);  // counting goes on from the new value
+}
+
+// The lag the timer's correction exists for really occurs: a stamp read
+// just after a reload, before the handler has run, shows the counter
+// restarted under the old tick count.
+TEST_F(SimBiosTicks, StampReadInsideTheLatencySeesTheOldTickWithASmallCount) {
+  Machine m(Config(Microseconds(200)));
+  InstalledMachine installed(m);
+  TimerInit();  // reloads the count at ~3 us: the next reload is a tick later
+  m.Idle(kTick - Microseconds(50));
+  const TickStamp before = ReadTickStamp();
+  m.Idle(Microseconds(60));  // past the reload, inside the latency
+  const TickStamp lagging = ReadTickStamp();
+  EXPECT_EQ(lagging.tick_low, before.tick_low);
+  EXPECT_LT(lagging.within, before.within);
+  EXPECT_LT(lagging.within, 100);
+  m.Idle(Microseconds(300));
+  const TickStamp after = ReadTickStamp();
+  EXPECT_EQ(after.tick_low, before.tick_low + 1);
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+// Machine files: the loader on good and bad files, and the Linux program
+// on a few of them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "sim/identify_block.h"
+#include "sim/machine_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path MachinesDir() { return fs::path(__FILE__).parent_path().parent_path() / "machines"; }
+
+// A scratch directory of files written by the test.
+class SimMachineFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(::testing::TempDir()) /
+           ("machine_file_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path Write(const std::string& name, const std::string& bytes) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p;
+  }
+  // The example drive as a hex text, in the given number of words.
+  std::string HexText(size_t words) {
+    const IdentifyWords block = ExampleIdentifyWords();
+    std::ostringstream out;
+    for (size_t i = 0; i < words; ++i) {
+      char w[8];
+      std::snprintf(w, sizeof w, "%04x", block[i % 256]);
+      out << w << ((i % 8) == 7 ? '\n' : ' ');
+    }
+    return out.str();
+  }
+  // Loads and returns the error message, "" if the file loaded.
+  static std::string ErrorOf(const fs::path& p) {
+    try {
+      LoadMachineFile(p);
+    } catch (const MachineFileError& e) {
+      return e.what();
+    }
+    return "";
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(SimMachineFile, SampleDefaultMachineMatchesTheBuiltInOne) {
+  const MachineConfig m = LoadMachineFile(MachinesDir() / "default.json");
+  const MachineConfig builtin = DefaultMachine();
+  EXPECT_TRUE(m.controller);
+  ASSERT_TRUE(m.master.has_value());
+  EXPECT_EQ(m.master->identify, builtin.master->identify);
+  EXPECT_EQ(m.master->rpm, 5400u);
+  EXPECT_FALSE(m.slave.has_value());
+}
+
+TEST_F(SimMachineFile, EverySettingIsRead) {
+  const MachineConfig m = LoadMachineFile(MachinesDir() / "every-setting.json");
+  ASSERT_TRUE(m.master.has_value());
+  const DriveConfig& d = *m.master;
+  EXPECT_EQ(d.rpm, 7200u);
+  EXPECT_EQ(d.index_width_ppm, 25'000u);
+  EXPECT_EQ(d.index_phase_ppm, 100'000u);
+  EXPECT_EQ(d.reset_busy, Milliseconds(30));
+  EXPECT_EQ(d.identify_busy, Milliseconds(2));
+  EXPECT_FALSE(d.faults.busy_stuck);
+  EXPECT_EQ(d.faults.error_during_identify, 4);
+  EXPECT_FALSE(d.faults.error_before_identify.has_value());
+  EXPECT_EQ(d.faults.drq_drop_after, 100);
+  EXPECT_EQ(d.faults.index, IndexFault::kStuckClear);
+  EXPECT_EQ(m.costs.port_read, Nanoseconds(800));
+  EXPECT_EQ(m.costs.port_write, Nanoseconds(900));
+  EXPECT_EQ(m.costs.bios_read, Nanoseconds(50));
+  EXPECT_EQ(m.interrupt_latency, Microseconds(20));
+  EXPECT_EQ(m.pit_elapsed_periods, 40000u);
+  EXPECT_EQ(m.start_ticks, 1572000u);
+  ASSERT_TRUE(m.tick_jump.has_value());
+  EXPECT_EQ(m.tick_jump->at, Milliseconds(1500));
+  EXPECT_EQ(m.tick_jump->to, 0u);
+}
+
+TEST_F(SimMachineFile, BinaryAndTextIdentifyFilesGiveTheSameWords) {
+  const IdentifyWords block = ExampleIdentifyWords();
+  std::string bytes;
+  for (uint16_t w : block) {
+    bytes += static_cast<char>(w & 0xFF);
+    bytes += static_cast<char>(w >> 8);
+  }
+  const fs::path bin = Write("block.bin", bytes);
+  const fs::path hex = Write("block.hex", HexText(256));
+  EXPECT_EQ(LoadIdentifyFile(bin), block);
+  EXPECT_EQ(LoadIdentifyFile(hex), block);
+  // Short words and upper case, one per line, are hex text too.
+  std::string loose;
+  for (uint16_t w : block) {
+    char s[8];
+    std::snprintf(s, sizeof s, "%X\n", w);
+    loose += s;
+  }
+  EXPECT_EQ(LoadIdentifyFile(Write("loose.hex", loose)), block);
+}
+
+TEST_F(SimMachineFile, IdentifyPathIsRelativeToTheMachineFile) {
+  fs::create_directories(dir_ / "drives");
+  Write("drives/a.hex", HexText(256));
+  const fs::path machine =
+      Write("m.json", R"({"master": null, "slave": {"identify": "drives/a.hex", "rpm": 3600}})");
+  const MachineConfig m = LoadMachineFile(machine);
+  EXPECT_FALSE(m.master.has_value());
+  ASSERT_TRUE(m.slave.has_value());
+  EXPECT_EQ(m.slave->rpm, 3600u);
+  EXPECT_EQ(m.slave->identify, ExampleIdentifyWords());
+}
+
+TEST_F(SimMachineFile, RpmMissingMeansNoPulses) {
+  Write("a.hex", HexText(256));
+  const MachineConfig m = LoadMachineFile(Write("m.json", R"({"master": {"identify": "a.hex"}})"));
+  EXPECT_EQ(m.master->rpm, 0u);
+}
+
+struct BadFile {
+  const char* name;
+  const char* machine;     // contents of m.json; nullptr: no machine file at all
+  const char* identify;    // contents of d.hex (nullptr: none written)
+  const char* blamed;      // the file the message must name
+  const char* problem;     // a part of the message
+};
+
+class SimMachineFileError : public SimMachineFile, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(SimMachineFileError, OneMessageNamingTheFile) {
+  const BadFile& b = GetParam();
+  if (b.machine != nullptr) Write("m.json", b.machine);
+  if (b.identify != nullptr) {
+    std::string identify = b.identify;
+    if (identify == "<good>") identify = HexText(256);
+    if (identify == "<255 words>") identify = HexText(255);
+    if (identify == "<bad word>") identify = HexText(40) + "zz12 " + HexText(215);
+    if (identify == "<300 bytes>") identify = std::string(300, '\0');
+    Write("d.hex", identify);
+  }
+  const std::string message = ErrorOf(dir_ / "m.json");
+  ASSERT_FALSE(message.empty()) << "the file was accepted";
+  EXPECT_EQ(message.rfind((dir_ / b.blamed).string() + ": ", 0), 0u) << message;
+  EXPECT_NE(message.find(b.problem), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, SimMachineFileError,
+    ::testing::Values(
+        BadFile{"missing_file", nullptr, nullptr, "m.json", "cannot open"},
+        BadFile{"malformed_json", R"({"master": {"identify": "d.hex",})", nullptr, "m.json", "not valid JSON"},
+        BadFile{"not_an_object", "[1, 2]", nullptr, "m.json", "JSON object"},
+        BadFile{"unknown_key", R"({"master": null, "slaev": null})", nullptr, "m.json", "\"slaev\""},
+        BadFile{"wrong_type", R"({"controller": "yes"})", nullptr, "m.json", "true or false"},
+        BadFile{"negative_rpm", R"({"master": {"identify": "d.hex", "rpm": -1}})", "<good>", "m.json",
+                "\"rpm\""},
+        BadFile{"bad_index_fault", R"({"master": {"identify": "d.hex", "faults": {"index": "on"}}})",
+                "<good>", "m.json", "stuck_set"},
+        BadFile{"no_identify", R"({"master": {"rpm": 5400}})", nullptr, "m.json", "\"identify\""},
+        BadFile{"missing_identify_file", R"({"master": {"identify": "d.hex"}})", nullptr, "d.hex",
+                "cannot open"},
+        BadFile{"wrong_size_binary", R"({"master": {"identify": "d.hex"}})", "<300 bytes>", "d.hex",
+                "300 bytes, expected 512"},
+        BadFile{"too_few_words", R"({"slave": {"identify": "d.hex"}})", "<255 words>", "d.hex",
+                "255 hexadecimal words, expected 256"},
+        BadFile{"bad_hex_word", R"({"master": {"identify": "d.hex"}})", "<bad word>", "d.hex",
+                "word 40 \"zz12\""},
+        BadFile{"five_digit_word", R"({"master": {"identify": "d.hex"}})", "12345", "d.hex",
+                "word 0 \"12345\""}),
+    [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+
+// The built program: bad machine files give exit status 2, one line on
+// standard error and nothing on standard output.
+class SimLinuxProgram : public SimMachineFile {
+ protected:
+  static fs::path Binary() {
+    if (const char* env = std::getenv("DRVSCOPE_EN_BINARY")) return env;
+    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "platform" / "linux" /
+           "drvscope-en";
+  }
+  struct Outcome {
+    int status;
+    std::string out, err;
+  };
+  Outcome Run(const std::string& args, const std::string& prefix = "") {
+    const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
+    const std::string command = prefix + "'" + Binary().string() + "' " + args + " >'" + out.string() +
+                                "' 2>'" + err.string() + "'";
+    const int raw = std::system(command.c_str());
+    auto slurp = [](const fs::path& p) {
+      std::ifstream in(p, std::ios::binary);
+      return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+  }
+  void SetUp() override {
+    SimMachineFile::SetUp();
+    ASSERT_TRUE(fs::exists(Binary())) << Binary() << " is not built";
+  }
+};
+
+TEST_F(SimLinuxProgram, RunsASampleMachine) {
+  const Outcome o = Run("--machine '" + (MachinesDir() / "two-drives.json").string() + "' /D1");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_TRUE(o.err.empty()) << o.err;
+  EXPECT_NE(o.out.find("Physical disk 1 : End of identification.\r\n"), std::string::npos);
+  EXPECT_NE(o.out.find("EXAMPLE DRIVE 2100B"), std::string::npos);
+  EXPECT_EQ(o.out.find("Physical disk 0"), std::string::npos);
+}
+
+TEST_F(SimLinuxProgram, BadMachineFileStopsBeforeAnyOutput) {
+  Write("m.json", R"({"master": {"identify": "d.hex"}})");
+  Write("d.hex", "0040 3fff zz");
+  const Outcome o = Run("--machine '" + (dir_ / "m.json").string() + "'");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_TRUE(o.out.empty()) << o.out;
+  EXPECT_NE(o.err.find((dir_ / "d.hex").string()), std::string::npos) << o.err;
+  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+  const Outcome missing = Run("--machine '" + (dir_ / "nowhere.json").string() + "'");
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_TRUE(missing.out.empty());
+  EXPECT_NE(missing.err.find("nowhere.json"), std::string::npos) << missing.err;
+}
+
+TEST_F(SimLinuxProgram, InterruptEndsTheRunWithCode255) {
+  // Both drives stuck busy: over a minute of simulated time, about a second
+  // of real time, long enough for the interrupt to arrive mid-run.
+  const Outcome o = Run("--machine '" + (MachinesDir() / "busy-forever.json").string() + "'",
+                        "timeout --preserve-status -s INT 0.2 ");
+  EXPECT_EQ(o.status, 255);
+}
+
+}  // namespace
