@@ -42,6 +42,9 @@ _start:
         popf
         jmp     .Lprocessor_ok
 
+// Also the way in for the test that runs this path on a newer processor.
+        .globl DosOldProcessor
+DosOldProcessor:
 .Lold_processor:
         push    %cx
         popf

@@ -39,6 +39,14 @@ foreach(lang en fr)
     COMMAND --program ${program} --dir ${dir} "--args=/?"
             --expect ${DOS_EXPECTED}/${lang}_help.txt --expect-rc 0)
 
+  # The message for a processor older than the 80386, in the build's
+  # language, and exit code 1. DOSBox emulates nothing older than a 386, so
+  # the run starts with a jump past the processor test to that path.
+  drvscope_dosbox_test(${lang}.needs_386_path
+    COMMAND --program ${program} --elf ${DOS_OUT}/${lang}/drvscope.elf --nm ${DRVSCOPE_NM}
+            --enter-at DosOldProcessor --dir ${dir}
+            --expect ${DOS_EXPECTED}/${lang}_needs386.txt --expect-rc 1)
+
   set(like "")
   if(TARGET drvscope-${lang} AND EXISTS ${no_controller})
     set(like --expect-like "$<TARGET_FILE:drvscope-${lang}> --machine ${no_controller} /D1")

@@ -88,6 +88,18 @@ def run_dosbox(dosbox, program, dos_dir, args, timeout):
         shutil.rmtree(scratch, ignore_errors=True)
 
 
+LOAD_OFFSET = 0x100  # where DOS puts the first byte of a .COM file
+
+
+def symbol_address(nm, elf, name):
+    out = subprocess.run([nm, elf], capture_output=True, text=True, check=True).stdout
+    for line in out.splitlines():
+        fields = line.split()
+        if len(fields) == 3 and fields[2] == name:
+            return int(fields[0], 16)
+    raise SystemExit(f"{name} is not a symbol of {elf}")
+
+
 def show(data):
     return "\n".join(repr(line) for line in data.split(b"\n"))
 
@@ -99,6 +111,11 @@ def main():
     source.add_argument("--program", help="the .COM file to run")
     source.add_argument("--program-hex", help="the bytes of a .COM file to run, in hexadecimal")
     parser.add_argument("--dir", default="EN", help="DOS directory the program is run from")
+    parser.add_argument("--enter-at", metavar="SYMBOL",
+                        help="run a copy whose first instruction jumps to SYMBOL (from --elf): "
+                             "reaches code that this emulated processor would skip")
+    parser.add_argument("--elf", help="the linked ELF of --program, for --enter-at")
+    parser.add_argument("--nm", default="nm")
     parser.add_argument("--args", default="", help="command tail")
     parser.add_argument("--expect", help="file with the exact bytes expected on standard output")
     parser.add_argument("--expect-like", metavar="COMMAND",
@@ -112,10 +129,18 @@ def main():
         handle, program = tempfile.mkstemp(suffix=".COM")
         with os.fdopen(handle, "wb") as f:
             f.write(bytes.fromhex(args.program_hex))
+    if args.enter_at:
+        image = bytearray(open(program, "rb").read())
+        address = symbol_address(args.nm, args.elf, args.enter_at)
+        displacement = address - (LOAD_OFFSET + 3)  # jmp rel16 is 3 bytes long
+        image[0:3] = bytes([0xE9]) + displacement.to_bytes(2, "little", signed=True)
+        handle, program = tempfile.mkstemp(suffix=".COM")
+        with os.fdopen(handle, "wb") as f:
+            f.write(image)
     try:
         output, code = run_dosbox(args.dosbox, program, args.dir, args.args, args.timeout)
     finally:
-        if args.program_hex:
+        if args.program_hex or args.enter_at:
             os.unlink(program)
     failures = []
     if output is None:
