@@ -64,7 +64,7 @@ struct MachineConfig {
   // Channel 0 runs with count 65536 at power-on, this many periods into its
   // cycle at time 0.
   uint32_t pit_elapsed_periods = 12'345;
-  uint32_t start_ticks = 0x000F'4240;  // about 13:43 in the BIOS's count
+  uint32_t start_ticks = 0x000F'4240;  // about 15:15 by the BIOS clock
   std::optional<TickJump> tick_jump;
 };
 
