@@ -345,7 +345,8 @@ def qemu_drive(geometry, index):
 
 
 def bochs_drive(geometry, unit):
-    return Drive(*geometry, serial="BXHD001%d" % (unit + 1), firmware="", model="Generic 1234")
+    # "BXHD00" then the channel and the drive, each counted from 1.
+    return Drive(*geometry, serial="BXHD000%d%d" % (1, unit + 1), firmware="", model="Generic 1234")
 
 
 def summary(t, d, swap=True):
@@ -452,9 +453,11 @@ def _():
     for opts, body in table:
         out = run_ok("qemu", disks + ["--"] + opts)
         check_equal(out, banner_of(t, out) + body, "report with %s" % opts)
-    # No master: QEMU answers for drive 0 as for an absent drive.
+    # No master beside a slave: QEMU aborts IDENTIFY for the missing drive 0
+    # (error register 04h, ABRT); the error line, then the speed section.
     out = run_ok("qemu", ["--master", "none", "--slave", geometry_arg(s), "/D0"])
-    check_equal(out, banner_of(t, out) + qemu_report(t, 0, None) + b"\r\n",
+    check_equal(out, banner_of(t, out) + enc(t["disk"] + "0 : ")
+                + line("Error #4 during identification.") + speed_failed(t) + b"\r\n",
                 "drive 0 with no master")
 
 
@@ -491,12 +494,16 @@ def parse_listing(t, out, disk, count_lines):
 
 
 def check_identify_bytes(data, g, serial, model):
-    word = lambda k: data[2 * k] | data[2 * k + 1] << 8     # noqa: E731
-    check_equal((word(0), word(1), word(3), word(5), word(6)),
-                (0x0040, g[0], g[1], 512, g[2]), "words 0, 1, 3, 5, 6 of the block")
-    check_equal(data[20:40], ata_text_raw(serial, 20).encode(), "serial bytes as read")
-    if len(data) >= 94:
-        check_equal(data[54:94], ata_text_raw(model, 40).encode(), "model bytes as read")
+    """The bytes listed (16 or more) against what the drive was given."""
+    expected = bytearray(94)
+    for k, value in [(0, 0x0040), (1, g[0]), (3, g[1]), (5, 512), (6, g[2])]:
+        expected[2 * k:2 * k + 2] = value.to_bytes(2, "little")
+    expected[20:40] = ata_text_raw(serial, 20).encode()
+    expected[54:94] = ata_text_raw(model, 40).encode()
+    for lo, hi, what in [(0, 4, "words 0-1"), (6, 8, "word 3"), (10, 14, "words 5-6"),
+                         (20, 40, "serial bytes as read"), (54, 94, "model bytes as read")]:
+        if len(data) >= hi:
+            check_equal(data[lo:hi], bytes(expected[lo:hi]), what)
 
 
 @case("drvscope.qemu.en.listing")
@@ -532,10 +539,10 @@ def _():
     data, rest = parse_listing(EN, rest, 0, 32)
     word21 = data[42] | data[43] << 8
     summary_out = run_ok("qemu", ["/D0"])
-    check(("  Cache memory        : %d KB\r\n" % ((512 * word21) >> 10)).encode() in summary_out,
+    check(line(EN["cache"].format(k=(512 * word21) >> 10)) in summary_out,
           "cache line for word 21 = %d" % word21)
     firmware = bytes(data[i ^ 1] for i in range(46, 54)).decode()
-    check(("  Reference           : %s\r\n" % trim_text(firmware)).encode() in summary_out,
+    check(line(EN["reference"] + trim_text(firmware)) in summary_out,
           "reference line for %r" % firmware)
 
 

@@ -248,7 +248,13 @@ def run_qemu(opts, workdir, floppy):
         raise ToolError("qemu-system-i386 not found (tools/install-deps installs qemu-system-x86)")
     out_path = os.path.join(workdir, "stdout.bin")
     ctl_path = os.path.join(workdir, "control.txt")
-    cmd = [qemu, "-machine", "pc", "-accel", "tcg", "-display", "none", "-nodefaults",
+    # -icount: a fixed 128 ns of virtual time per instruction (a processor of
+    # about 8 MIPS) instead of host time. Without it the program reads the
+    # PIT twice within one 838 ns period, takes the equal readings for a
+    # missed BIOS tick and cuts its delays short; its bounded waits after a
+    # soft reset then run out before QEMU, starved of its main loop by the
+    # polling, has finished the reset, and a drive is lost or misread.
+    cmd = [qemu, "-machine", "pc", "-icount", "shift=7", "-display", "none", "-nodefaults",
            "-no-reboot", "-m", "16", "-monitor", "none", "-serial", "none",
            "-drive", "file=%s,format=raw,if=floppy" % floppy, "-boot", "a",
            "-chardev", "file,id=out,path=%s" % out_path,
@@ -264,6 +270,8 @@ def run_qemu(opts, workdir, floppy):
         cmd += ["-drive", "if=none,id=d%d,file=%s,format=raw" % (unit, img),
                 "-device", "ide-hd,drive=d%d,bus=ide.0,unit=%d,cyls=%d,heads=%d,secs=%d"
                 % ((unit, unit) + geometry)]
+    # Debugging aid: extra QEMU arguments, e.g. "-d trace:ide_*".
+    cmd += os.environ.get("DRVSCOPE_QEMU_EXTRA", "").split()
     timed_out = False
     try:
         res = subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,

@@ -192,6 +192,16 @@ stage2:
         mov     bx, PSP_SEG + 0x10
         call    read_sectors
 
+        ; Leave drive 0 of the primary IDE channel selected, as a DOS booted
+        ; from that disk would. The BIOS leaves the last drive it probed
+        ; selected, often an absent slave, whose status reads as 0 under
+        ; QEMU: a soft reset issued then looks finished at once while QEMU
+        ; still holds BSY on the channel (it completes the reset later, on
+        ; its main loop) and ignores the drive select written meanwhile.
+        mov     dx, 0x1F6
+        mov     al, 0xA0
+        out     dx, al
+
         mov     si, msg_start
         call    control_text
 
