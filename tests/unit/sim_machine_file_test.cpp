@@ -2,6 +2,7 @@
 // on a few of them.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,8 +25,10 @@ fs::path MachinesDir() { return fs::path(__FILE__).parent_path().parent_path() /
 class SimMachineFile : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The process id keeps apart test runs of several build trees at once.
     dir_ = fs::path(::testing::TempDir()) /
-           ("machine_file_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("drvscope_machine_file_" + std::to_string(getpid()) + "_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
