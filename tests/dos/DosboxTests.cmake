@@ -35,9 +35,13 @@ set(no_controller ${PROJECT_SOURCE_DIR}/tests/machines/no-controller.json)
 foreach(lang en fr)
   string(TOUPPER ${lang} dir)
   set(program ${DOS_OUT}/${lang}/DRVSCOPE.COM)
+  set(linux_help "")
+  if(TARGET drvscope-${lang} AND EXISTS ${no_controller})
+    set(linux_help --expect-like "$<TARGET_FILE:drvscope-${lang}> --machine ${no_controller} '/?'")
+  endif()
   drvscope_dosbox_test(${lang}.help
     COMMAND --program ${program} --dir ${dir} "--args=/?"
-            --expect ${DOS_EXPECTED}/${lang}_help.txt --expect-rc 0)
+            --expect ${DOS_EXPECTED}/${lang}_help.txt ${linux_help} --expect-rc 0)
 
   # The message for a processor older than the 80386, in the build's
   # language, and exit code 1. DOSBox emulates nothing older than a 386, so
@@ -49,7 +53,7 @@ foreach(lang en fr)
 
   set(like "")
   if(TARGET drvscope-${lang} AND EXISTS ${no_controller})
-    set(like --expect-like "$<TARGET_FILE:drvscope-${lang}> --machine ${no_controller} /D1")
+    set(like --expect-like "$<TARGET_FILE:drvscope-${lang}> --machine ${no_controller} '/D1'")
   endif()
   drvscope_dosbox_test(${lang}.no_controller_d1 TIMEOUT 100
     COMMAND --program ${program} --dir ${dir} "--args=/D1"
