@@ -622,9 +622,10 @@ def disk_full(lang, expected_code):
 
 @case("drvscope.qemu.en.disk_full")
 def _():
-    # The English build does not report a failed write: it runs on with
-    # every later write skipped and ends normally.
-    disk_full("en", 0)
+    # The English build prints nothing about a failed write: it runs on to
+    # its end with every later write skipped, and exits with the error
+    # number, 101 for a short write.
+    disk_full("en", 101)
 
 
 @case("drvscope.qemu.fr.disk_full")
@@ -634,23 +635,40 @@ def _():
     disk_full("fr", 101)
 
 
+RUNTIME_ERROR = re.compile(rb"Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n")
+
+
 @case("drvscope.qemu.write_errors")
 def _():
-    # A write that fails with CF set (here error 29, write fault): the French
-    # build ends with that code, the English one carries on. On the console
-    # a short write is not a failure for either build.
+    # A write that fails with CF set (error 29, write fault) ends with that
+    # code in both builds: the French one at once, the English one at its
+    # normal end, skipping every later write.
     need_emulator("qemu")
-    for lang, code in [("en", 0), ("fr", 29)]:
+    for lang in ("en", "fr"):
         need_com(lang)
         full = run_ok("qemu", ["--lang", lang])
         for n in [0, 200]:
             r = run_tool("qemu", ["--lang", lang, "--disk-full", str(n), "--write-error", "29"])
-            check_equal(r.code, code, "%s exit code after write error 29 at %d" % (lang, n))
-            check(full.startswith(r.stdout) and len(r.stdout) <= n,
-                  "%s output after write error 29 at %d: %r" % (lang, n, r.stdout))
+            check_equal(r.code, 29, "%s exit code after write error 29 at %d" % (lang, n))
+            if lang == "en" or n == 0:
+                check(full.startswith(r.stdout) and len(r.stdout) <= n,
+                      "%s output after write error 29 at %d: %r" % (lang, n, r.stdout))
+        # On the console a short write is a failure too: output stops at
+        # the limit, exit code 101.
         r = run_tool("qemu", ["--lang", lang, "--stdout", "console", "--disk-full", "200"])
-        check_equal((r.code, r.stdout), (0, full[:200]),
-                    "%s short writes on the console" % lang)
+        check_equal((r.code, r.stdout), (101, full[:200]), "%s short writes on the console" % lang)
+    # To a file, the first 128-byte buffer fails whole when the disk has room
+    # for 100 bytes only; the French build's error line, written a byte at a
+    # time, still fits and is all that comes out. The English build writes
+    # nothing more after the failure.
+    r = run_tool("qemu", ["--lang", "fr", "--stdout", "file", "--disk-full", "100",
+                          "--write-error", "29"])
+    check_equal(r.code, 29, "fr exit code after a failed first buffer")
+    m = RUNTIME_ERROR.fullmatch(r.stdout)
+    check(m is not None and m.group(1) == b"029", "fr error line: %r" % r.stdout)
+    r = run_tool("qemu", ["--lang", "en", "--stdout", "file", "--disk-full", "100",
+                          "--write-error", "29"])
+    check_equal((r.code, r.stdout), (29, b""), "en after a failed first buffer")
 
 
 # ------------------------------------------------- the program on Bochs

@@ -51,8 +51,9 @@ the tool itself fails.
   --stdout console|file what IOCTL 4400h tells the program (default console)
   --disk-full N         after N bytes of output, writes are cut short (AX < CX,
                         CF clear) and later writes write 0 bytes
-  --write-error CODE    with --disk-full: the write that would pass N bytes
-                        fails instead, CF set and AX = CODE
+  --write-error CODE    with --disk-full: a write that would pass N bytes
+                        fails whole instead, CF set and AX = CODE (a later,
+                        smaller write may still fit)
   --build-dir DIR       build tree holding dos/<lang>/DRVSCOPE.COM
                         (default $DRVSCOPE_BUILD_DIR, else build/)
   --com FILE            run this .COM instead of the build's

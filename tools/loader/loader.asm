@@ -501,7 +501,8 @@ error_return:                           ; CF set, AX = error code
 ; A full disk is simulated by a byte limit: the write that reaches it is
 ; cut short (AX < CX, CF clear) and every later write writes 0 bytes; or,
 ; when an error code is configured, the write that would pass the limit
-; fails as a whole with CF set and AX = that code.
+; fails as a whole with CF set and AX = that code (a later, smaller write
+; may still fit under the limit).
 dos_write:
         cmp     bx, 1
         je      .stdout
