@@ -127,4 +127,44 @@ TEST_F(SimBiosTicks, StampReadInsideTheLatencySeesTheOldTickWithASmallCount) {
   EXPECT_EQ(after.tick_low, before.tick_low + 1);
 }
 
+// ShortDelay on the simulated timer: 10000 periods from wherever it starts
+// in the tick, except when its start stamp is a tick behind: read inside
+// the interrupt latency, or with the tick count read just before a reload
+// and the counter latched just after. Such a delay ends as soon as the
+// handler has counted the tick.
+TEST_F(SimBiosTicks, ShortDelayLastsTenThousandPeriodsUnlessItsStartLagsATick) {
+  const SimTime latency = Microseconds(100);
+  struct Case {
+    SimTime offset;  // ShortDelay called this long...
+    bool before;     // ...before (or after) the reload
+    bool early;      // ends as soon as the tick is counted
+  };
+  const Case cases[] = {
+      {Milliseconds(20), true, false},
+      {Milliseconds(4), true, false},    // spans the reload
+      {Microseconds(5), true, false},    // the whole stamp before the reload
+      {Microseconds(1), true, true},     // tick count before, latch after
+      {Microseconds(20), false, true},   // inside the latency
+      {Microseconds(150), false, false},
+  };
+  for (const Case& c : cases) {
+    Machine fresh(Config(latency));
+    InstalledMachine on_fresh(fresh);
+    TimerInit();
+    const SimTime reload = fresh.pit().NextReload();
+    const SimTime start = c.before ? reload - c.offset : reload + c.offset;
+    fresh.Idle(start - fresh.Now());
+    const SimTime begin = fresh.Now();
+    ShortDelay();
+    const double ms = static_cast<double>(fresh.Now() - begin) / kSimMillisecond;
+    const double handler_ms = static_cast<double>(reload + latency - begin) / kSimMillisecond;
+    if (c.early) {
+      EXPECT_LT(ms, handler_ms + 0.01) << "case " << &c - cases;
+    } else {
+      EXPECT_GT(ms, 8.3809) << "case " << &c - cases;
+      EXPECT_LT(ms, 8.3900) << "case " << &c - cases;
+    }
+  }
+}
+
 }  // namespace

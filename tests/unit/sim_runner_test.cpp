@@ -261,4 +261,17 @@ TEST(SimRun, FullDiskCutsTheOutputWhereTheRoomEnds) {
   EXPECT_EQ(r.output, whole.output.substr(0, 200));
 }
 
+TEST(SimRun, TickCountGoingBackDuringTheMeasurement) {
+  // The speed measurement of drive 0 runs from about 30 ms to 2.25 s; the
+  // count set back to 0 at 1 s puts its end before its start.
+  MachineConfig m = DefaultMachine();
+  m.tick_jump = TickJump{kSimUnitsPerSecond, 0};
+  const RunResult r = RunProgram(m, {"/D0"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.output.find("Couldn't measure.\r\n"), std::string::npos) << r.output;
+  // Without the jump the same machine measures its speed.
+  m.tick_jump.reset();
+  EXPECT_GE(PrintedRpm(RunProgram(m, {"/D0"}).output), 5400u);
+}
+
 }  // namespace
