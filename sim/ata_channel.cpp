@@ -12,6 +12,8 @@ uint8_t AtaChannel::ReadByte(uint16_t port, SimTime now) {
   if (drive == nullptr) return 0x00;
   switch (port) {
     case kPortAtaData:
+      // An 8-bit read of the data register still takes a whole word from
+      // the drive; the upper half is lost.
       return static_cast<uint8_t>(drive->ReadData(now));
     case kPortAtaError:
       return drive->Error(now);

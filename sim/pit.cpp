@@ -49,10 +49,11 @@ uint8_t Pit::NextByteOf(uint16_t value, bool& high_next) const {
 
 uint8_t Pit::ReadCounter(SimTime now) {
   if (latched_) {
-    // The latched value is read out byte by byte, then the latch lets go
-    // and reads follow the live counter again.
-    const uint8_t byte = NextByteOf(latched_value_, latch_high_next_);
-    if (access_ != kLowThenHigh || !latch_high_next_) latched_ = false;
+    // The latched value is read out byte by byte through the same read
+    // flip-flop as the live count; once its last byte is out the latch
+    // lets go and reads follow the live counter again.
+    const uint8_t byte = NextByteOf(latched_value_, read_high_next_);
+    if (access_ != kLowThenHigh || !read_high_next_) latched_ = false;
     return byte;
   }
   // Unlatched, each read takes the counter as it is at that moment; with the
@@ -102,7 +103,6 @@ void Pit::WriteControl(SimTime now, uint8_t value) {
     if (!latched_) {
       latched_ = true;
       latched_value_ = AsRegister(CountAt(now));
-      latch_high_next_ = false;
     }
     return;
   }

@@ -65,5 +65,4 @@ class Pit {
 
   bool latched_ = false;
   uint16_t latched_value_ = 0;
-  bool latch_high_next_ = false;
 };
