@@ -23,6 +23,7 @@ TOOL_FAILURE = 125
 
 LOADER_DIR = os.path.dirname(os.path.abspath(__file__))
 LOADER_SOURCE = os.path.join(LOADER_DIR, "loader.asm")
+REPO_ROOT = os.path.dirname(os.path.dirname(LOADER_DIR))
 
 SECTOR = 512
 FLOPPY_BYTES = 1474560          # 1.44 MB: 80 cylinders, 2 heads, 18 sectors
@@ -55,7 +56,8 @@ the tool itself fails.
                         fails whole instead, CF set and AX = CODE (a later,
                         smaller write may still fit)
   --build-dir DIR       build tree holding dos/<lang>/DRVSCOPE.COM
-                        (default $DRVSCOPE_BUILD_DIR, else build/)
+                        (default $DRVSCOPE_BUILD_DIR, else build/ at the
+                        top of the repository)
   --com FILE            run this .COM instead of the build's
   --timeout SECONDS     give up after this long (default {timeout:g})
 """
@@ -91,7 +93,7 @@ def parse_args(tool, emulator, argv):
         "stdout": "console",
         "disk_full": None,
         "write_error": 0,
-        "build_dir": os.environ.get("DRVSCOPE_BUILD_DIR") or "build",
+        "build_dir": os.environ.get("DRVSCOPE_BUILD_DIR") or os.path.join(REPO_ROOT, "build"),
         "com": None,
         "timeout": DEFAULT_TIMEOUT,
     }
