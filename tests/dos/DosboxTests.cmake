@@ -69,3 +69,11 @@ drvscope_dosbox_test(en.help_dash_h
 drvscope_dosbox_test(en.no_drive_d2 TIMEOUT 60
   COMMAND --program ${DOS_OUT}/en/DRVSCOPE.COM --dir EN "--args=/D2"
           --expect ${DOS_EXPECTED}/en_d2.txt --expect-rc 0)
+
+# Standard output on a file open for reading only: the first flush fails
+# with DOS error 5 (access denied). The French program ends at the end of
+# that write statement with the error number as its exit code; nothing
+# reaches the file (the "Runtime error" line fails in the same way).
+drvscope_dosbox_test(fr.failed_write_exit_code
+  COMMAND --program ${DOS_OUT}/fr/DRVSCOPE.COM --dir FR "--args=/?"
+          --readonly-stdout ${ROSTDOUT} --expect ${DOS_EXPECTED}/empty.txt --expect-rc 5)

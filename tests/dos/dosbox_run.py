@@ -57,14 +57,23 @@ def batch_file(command):
     return "\r\n".join(lines) + "\r\n"
 
 
-def run_dosbox(dosbox, program, dos_dir, args, timeout):
-    """Returns (output bytes, exit code or None)."""
+RO_CONTENT = b"read-only\r\n"
+
+
+def run_dosbox(dosbox, program, dos_dir, args, timeout, readonly_launcher=None):
+    """Returns (output bytes, exit code or None, faults of the scratch drive)."""
     scratch = tempfile.mkdtemp(prefix="drvscope-dosbox-")
     try:
         drive = os.path.join(scratch, "c")
         os.makedirs(os.path.join(drive, dos_dir))
         shutil.copy(program, os.path.join(drive, dos_dir, "DRVSCOPE.COM"))
         command = f"{dos_dir}\\DRVSCOPE" + (f" {args}" if args else "")
+        if readonly_launcher:
+            # The launcher puts RO.TXT, opened for reading, on handle 1.
+            shutil.copy(readonly_launcher, os.path.join(drive, "ROSTDOUT.COM"))
+            with open(os.path.join(drive, "RO.TXT"), "wb") as f:
+                f.write(RO_CONTENT)
+            command = f"ROSTDOUT {dos_dir}\\DRVSCOPE.COM" + (f" {args}" if args else "")
         with open(os.path.join(drive, "RUN.BAT"), "w", newline="") as f:
             f.write(batch_file(command))
         conf = os.path.join(scratch, "dosbox.conf")
@@ -83,7 +92,12 @@ def run_dosbox(dosbox, program, dos_dir, args, timeout):
         if os.path.exists(rc_path):
             text = open(rc_path, "rb").read().decode("ascii", "replace").strip()
             code = int(text) if text.isdigit() else None
-        return output, code
+        faults = []
+        if readonly_launcher:
+            ro = open(os.path.join(drive, "RO.TXT"), "rb").read()
+            if ro != RO_CONTENT:
+                faults.append(f"RO.TXT, open for reading only, was changed: {ro!r}")
+        return output, code, faults
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 
@@ -116,6 +130,9 @@ def main():
                              "reaches code that this emulated processor would skip")
     parser.add_argument("--elf", help="the linked ELF of --program, for --enter-at")
     parser.add_argument("--nm", default="nm")
+    parser.add_argument("--readonly-stdout", metavar="LAUNCHER",
+                        help="run the program through this launcher (ROSTDOUT.COM), with "
+                             "standard output on a file open for reading only")
     parser.add_argument("--args", default="", help="command tail")
     parser.add_argument("--expect", help="file with the exact bytes expected on standard output")
     parser.add_argument("--expect-like", metavar="COMMAND",
@@ -138,11 +155,12 @@ def main():
         with os.fdopen(handle, "wb") as f:
             f.write(image)
     try:
-        output, code = run_dosbox(args.dosbox, program, args.dir, args.args, args.timeout)
+        output, code, faults = run_dosbox(args.dosbox, program, args.dir, args.args,
+                                          args.timeout, args.readonly_stdout)
     finally:
         if args.program_hex or args.enter_at:
             os.unlink(program)
-    failures = []
+    failures = list(faults)
     if output is None:
         failures.append("the program wrote no OUT.TXT (did DOSBox run the batch file?)")
         output = b""
