@@ -5,9 +5,18 @@
 // assumptions (ES = DS, DF clear) still hold after each INT.
 #include "driver/system.h"
 
+#include <stddef.h>
 #include <stdint.h>
 
+#include "common/text.h"
+
 extern "C" void DosBreakHandler();  // start.S: exit code 255 at once
+
+// start.S prints MsgNeeds386 with 8086 code that reads the low word of the
+// text pointer and the length byte right after the 32-bit pointer.
+static_assert(sizeof(const char*) == 4 && offsetof(Message, bytes) == 0 &&
+                  offsetof(Message, length) == 4,
+              "start.S depends on the layout of Message");
 
 namespace {
 
