@@ -43,12 +43,12 @@ void CheckKeys(const fs::path& file, const json& object, const std::string& wher
 }
 
 uint64_t UnsignedAt(const fs::path& file, const json& object, const std::string& where,
-                    const char* key, uint64_t max) {
+                    const char* key, uint64_t max, uint64_t min = 0) {
   const json& v = object.at(key);
   // The parser keeps every integer without a minus sign as unsigned.
-  if (!v.is_number_unsigned() || v.get<uint64_t>() > max) {
-    Fail(file, std::string("\"") + key + "\" in " + where + " must be a whole number from 0 to " +
-                   std::to_string(max));
+  if (!v.is_number_unsigned() || v.get<uint64_t>() > max || v.get<uint64_t>() < min) {
+    Fail(file, std::string("\"") + key + "\" in " + where + " must be a whole number from " +
+                   std::to_string(min) + " to " + std::to_string(max));
   }
   return v.get<uint64_t>();
 }
@@ -143,11 +143,13 @@ void ReadTiming(const fs::path& file, const json& j, MachineConfig& m) {
   const std::string where = "\"timing\"";
   CheckKeys(file, j, where, {"port_read_ns", "port_write_ns", "bios_read_ns", "interrupt_latency_ns"});
   constexpr uint64_t kMaxNs = 1'000'000'000;  // a second per access is already absurd
+  // Port accesses must take time: the program's waits are polls, and a poll
+  // that costs nothing would never see the clock move.
   if (j.contains("port_read_ns")) {
-    m.costs.port_read = Nanoseconds(UnsignedAt(file, j, where, "port_read_ns", kMaxNs));
+    m.costs.port_read = Nanoseconds(UnsignedAt(file, j, where, "port_read_ns", kMaxNs, 1));
   }
   if (j.contains("port_write_ns")) {
-    m.costs.port_write = Nanoseconds(UnsignedAt(file, j, where, "port_write_ns", kMaxNs));
+    m.costs.port_write = Nanoseconds(UnsignedAt(file, j, where, "port_write_ns", kMaxNs, 1));
   }
   if (j.contains("bios_read_ns")) {
     m.costs.bios_read = Nanoseconds(UnsignedAt(file, j, where, "bios_read_ns", kMaxNs));

@@ -174,6 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"wrong_type", R"({"controller": "yes"})", nullptr, "m.json", "true or false"},
         BadFile{"negative_rpm", R"({"master": {"identify": "d.hex", "rpm": -1}})", "<good>", "m.json",
                 "\"rpm\""},
+        BadFile{"free_port_reads", R"({"timing": {"port_read_ns": 0}})", nullptr, "m.json",
+                "from 1 to"},
         BadFile{"bad_index_fault", R"({"master": {"identify": "d.hex", "faults": {"index": "on"}}})",
                 "<good>", "m.json", "stuck_set"},
         BadFile{"no_identify", R"({"master": {"rpm": 5400}})", nullptr, "m.json", "\"identify\""},
