@@ -218,9 +218,18 @@ def loader_failures(emulator):
     check_equal(r.code, 125, "exit status of a program that never ends")
     check("time-out" in r.stderr, "message: %r" % r.stderr)
 
-    r = run_tool(emulator, ["--com", com, "--master", "12/34"])
-    check_equal(r.code, 125, "exit status with a bad geometry")
-    check("C/H/S" in r.stderr, "message: %r" % r.stderr)
+    # Usage errors are failures of the tool too.
+    for args, message in [(["--master", "12/34"], "C/H/S"), (["--slave", "1/17/1"], "out of range"),
+                          (["--lang", "de"], "en or fr"), (["--stdout", "printer"], "console or file"),
+                          (["--disk-full", "x"], "not a number"), (["--frobnicate"], "unknown option"),
+                          (["--", "x" * 126], "longer than 126")]:
+        r = run_tool(emulator, ["--com", com] + args)
+        check_equal(r.code, 125, "exit status with %s" % args[:2])
+        check(message in r.stderr and len(r.stderr.strip().splitlines()) == 1,
+              "message for %s: %r" % (args[:2], r.stderr))
+    # The longest tail DOS allows still goes through.
+    out = run_ok(emulator, ["--com", com, "--", "A" + "x" * 124])
+    check_equal(out, b"[ A" + b"x" * 124 + b"]126+CR\r\n", "a 126-character tail")
 
 
 @case("loader.qemu.failures")
@@ -420,11 +429,17 @@ def _():
     need_emulator("qemu")
     need_com("en")
     t = EN
+    failures = []
     for g in GEOMETRIES:
         out = run_ok("qemu", ["--master", geometry_arg(g)])
         expected = (banner_of(t, out) + qemu_report(t, 0, qemu_drive(g, 1)) + b"\r\n"
                     + qemu_report(t, 1, None))
-        check_equal(out, expected, "report of a %s master without slave" % (g,))
+        try:
+            check_equal(out, expected, "report of a %s master without slave" % (g,))
+        except Failure as e:
+            failures.append(str(e))
+    if failures:
+        raise Failure("\n".join(failures))
 
 
 @case("drvscope.qemu.en.master_and_slave")
