@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   Machine machine(config);
   FdConsole console(STDOUT_FILENO);
   InstalledMachine installed_machine(machine);
-  InstalledSystem installed_system(CommandTail::FromArgs(args), console, InstallBreakHandler);
+  InstalledSystem installed_system(DosCommandTail::FromArgs(args), console, InstallBreakHandler);
   try {
     DrvscopeMain();
   } catch (const ProgramExit& exit) {

@@ -20,7 +20,7 @@ const InstalledSystem& Active() {
 
 }  // namespace
 
-CommandTail CommandTail::FromArgs(const std::vector<std::string>& args) {
+DosCommandTail DosCommandTail::FromArgs(const std::vector<std::string>& args) {
   std::string joined;
   for (const std::string& arg : args) {
     joined += ' ';
@@ -29,25 +29,25 @@ CommandTail CommandTail::FromArgs(const std::vector<std::string>& args) {
   return FromChars(joined);
 }
 
-CommandTail CommandTail::FromChars(std::string_view chars) {
-  CommandTail tail;
+DosCommandTail DosCommandTail::FromChars(std::string_view chars) {
+  DosCommandTail tail;
   const size_t n = std::min<size_t>(chars.size(), 255);
   tail.bytes_[0] = static_cast<uint8_t>(n);
   std::copy_n(chars.begin(), n, tail.bytes_.begin() + 1);
   return tail;
 }
 
-CommandTail CommandTail::FromRaw(const std::array<uint8_t, 256>& bytes) {
-  CommandTail tail;
+DosCommandTail DosCommandTail::FromRaw(const std::array<uint8_t, 256>& bytes) {
+  DosCommandTail tail;
   tail.bytes_ = bytes;
   return tail;
 }
 
-std::string CommandTail::Chars() const {
+std::string DosCommandTail::Chars() const {
   return std::string(bytes_.begin() + 1, bytes_.begin() + 1 + bytes_[0]);
 }
 
-InstalledSystem::InstalledSystem(const CommandTail& tail, ConsoleSink& console,
+InstalledSystem::InstalledSystem(const DosCommandTail& tail, ConsoleSink& console,
                                  void (*break_handler_installer)())
     : tail_(tail), console_(console), install_break_(break_handler_installer),
       previous_(current_system) {

@@ -19,16 +19,16 @@ struct ProgramExit {
 };
 
 // A DOS command tail: byte 0 the length, then up to 255 characters.
-class CommandTail {
+class DosCommandTail {
  public:
-  CommandTail() = default;
+  DosCommandTail() = default;
   // As DOS hands it over: one blank, then the arguments joined by single
   // blanks, cut to 255 characters; empty when there is no argument.
-  static CommandTail FromArgs(const std::vector<std::string>& args);
+  static DosCommandTail FromArgs(const std::vector<std::string>& args);
   // The characters exactly as given, cut to 255.
-  static CommandTail FromChars(std::string_view chars);
+  static DosCommandTail FromChars(std::string_view chars);
   // All 256 bytes as given, a length byte that need not match included.
-  static CommandTail FromRaw(const std::array<uint8_t, 256>& bytes);
+  static DosCommandTail FromRaw(const std::array<uint8_t, 256>& bytes);
 
   const std::array<uint8_t, 256>& Bytes() const { return bytes_; }
   std::string Chars() const;  // the characters the length byte covers
@@ -43,7 +43,7 @@ class InstalledSystem {
  public:
   // break_handler_installer: what SystemInstallBreakHandler does; nullptr
   // to do nothing (tests never see a Ctrl-C).
-  InstalledSystem(const CommandTail& tail, ConsoleSink& console,
+  InstalledSystem(const DosCommandTail& tail, ConsoleSink& console,
                   void (*break_handler_installer)() = nullptr);
   ~InstalledSystem();
   InstalledSystem(const InstalledSystem&) = delete;
@@ -51,12 +51,12 @@ class InstalledSystem {
 
   // The services in use, nullptr outside every scope.
   static const InstalledSystem* Current();
-  const CommandTail& tail() const { return tail_; }
+  const DosCommandTail& tail() const { return tail_; }
   ConsoleSink& console() const { return console_; }
   void (*break_handler_installer() const)() { return install_break_; }
 
  private:
-  CommandTail tail_;
+  DosCommandTail tail_;
   ConsoleSink& console_;
   void (*install_break_)();
   const InstalledSystem* previous_;

@@ -25,10 +25,10 @@ std::vector<std::pair<uint16_t, uint8_t>> RunResult::LastWrites(size_t n) const 
 
 RunResult RunProgram(const MachineConfig& config, const std::vector<std::string>& args,
                      const ConsoleOptions& console) {
-  return RunProgram(config, CommandTail::FromArgs(args), console);
+  return RunProgram(config, DosCommandTail::FromArgs(args), console);
 }
 
-RunResult RunProgram(const MachineConfig& config, const CommandTail& tail,
+RunResult RunProgram(const MachineConfig& config, const DosCommandTail& tail,
                      const ConsoleOptions& console_options) {
   Machine machine(config);
   CaptureConsole console(console_options);

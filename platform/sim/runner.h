@@ -33,5 +33,5 @@ struct RunResult {
 
 RunResult RunProgram(const MachineConfig& machine, const std::vector<std::string>& args,
                      const ConsoleOptions& console = {});
-RunResult RunProgram(const MachineConfig& machine, const CommandTail& tail,
+RunResult RunProgram(const MachineConfig& machine, const DosCommandTail& tail,
                      const ConsoleOptions& console = {});

@@ -30,7 +30,7 @@ TEST(SimCommandTail, BuiltAsDosHandsItOver) {
       {{""}, " "},
   };
   for (const Case& c : cases) {
-    const CommandTail tail = CommandTail::FromArgs(c.args);
+    const DosCommandTail tail = DosCommandTail::FromArgs(c.args);
     EXPECT_EQ(tail.Bytes()[0], c.chars.size());
     EXPECT_EQ(tail.Chars(), c.chars);
   }
@@ -38,7 +38,7 @@ TEST(SimCommandTail, BuiltAsDosHandsItOver) {
 
 TEST(SimCommandTail, CutTo255Characters) {
   const std::string long_arg(300, 'x');
-  const CommandTail tail = CommandTail::FromArgs({"/L", long_arg});
+  const DosCommandTail tail = DosCommandTail::FromArgs({"/L", long_arg});
   EXPECT_EQ(tail.Bytes()[0], 255);
   EXPECT_EQ(tail.Chars(), (" /L " + long_arg).substr(0, 255));
 }
@@ -49,7 +49,7 @@ TEST(SimCommandTail, RawBytesReachTheProgramUntouched) {
   const std::string chars = " /D 1";
   std::copy(chars.begin(), chars.end(), raw.begin() + 1);
   CaptureConsole console;
-  InstalledSystem installed(CommandTail::FromRaw(raw), console);
+  InstalledSystem installed(DosCommandTail::FromRaw(raw), console);
   uint8_t seen[256];
   SystemReadCommandTail(seen);
   EXPECT_TRUE(std::equal(raw.begin(), raw.end(), seen));
