@@ -24,7 +24,7 @@ function(drvscope_dosbox_test name)
 endfunction()
 
 # The harness itself: an exit code other than 0 comes back through the
-# ERRORLEVEL ladder (a four-instruction program: mov ax,4C07h / int 21h).
+# ERRORLEVEL ladder (five-byte programs: mov ax,4C07h / int 21h).
 drvscope_dosbox_test(harness_exit_code COMMAND --program-hex B8074CCD21 --expect-rc 7)
 drvscope_dosbox_test(harness_exit_code_255 COMMAND --program-hex B8FF4CCD21 --expect-rc 255)
 

@@ -81,10 +81,14 @@ def run_dosbox(dosbox, program, dos_dir, args, timeout, readonly_launcher=None):
             f.write(CONFIG)
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy",
                    HOME=scratch)
-        subprocess.run([dosbox, "-conf", conf, "-c", f"mount c {drive}", "-c", "c:",
-                        "-c", "RUN.BAT"], env=env, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       timeout=timeout, check=False)
+        faults = []
+        try:
+            subprocess.run([dosbox, "-conf", conf, "-c", f"mount c {drive}", "-c", "c:",
+                            "-c", "RUN.BAT"], env=env, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           timeout=timeout, check=False)
+        except subprocess.TimeoutExpired:
+            faults.append(f"DOSBox did not finish within {timeout} s")
         out_path = os.path.join(drive, "OUT.TXT")
         rc_path = os.path.join(drive, "RC.TXT")
         output = open(out_path, "rb").read() if os.path.exists(out_path) else None
@@ -92,7 +96,6 @@ def run_dosbox(dosbox, program, dos_dir, args, timeout, readonly_launcher=None):
         if os.path.exists(rc_path):
             text = open(rc_path, "rb").read().decode("ascii", "replace").strip()
             code = int(text) if text.isdigit() else None
-        faults = []
         if readonly_launcher:
             ro = open(os.path.join(drive, "RO.TXT"), "rb").read()
             if ro != RO_CONTENT:
