@@ -54,6 +54,11 @@ bool SystemStdoutIsDevice() {
 }
 
 uint16_t SystemStdoutWrite(const uint8_t* data, uint16_t length, uint16_t* written) {
+  // A write of zero bytes would truncate a file at its current position.
+  if (length == 0) {
+    *written = 0;
+    return 0;
+  }
   uint16_t result;
   bool failed;
   // AH=40h: write CX bytes from DS:DX to handle BX; AX = bytes written, or
