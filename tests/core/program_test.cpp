@@ -1,0 +1,269 @@
+// The whole program on simulated PCs: which drives are reported, in what
+// order, the help, the final state of the controller and standard output's
+// two modes and failures.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "messages/catalogue.h"
+#include "platform/sim/runner.h"
+#include "sim/machine_config.h"
+
+namespace {
+
+std::string M(const Message& m) { return std::string(m.bytes, m.length); }
+
+std::string Banner() {
+  std::string b = M(MsgTitle) + "\r\n" + M(MsgSetupNote) + "\r\n";
+  if (kFrenchBuild) b += "       pour pouvoir \x88tre identifi\x82s.\r\n";
+  return b + "\r\n";
+}
+
+std::string Header(int drive) { return M(MsgPhysicalDisk) + std::to_string(drive) + " : "; }
+
+// The speed section as printed for a successful measurement: the figure is
+// replaced by "N".
+std::string MaskSpeed(const std::string& output) {
+  return std::regex_replace(output, std::regex("\b([0-9]+)" + std::string(" ")), "\bN ");
+}
+
+std::string SpeedSection() {
+  return M(MsgSpeed) + M(MsgEvaluating) + std::string(MsgEvaluating.length, '\b') + "N" +
+         M(MsgRpmWithin) + "0.5" + M(MsgPercentEnd) + "\r\n";
+}
+
+std::string FailedSpeedSection() {
+  return M(MsgSpeed) + M(MsgEvaluating) + std::string(MsgEvaluating.length, '\b') +
+         M(MsgCannotMeasure) + "\r\n";
+}
+
+std::string ExampleSummary() {
+  return InThisBuild(
+      "  Physical geometry   : 1024 cylinders, 16 heads, 63 sectors.\r\n"
+      "  Unformated capacity : 611057664 bytes (582 MB), 592 bytes per sector\r\n"
+      "  Formated capacity   : 528482304 bytes (504 MB), 512 bytes per sector\r\n"
+      "  Cache memory        : 128 KB\r\n"
+      "  Serial number       : ABC0001234\r\n"
+      "  Reference           : 2.05\r\n"
+      "  Model               : EXAMPLE DRIVE 540A\r\n"
+      "  Miscellaneous codes : Media = 5Ah,  Rotational tolerance = 04h\r\n",
+      "  Dimensions physiques  : 1024 cylindres, 16 t\x88tes, 63 secteurs.\r\n"
+      "  Capacit\x82 non format\x82" "e : 611057664 octets (582 Mo), 592 octets par secteur\r\n"
+      "  Capacit\x82 format\x82" "e     : 528482304 octets (504 Mo), 512 octets par secteur\r\n"
+      "  M\x82moire cache         : 128 Ko\r\n"
+      "  Num\x82ro de s\x82rie       : ABC0001234\r\n"
+      "  R\x82" "f\x82rence             : 2.05\r\n"
+      "  Mod\x8Ale                : EXAMPLE DRIVE 540A\r\n"
+      "  Codes divers          : M\x82" "dia = 5Ah,  Tol\x82rance = 04h\r\n");
+}
+
+std::string MasterReport() {
+  return Header(0) + M(MsgIdentDone) + "\r\n" + ExampleSummary() + SpeedSection();
+}
+std::string AbsentSlaveReport() { return Header(1) + M(MsgNotFound) + "\r\n"; }
+
+// Writes to the controller's ports (the timer's left out), in order.
+std::vector<std::pair<uint16_t, uint8_t>> AtaWrites(const RunResult& r) {
+  std::vector<std::pair<uint16_t, uint8_t>> ata;
+  for (const PortWrite& w : r.writes) {
+    if (w.port >= 0x1F0 || w.port == 0x3F6) ata.emplace_back(w.port, w.value);
+  }
+  return ata;
+}
+
+bool EndsWithResetAndMasterSelect(const RunResult& r) {
+  const auto ata = AtaWrites(r);
+  const std::vector<std::pair<uint16_t, uint8_t>> end = {{0x3F6, 0x04}, {0x3F6, 0x00}, {0x1F6, 0xA0}};
+  return ata.size() >= 3 && std::equal(end.begin(), end.end(), ata.end() - 3);
+}
+
+TEST(Program, DefaultMachineWholeOutput) {
+  const RunResult r = RunProgram(DefaultMachine(), std::vector<std::string>{});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(MaskSpeed(r.output), Banner() + MasterReport() + "\r\n" + AbsentSlaveReport());
+  EXPECT_TRUE(EndsWithResetAndMasterSelect(r));
+}
+
+MachineConfig TwoDrives() {
+  MachineConfig m = DefaultMachine();
+  m.slave = ExampleDrive();
+  return m;
+}
+
+TEST(Program, DriveChoiceForEveryDiskValue) {
+  const std::string both = Header(0) + "|" + "\r\n" + Header(1) + "|";
+  const struct {
+    std::vector<std::string> args;
+    std::string reports;  // "|" stands for the rest of a drive's report
+  } cases[] = {
+      {{}, both},
+      {{"/D255"}, both},
+      {{"/D0"}, Header(0) + "|\r\n"},
+      {{"/D-128"}, Header(0) + "|\r\n"},
+      {{"/D254"}, Header(0) + "|\r\n"},  // -2
+      {{"/DX"}, Header(0) + "|\r\n"},    // invalid number: 0
+      {{"/D1"}, Header(1) + "|"},
+      {{"/D2"}, ""},
+      {{"/D127"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "no options" : c.args[0]);
+    const RunResult r = RunProgram(TwoDrives(), c.args);
+    EXPECT_EQ(r.exit_code, 0);
+    const std::string drive_report = MasterReport().substr(Header(0).size());
+    std::string got = MaskSpeed(r.output);
+    ASSERT_EQ(got.substr(0, Banner().size()), Banner());
+    got = got.substr(Banner().size());
+    for (size_t at; (at = got.find(drive_report)) != std::string::npos;) got.replace(at, drive_report.size(), "|");
+    EXPECT_EQ(got, c.reports);
+    EXPECT_TRUE(EndsWithResetAndMasterSelect(r));
+  }
+}
+
+TEST(Program, NoDriveChosenStillResetsAndSelectsTheMaster) {
+  const RunResult r = RunProgram(DefaultMachine(), {"/D2"});
+  EXPECT_EQ(r.output, Banner());
+  const std::vector<std::pair<uint16_t, uint8_t>> expected = {{0x3F6, 0x04}, {0x3F6, 0x00}, {0x1F6, 0xA0}};
+  EXPECT_EQ(AtaWrites(r), expected);
+}
+
+std::string Help() {
+  return M(MsgSyntax) + "\r\n" + M(MsgHelpDisk) + "\r\n" + M(MsgHelpList) + "\r\n" + M(MsgHelpSize) +
+         "\r\n" + M(MsgHelpInvert) + "\r\n";
+}
+
+TEST(Program, HelpEndsTheRunBeforeAnyControllerAccess) {
+  std::vector<std::vector<std::string>> asks = {{"/?"}, {"/D1/?"}, {"/L", "/?", "/I"}};
+  if (!kFrenchBuild) asks.insert(asks.end(), {{"/h"}, {"-?"}, {"/H"}});
+  for (const auto& args : asks) {
+    SCOPED_TRACE(args[0]);
+    const RunResult r = RunProgram(DefaultMachine(), args);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.output, Banner() + Help());
+    EXPECT_TRUE(AtaWrites(r).empty());
+    EXPECT_EQ(r.ByteReads(0x1F7), 0u);
+  }
+}
+
+TEST(Program, FrenchBuildTakesNeitherSlashHNorDashAsHelp) {
+  if (!kFrenchBuild) GTEST_SKIP() << "French build only";
+  for (const char* arg : {"/H", "-?"}) {
+    const RunResult r = RunProgram(DefaultMachine(), {arg, "/D1"});
+    EXPECT_EQ(MaskSpeed(r.output), Banner() + AbsentSlaveReport()) << arg;
+  }
+}
+
+TEST(Program, ListingReplacesSummaryAndSpeedForBothDrives) {
+  const RunResult r = RunProgram(DefaultMachine(), {"/L16"});
+  const std::string heading = M(MsgListHeader) + "\r\n\r\n";
+  const std::string master_line =
+      "0000:  5A 04 00 04 00 00 10 00 00 48 50 02 3F 00 00 00    Z........HP.?...\r\n";
+  const std::string zero_line =
+      "0000:  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00    ................\r\n";
+  // The absent slave answers without an error: its all-zero block is listed.
+  EXPECT_EQ(r.output, Banner() + Header(0) + heading + master_line + "\r\n" + Header(1) + heading + zero_line);
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+TEST(Program, AbsentWhenOnlyByteZeroIsZero) {
+  MachineConfig m = DefaultMachine();
+  m.master->identify[0] = 0x0400;  // high byte set, low byte zero
+  const RunResult r = RunProgram(m, {"/D0"});
+  EXPECT_EQ(r.output, Banner() + Header(0) + M(MsgNotFound) + "\r\n\r\n");
+}
+
+TEST(Program, ErrorLinesAreFollowedByTheSpeedSection) {
+  MachineConfig before = DefaultMachine();
+  before.master->faults.error_before_identify = 4;
+  MachineConfig during = DefaultMachine();
+  during.master->faults.error_during_identify = 4;
+  const struct {
+    MachineConfig machine;
+    std::string line;
+  } cases[] = {{before, M(MsgError) + "4" + M(MsgBeforeIdent)}, {during, M(MsgError) + "4" + M(MsgDuringIdent)}};
+  for (const auto& c : cases) {
+    const RunResult r = RunProgram(c.machine, {"/D0"});
+    EXPECT_EQ(MaskSpeed(r.output), Banner() + Header(0) + c.line + "\r\n" + SpeedSection() + "\r\n");
+    EXPECT_EQ(r.exit_code, 0);
+  }
+}
+
+TEST(Program, NoControllerGivesError255AndNoSpeed) {
+  MachineConfig m;
+  m.controller = false;
+  const RunResult r = RunProgram(m, {"/D1"});
+  EXPECT_EQ(r.output, Banner() + Header(1) + M(MsgError) + "255" + M(MsgBeforeIdent) + "\r\n" + FailedSpeedSection());
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+TEST(ProgramOutput, ConsoleAndFileGiveTheSameBytesInDifferentBlocks) {
+  ConsoleOptions console;
+  console.is_device = true;
+  const RunResult on_console = RunProgram(DefaultMachine(), {"/L512"}, console);
+  const RunResult on_file = RunProgram(DefaultMachine(), {"/L512"});
+  EXPECT_EQ(on_console.output, on_file.output);
+  // A file gets full 128-byte blocks and one last partial block.
+  EXPECT_EQ(on_file.console_write_calls, (on_file.output.size() + 127) / 128);
+  // The console gets every write statement as it ends: one per listed byte
+  // and character at least.
+  EXPECT_GT(on_console.console_write_calls, 32u * 32u);
+}
+
+TEST(ProgramOutput, FullDiskAfterNBytes) {
+  const RunResult whole = RunProgram(DefaultMachine(), std::vector<std::string>{});
+  for (size_t n : {0u, 1u, 127u, 128u, 129u, 300u}) {
+    SCOPED_TRACE(n);
+    ConsoleOptions full;
+    full.fail_after = n;
+    const RunResult r = RunProgram(DefaultMachine(), std::vector<std::string>{}, full);
+    EXPECT_EQ(r.exit_code, 101);
+    if (kFrenchBuild) {
+      // The run stops at the end of the failing statement; the error line
+      // goes out a character at a time after what the disk took.
+      ASSERT_GE(r.output.size(), n);
+      EXPECT_EQ(r.output.substr(0, n), whole.output.substr(0, n));
+      EXPECT_TRUE(std::regex_match(r.output.substr(n),
+                                   std::regex("Runtime error 101 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
+          << r.output.substr(n);
+      EXPECT_FALSE(EndsWithResetAndMasterSelect(r));
+    } else {
+      // Nothing is said, the run goes on to its normal end.
+      EXPECT_EQ(r.output, whole.output.substr(0, n));
+      EXPECT_TRUE(EndsWithResetAndMasterSelect(r));
+      EXPECT_EQ(AtaWrites(r).size(), AtaWrites(whole).size());
+    }
+  }
+}
+
+TEST(ProgramOutput, FailedWriteWithAnOperatingSystemError) {
+  ConsoleOptions broken;
+  broken.is_device = true;
+  broken.fail_after = 10;
+  broken.fail_error = 5;  // access denied
+  const RunResult r = RunProgram(DefaultMachine(), std::vector<std::string>{}, broken);
+  EXPECT_EQ(r.exit_code, 5);
+  if (kFrenchBuild) {
+    EXPECT_NE(r.output.find("Runtime error 005 at "), std::string::npos);
+  } else {
+    EXPECT_TRUE(EndsWithResetAndMasterSelect(r));
+  }
+}
+
+TEST(ProgramOutput, FrenchErrorLineNamesTheFailingStatement) {
+  if (!kFrenchBuild) GTEST_SKIP() << "French build only";
+  // On a console every statement is written when it ends, so the failing
+  // statement is the one that holds byte n + 1: the title line is the first.
+  ConsoleOptions full;
+  full.is_device = true;
+  full.fail_after = 5;
+  const RunResult first = RunProgram(DefaultMachine(), std::vector<std::string>{}, full);
+  EXPECT_EQ(first.output, M(MsgTitle).substr(0, 5) + "Runtime error 101 at 0000:0001.\r\n");
+  full.fail_after = 85;  // the second line
+  const RunResult second = RunProgram(DefaultMachine(), std::vector<std::string>{}, full);
+  EXPECT_EQ(second.output.substr(85), "Runtime error 101 at 0000:0002.\r\n");
+}
+
+}  // namespace
