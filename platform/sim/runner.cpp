@@ -28,6 +28,11 @@ RunResult RunProgram(const MachineConfig& config, const std::vector<std::string>
   return RunProgram(config, DosCommandTail::FromArgs(args), console);
 }
 
+RunResult RunProgram(const MachineConfig& config, std::initializer_list<std::string> args,
+                     const ConsoleOptions& console) {
+  return RunProgram(config, DosCommandTail::FromArgs(std::vector<std::string>(args)), console);
+}
+
 RunResult RunProgram(const MachineConfig& config, const DosCommandTail& tail,
                      const ConsoleOptions& console_options) {
   Machine machine(config);

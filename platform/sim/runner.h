@@ -5,6 +5,7 @@
 //   EXPECT_NE(r.output.find("Physical disk 1"), std::string::npos);
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ struct RunResult {
 };
 
 RunResult RunProgram(const MachineConfig& machine, const std::vector<std::string>& args,
+                     const ConsoleOptions& console = {});
+// RunProgram(machine, {}) and RunProgram(machine, {"/L"}): the arguments.
+RunResult RunProgram(const MachineConfig& machine, std::initializer_list<std::string> args,
                      const ConsoleOptions& console = {});
 RunResult RunProgram(const MachineConfig& machine, const DosCommandTail& tail,
                      const ConsoleOptions& console = {});

@@ -118,7 +118,7 @@ unsigned PrintedRpm(const std::string& output, size_t drive_header_at = 0) {
 }
 
 TEST(SimRun, DefaultMachineFromStartToEnd) {
-  const RunResult r = RunProgram(DefaultMachine(), std::vector<std::string>{});
+  const RunResult r = RunProgram(DefaultMachine(), {});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_NE(r.output.find("Physical disk 0 : End of identification.\r\n"), std::string::npos);
   EXPECT_NE(r.output.find("EXAMPLE DRIVE 540A"), std::string::npos);
@@ -215,7 +215,7 @@ TEST(SimRun, MachinesAsTheReportSeesThem) {
       {"no data", no_data, "not found", "not found"},
   };
   for (const Case& c : cases) {
-    const RunResult r = RunProgram(c.machine, std::vector<std::string>{});
+    const RunResult r = RunProgram(c.machine, {});
     EXPECT_EQ(r.exit_code, 0) << c.name;
     EXPECT_NE(r.output.find(std::string("Physical disk 0 : ") + c.drive0 + "\r\n"), std::string::npos)
         << c.name << "\n" << r.output;
