@@ -3,7 +3,7 @@
 //
 // The position is kept exactly, in "turn units": at time t the spindle
 // stands at t x rpm + phase, and one revolution is 60 s of simulated units
-// (60 x 10^14). Every revolution therefore lasts exactly 60/rpm s and no
+// (60 x 10^17). Every revolution therefore lasts exactly 60/rpm s and no
 // rounding is carried from one revolution to the next. The pulse covers the
 // first `width` turn units of each revolution.
 #pragma once
