@@ -30,7 +30,7 @@ void ConsoleWriter::Flush() {
     const uint16_t code = SystemStdoutWrite(buffer_, used_, &written);
     if (code != 0) {
       error_ = code;
-    } else if (written != used_) {
+    } else if (written != used_ && !is_device_) {
       error_ = kShortWriteError;  // the disk is full
     }
   }

@@ -6,7 +6,8 @@
 // label or progress text shows at once. On a file the bytes go through a
 // 128-byte buffer written when full and at Finish().
 //
-// A failed write (on a file also a short one, error 101) is recorded; from
+// A failed write (on a file also a short one: the disk is full, error 101)
+// is recorded; from
 // then on every write does nothing. What happens next is the build's choice:
 // the French build ends the program at the end of the failing statement with
 // a "Runtime error" line, the English build carries on silently and reports

@@ -254,16 +254,32 @@ TEST(ProgramOutput, FailedWriteWithAnOperatingSystemError) {
 
 TEST(ProgramOutput, FrenchErrorLineNamesTheFailingStatement) {
   if (!kFrenchBuild) GTEST_SKIP() << "French build only";
-  // On a console every statement is written when it ends, so the failing
-  // statement is the one that holds byte n + 1: the title line is the first.
-  ConsoleOptions full;
-  full.is_device = true;
-  full.fail_after = 5;
-  const RunResult first = RunProgram(DefaultMachine(), std::vector<std::string>{}, full);
-  EXPECT_EQ(first.output, M(MsgTitle).substr(0, 5) + "Runtime error 101 at 0000:0001.\r\n");
-  full.fail_after = 85;  // the second line
-  const RunResult second = RunProgram(DefaultMachine(), std::vector<std::string>{}, full);
-  EXPECT_EQ(second.output.substr(85), "Runtime error 101 at 0000:0002.\r\n");
+  // On a file the 128-byte buffer goes out when it is full: the first block
+  // fills up in the second statement (the setup note), the second one in
+  // the seventh (the geometry line).
+  const struct {
+    size_t room;
+    const char* line;
+  } cases[] = {{5, "Runtime error 101 at 0000:0002.\r\n"}, {130, "Runtime error 101 at 0000:0007.\r\n"}};
+  const RunResult whole = RunProgram(DefaultMachine(), std::vector<std::string>{});
+  for (const auto& c : cases) {
+    ConsoleOptions full;
+    full.fail_after = c.room;
+    const RunResult r = RunProgram(DefaultMachine(), std::vector<std::string>{}, full);
+    EXPECT_EQ(r.output, whole.output.substr(0, c.room) + c.line);
+  }
+}
+
+TEST(ProgramOutput, ShortWriteOnTheConsoleIsNotAFailure) {
+  // Only a file can be full; a console that takes less than it was given
+  // has not failed, and the run goes on (the rest of that block is lost).
+  ConsoleOptions console;
+  console.is_device = true;
+  console.fail_after = 10;
+  const RunResult r = RunProgram(DefaultMachine(), std::vector<std::string>{}, console);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(EndsWithResetAndMasterSelect(r));
+  EXPECT_GT(r.console_write_calls, 2u);
 }
 
 }  // namespace

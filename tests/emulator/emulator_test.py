@@ -308,13 +308,8 @@ def line(text):
     return enc(text) + b"\r\n"
 
 
-def signed32(value):
-    value &= 0xFFFFFFFF
-    return value - (1 << 32) if value & 0x80000000 else value
-
-
 def megabytes(value):
-    return int(value / 1048576)             # truncation toward zero
+    return value >> 20                      # whole megabytes, rounded down
 
 
 def trim_text(text):
@@ -359,9 +354,9 @@ def bochs_drive(geometry, unit):
 
 
 def summary(t, d, swap=True):
-    u = signed32(d.c * d.word5 * d.h * d.s)
+    u = d.c * d.word5 * d.h * d.s           # exact: no 32-bit wrap
     fb = d.word5 & 0xFF00
-    f = signed32(d.c * fb * d.h * d.s)
+    f = d.c * fb * d.h * d.s
     # Word 9 (zero) leads the serial field: two NUL bytes that TrimText drops.
     serial = ata_text("\0\0" + d.serial, 22, swap)
     reference = ata_text(d.firmware, 8, swap)
@@ -415,7 +410,7 @@ GEOMETRIES = [
     (1024, 16, 63),         # the default: 504 MB
     (20, 2, 17),            # a small old drive
     (4092, 16, 63),         # 2 GB, the product just below bit 31
-    (16383, 16, 63),        # 8 GB: the capacity wraps modulo 2^32, negative
+    (16383, 16, 63),        # 8 GB: beyond 32 bits, printed exactly
     (65535, 16, 255),       # the largest geometry QEMU accepts
 ]
 
@@ -592,8 +587,8 @@ def _():
     check(b"cours ..." + b"\b" * 23 + b"Mesure" in out, "23 backspaces")
     out = run_ok("qemu", ["--lang", "fr", "--slave", geometry_arg(s), "/D1"])
     check_equal(out, banner_of(t, out) + qemu_report(t, 1, qemu_drive(s, 2)),
-                "French report of a slave whose capacity wraps")
-    check(b"-134733824 octets (-128 Mo)" in out, "wrapped capacity")
+                "French report of a slave beyond 4 GiB")
+    check(b"8455200768 octets (8063 Mo)" in out, "exact capacity")
 
 
 def console_file_same(lang):
