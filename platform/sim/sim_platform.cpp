@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "hw/platform.h"
+#include "platform/sim/port_guard.h"
 
 namespace {
 Machine* current_machine = nullptr;
@@ -27,7 +28,10 @@ InstalledMachine::~InstalledMachine() { current_machine = previous_; }
 
 uint8_t PortInByte(uint16_t port) { return Current().InByte(port); }
 uint16_t PortInWord(uint16_t port) { return Current().InWord(port); }
-void PortOutByte(uint16_t port, uint8_t value) { Current().OutByte(port, value); }
+void PortOutByte(uint16_t port, uint8_t value) {
+  CheckProgramWrite(port, value);
+  Current().OutByte(port, value);
+}
 uint16_t BiosDataWord(uint16_t offset) { return Current().BiosWord(offset); }
 uint16_t InterruptsDisable() { return Current().DisableInterrupts(); }
 void InterruptsRestore(uint16_t previous) { Current().RestoreInterrupts(previous); }
