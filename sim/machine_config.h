@@ -43,6 +43,9 @@ struct DriveConfig {
   // Where the spindle stands at time 0, in millionths of a revolution past
   // the start of the index pulse.
   uint32_t index_phase_ppm = 300'000;
+  // The spindle stops at this time (a drive spinning down): from then on
+  // the index bit stays clear.
+  std::optional<SimTime> spindle_stops_at;
   // BSY after SRST is released, and while IDENTIFY DEVICE is prepared.
   SimTime reset_busy = Milliseconds(5);
   SimTime identify_busy = Milliseconds(1);

@@ -11,7 +11,8 @@ constexpr u128 kTurn = static_cast<u128>(60) * kSimUnitsPerSecond;
 u128 CeilDiv(u128 a, u128 b) { return (a + b - 1) / b; }
 }  // namespace
 
-Spindle::Spindle(const DriveConfig& drive) : rpm_(drive.rpm), fault_(drive.faults.index) {
+Spindle::Spindle(const DriveConfig& drive)
+    : rpm_(drive.rpm), fault_(drive.faults.index), stops_at_(drive.spindle_stops_at.value_or(kSimNever)) {
   phase_ = kTurn * (drive.index_phase_ppm % 1'000'000) / 1'000'000;
   if (drive.index_width_time) {
     width_ = static_cast<u128>(*drive.index_width_time) * rpm_;
@@ -51,7 +52,7 @@ bool Spindle::IndexAt(SimTime t) {
     case IndexFault::kNone:
       break;
   }
-  if (rpm_ == 0) return false;
+  if (rpm_ == 0 || t >= stops_at_) return false;
   if (!located_ || t < rev_start_ || t >= rev_end_) LocateRevolution(t);
   return t < pulse_end_;
 }
@@ -62,6 +63,6 @@ SimTime Spindle::NextPulseStart(SimTime t) {
   // The revolution that holds t began at rev_start_ <= t; it is the one
   // asked for only if it begins exactly at t (and did not begin before time
   // 0, which rev_start_ shows clamped).
-  if (t == rev_start_ && (rev_index_ > 0 || phase_ == 0)) return t;
-  return rev_end_;
+  const SimTime next = (t == rev_start_ && (rev_index_ > 0 || phase_ == 0)) ? t : rev_end_;
+  return next >= stops_at_ ? kSimNever : next;
 }

@@ -28,6 +28,7 @@ class Spindle {
 
   uint32_t rpm_;
   IndexFault fault_;
+  SimTime stops_at_;
   unsigned __int128 phase_ = 0;  // position at time 0, in turn units
   unsigned __int128 width_ = 0;  // pulse width, in turn units
   // The revolution found last: [rev_start_, rev_end_) in time, the pulse

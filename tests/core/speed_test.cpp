@@ -83,6 +83,23 @@ TEST(Speed, StuckIndexBitFailsWithinOneBudget) {
   }
 }
 
+TEST(Speed, WaitRunningOutAtPulse150DiscardsTheOthers) {
+  // Pulse k begins 0.7 + (k - 1) revolutions after power-on; the spindle
+  // stops after the 149th pulse.
+  MachineConfig config = DefaultMachine();
+  const SimTime revolution = 60 * kSimUnitsPerSecond / 5400;
+  config.master->index_phase_ppm = 300'000;
+  config.master->spindle_stops_at = revolution * 149;
+  const Measurement m = Measure(config);
+  EXPECT_EQ(m.rpm, 0);
+  EXPECT_EQ(m.writes, 1u);  // no end stamp is read
+  // 149 pulses, then the whole budget of the 150th.
+  // Reads take 1 us each: 148.7 revolutions of polling, then the budget.
+  const uint64_t reads_per_revolution = revolution / Microseconds(1);
+  EXPECT_GT(m.status_reads, 65536u + 148u * reads_per_revolution);
+  EXPECT_LT(m.status_reads, 65536u + 149u * reads_per_revolution);
+}
+
 TEST(Speed, FailedMeasurementPrintsCannotMeasure) {
   MachineConfig config = DefaultMachine();
   config.master->faults.index = IndexFault::kStuckClear;

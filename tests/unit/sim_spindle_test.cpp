@@ -88,6 +88,17 @@ TEST(SimSpindle, StoppedSpindleGivesNoPulse) {
   EXPECT_EQ(s.NextPulseStart(0), kSimNever);
 }
 
+TEST(SimSpindle, SpinningDownEndsThePulses) {
+  DriveConfig d = Turning(6000);  // a revolution every 10 ms, pulse at its start
+  d.spindle_stops_at = Milliseconds(35);
+  Spindle s(d);
+  const Edges e = Sample(s, Milliseconds(100), Microseconds(10));
+  EXPECT_EQ(e.rising.size(), 3u);  // at 10, 20 and 30 ms; the one at 40 never comes
+  EXPECT_FALSE(s.IndexAt(Milliseconds(40)));
+  EXPECT_EQ(s.NextPulseStart(Milliseconds(31)), kSimNever);
+  EXPECT_EQ(s.NextPulseStart(Milliseconds(25)), Milliseconds(30));
+}
+
 TEST(SimSpindle, StuckIndexFaults) {
   DriveConfig set = Turning(5400);
   set.faults.index = IndexFault::kStuckSet;
