@@ -18,14 +18,7 @@ std::vector<std::string> Listing(const IdentifyWords& words, uint16_t dump_size)
   ResetOptions();
   Options.ListCodes = true;
   Options.DumpSize = dump_size;
-  const std::string out = CaptureOutput(ReportListing);
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = out.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(out.substr(start, end - start));
-  }
-  EXPECT_EQ(start, out.size()) << "output does not end with CR LF";
-  return lines;
+  return SplitLines(CaptureOutput(ReportListing));
 }
 
 TEST(Listing, WorkedExample) {

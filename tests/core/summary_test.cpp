@@ -14,21 +14,11 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& output) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = output.find("\r\n", start)) != std::string::npos; start = end + 2) {
-    lines.push_back(output.substr(start, end - start));
-  }
-  EXPECT_EQ(start, output.size()) << "output does not end with CR LF";
-  return lines;
-}
-
 std::vector<std::string> Summary(const IdentifyWords& words, bool swap = true) {
   for (int i = 0; i < 256; ++i) IdentifyBlock[i] = words[i];
   ResetOptions();
   Options.SwapTextBytes = swap;
-  return Lines(CaptureOutput(ReportSummary));
+  return SplitLines(CaptureOutput(ReportSummary));
 }
 
 IdentifyWords WithGeometry(uint16_t cylinders, uint16_t heads, uint16_t sectors,
