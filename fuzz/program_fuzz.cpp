@@ -1,0 +1,355 @@
+// Fuzz target: the whole program on a simulated PC whose ATA channel
+// answers from a script taken from the fuzz input: status values in runs,
+// error register values, data words, and after the runs a status whose
+// index bit toggles with a given period (or never).
+//
+// The PIT and the BIOS tick count are the simulated PC's; only the values
+// the ATA ports return come from the script. Every access the program makes
+// is watched here, and the run fails when:
+// - a write is not one the program may make (the no-harm check);
+// - a busy wait reads the status more than 1001 times, waits again after
+//   a status without BSY, or gives up early while BSY is still set;
+// - the error register is read without ERR in the status just read, or a
+//   data word without DRQ, or more than 256 data words per IDENTIFY;
+// - a speed measurement reads the status more than 65536 times while
+//   waiting for one edge of the index bit, reads on after it should have
+//   stopped, or stops before it should;
+// - the output has a line end other than CR LF, a listing line is not 74
+//   characters, or the program ends with an exit code other than 0.
+//
+// Input layout:
+//   0      options: bits 0-1 drive (none, /D0, /D1, /D2), bit 2 /L, bit 3 /I,
+//          bit 4 standard output is a console
+//   1      listing size: /L alone when 0, else /L<2n-1>
+//   2-3    index period in status reads after the runs (low 10 bits), 0:
+//          index bit fixed
+//   4      status after the runs (its index bit replaced by the toggle)
+//   5      error register value once the listed ones are used up
+//   6      e: count of error register values, then e bytes
+//   next   d: count of data words, then 2d bytes (the example drive's words
+//          follow them); CR and LF bytes are read as '.'
+//   rest   status runs of 3 bytes: value, then count - 1 (16 bits)
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/program.h"
+#include "fuzz/fuzz_support.h"
+#include "hw/ata.h"
+#include "hw/platform.h"
+#include "hw/timer.h"
+#include "messages/catalogue.h"
+#include "platform/sim/console_sink.h"
+#include "platform/sim/host_system.h"
+#include "platform/sim/port_guard.h"
+#include "sim/machine.h"
+#include "sim/machine_config.h"
+
+namespace {
+
+constexpr uint32_t kEdgeBudget = 65536;
+constexpr uint32_t kPulses = 200;
+constexpr uint32_t kWaitReadLimit = BusyPollLimit + 1;
+// Longer inputs could hold enough status runs to take the simulated clock
+// past its limit: about 170 runs of up to 65536 reads, 4 us each, beside
+// the longest busy waits (about 100 s).
+constexpr size_t kMaxInput = 512;
+
+class Script {
+ public:
+  Script(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+  bool Parse() {
+    if (size_ < 7) return false;
+    options_ = data_[0];
+    list_size_ = data_[1];
+    period_ = static_cast<uint16_t>((data_[2] | data_[3] << 8) & 0x3FF);
+    after_runs_ = data_[4];
+    default_error_ = data_[5];
+    size_t p = 6;
+    const size_t errors = data_[p++];
+    if (size_ < p + errors + 1) return false;
+    errors_.assign(data_ + p, data_ + p + errors);
+    p += errors;
+    const size_t words = data_[p++];
+    if (size_ < p + 2 * words) return false;
+    for (size_t i = 0; i < words; ++i, p += 2) {
+      words_.push_back(static_cast<uint16_t>(Printable(data_[p]) | Printable(data_[p + 1]) << 8));
+    }
+    for (; p + 3 <= size_; p += 3) {
+      runs_.push_back({data_[p], 1u + static_cast<uint32_t>(data_[p + 1] | data_[p + 2] << 8)});
+    }
+    return true;
+  }
+
+  std::vector<std::string> Args() const {
+    std::vector<std::string> args;
+    static const char* const kDisk[] = {nullptr, "/D0", "/D1", "/D2"};
+    if (kDisk[options_ & 3] != nullptr) args.push_back(kDisk[options_ & 3]);
+    if ((options_ & 4) != 0) {
+      args.push_back(list_size_ == 0 ? std::string("/L") : "/L" + std::to_string(2 * list_size_ - 1));
+    }
+    if ((options_ & 8) != 0) args.push_back("/I");
+    return args;
+  }
+  bool ConsoleIsDevice() const { return (options_ & 16) != 0; }
+  int DrivesReported() const {
+    switch (options_ & 3) {
+      case 0: return 2;
+      case 3: return 0;  // /D2: no such drive
+      default: return 1;
+    }
+  }
+
+  uint8_t Status() {
+    if (run_ < runs_.size()) {
+      const uint8_t v = runs_[run_].value;
+      if (++used_in_run_ == runs_[run_].count) {
+        ++run_;
+        used_in_run_ = 0;
+      }
+      return v;
+    }
+    const uint8_t base = after_runs_;
+    if (period_ == 0) return base;
+    const bool index = (toggle_reads_++ / period_) % 2 == 0;
+    return static_cast<uint8_t>((base & ~kAtaStatusIdx) | (index ? kAtaStatusIdx : 0));
+  }
+  uint8_t Error() { return next_error_ < errors_.size() ? errors_[next_error_++] : default_error_; }
+  uint16_t Data() {
+    if (next_word_ < words_.size()) return words_[next_word_++];
+    static const IdentifyWords example = ExampleIdentifyWords();
+    return example[(next_word_++ - words_.size()) % 256];
+  }
+
+ private:
+  struct Run {
+    uint8_t value;
+    uint32_t count;
+  };
+  static uint8_t Printable(uint8_t b) { return (b == '\r' || b == '\n') ? '.' : b; }
+
+  const uint8_t* data_;
+  size_t size_;
+  uint8_t options_ = 0, list_size_ = 0, after_runs_ = 0, default_error_ = 0;
+  uint16_t period_ = 0;
+  std::vector<uint8_t> errors_;
+  std::vector<uint16_t> words_;
+  std::vector<Run> runs_;
+  size_t run_ = 0, next_error_ = 0, next_word_ = 0;
+  uint32_t used_in_run_ = 0;
+  uint64_t toggle_reads_ = 0;
+};
+
+// The rules the program's accesses must follow, checked as they happen.
+class Watcher {
+ public:
+  void Stamp() { ++stamps_; }
+
+  void Write(uint16_t port, uint8_t value) {
+    CheckProgramWrite(port, value);
+    if (port == kAtaCommand || port == kAtaDriveHead || port == kAtaDeviceControl) {
+      EndSequences();
+      last_ = Event::kWrite;
+      stamps_ = 0;
+      transfer_words_ = 0;
+      in_identify_ = port == kAtaCommand && value == kAtaCmdIdentifyDevice;
+    }
+  }
+
+  void Status(uint8_t v) {
+    const bool after_delay = last_ == Event::kStatus && stamps_ >= 2;
+    const bool adjacent = last_ == Event::kStatus && stamps_ == 0;
+    const bool measurement_start = stamps_ == 1 && (last_ == Event::kStatus || last_ == Event::kError ||
+                                                    last_ == Event::kData);
+    if (after_delay) {
+      FuzzCheck((status_ & kAtaStatusBsy) != 0, "waited again after a status without BSY");
+      FuzzCheck(++wait_reads_ <= kWaitReadLimit, "a busy wait read the status more than 1001 times");
+    } else {
+      EndWait();
+      wait_reads_ = 1;
+    }
+    if (measuring_ && !adjacent) EndMeasurement();
+    if (measurement_start) {
+      FuzzCheck(!measuring_, "two measurements at once");
+      measuring_ = true;
+      pulses_ = 0;
+      edge_reads_ = 0;
+      waiting_for_set_ = true;
+      measurement_over_ = false;
+      ++measurements_;
+    }
+    if (measuring_) Measure(v);
+    last_ = Event::kStatus;
+    status_ = v;
+    stamps_ = 0;
+  }
+
+  void Error() {
+    FuzzCheck(last_ == Event::kStatus && stamps_ == 0 && (status_ & kAtaStatusErr) != 0,
+              "error register read without ERR in the status just read");
+    EndSequences();
+    last_ = Event::kError;
+    stamps_ = 0;
+  }
+
+  void Data() {
+    FuzzCheck(last_ == Event::kStatus && stamps_ == 0 && (status_ & kAtaStatusDrq) != 0,
+              "data word read without DRQ in the status just read");
+    FuzzCheck(in_identify_, "data word read outside IDENTIFY DEVICE");
+    FuzzCheck(++transfer_words_ <= kIdentifyWords, "more than 256 data words for one IDENTIFY");
+    EndSequences();
+    last_ = Event::kData;
+    stamps_ = 0;
+  }
+
+  void Finish() { EndSequences(); }
+  unsigned Measurements() const { return measurements_; }
+
+ private:
+  enum class Event { kNone, kWrite, kStatus, kError, kData };
+
+  void EndSequences() {
+    EndWait();
+    wait_reads_ = 0;
+    if (measuring_) EndMeasurement();
+  }
+
+  // A wait that gave up while the drive was still busy must have used its
+  // whole budget. (A single read cannot be told from other status reads.)
+  void EndWait() {
+    if (wait_reads_ >= 2 && (status_ & kAtaStatusBsy) != 0) {
+      FuzzCheck(wait_reads_ == kWaitReadLimit, "a busy wait gave up early with BSY still set");
+    }
+  }
+
+  void Measure(uint8_t v) {
+    FuzzCheck(!measurement_over_, "status read after the measurement should have ended");
+    ++edge_reads_;
+    const bool index = (v & kAtaStatusIdx) != 0;
+    if (waiting_for_set_ == index) {
+      edge_reads_ = 0;
+      if (!waiting_for_set_ && ++pulses_ == kPulses) measurement_over_ = true;
+      waiting_for_set_ = !waiting_for_set_;
+    } else if (edge_reads_ == kEdgeBudget) {
+      measurement_over_ = true;  // the wait for this edge has run out
+    }
+  }
+
+  void EndMeasurement() {
+    FuzzCheck(measurement_over_, "the measurement stopped before 200 pulses or a spent budget");
+    measuring_ = false;
+  }
+
+  Event last_ = Event::kNone;
+  uint8_t status_ = 0;
+  uint32_t stamps_ = 0;
+  uint32_t wait_reads_ = 0;
+  uint32_t transfer_words_ = 0;
+  bool in_identify_ = false;
+  bool measuring_ = false;
+  bool measurement_over_ = false;
+  bool waiting_for_set_ = true;
+  uint32_t pulses_ = 0;
+  uint32_t edge_reads_ = 0;
+  unsigned measurements_ = 0;
+};
+
+Machine* machine = nullptr;
+Script* script = nullptr;
+Watcher* watcher = nullptr;
+
+}  // namespace
+
+// The program's hardware operations for this target: time, the PIT and the
+// BIOS count from the simulated PC, the ATA ports' answers from the script.
+uint8_t PortInByte(uint16_t port) {
+  const uint8_t value = machine->InByte(port);
+  if (port == kAtaStatus) {
+    const uint8_t status = script->Status();
+    watcher->Status(status);
+    return status;
+  }
+  if (port == kAtaError) {
+    watcher->Error();
+    return script->Error();
+  }
+  FuzzCheck(port == kPitChannel0, "the program read port " + std::to_string(port));
+  return value;
+}
+
+uint16_t PortInWord(uint16_t port) {
+  machine->InWord(port);
+  FuzzCheck(port == kAtaData, "the program read a word from port " + std::to_string(port));
+  watcher->Data();
+  return script->Data();
+}
+
+void PortOutByte(uint16_t port, uint8_t value) {
+  watcher->Write(port, value);
+  if (port == kPitMode && value == kPitLatchChannel0) watcher->Stamp();
+  machine->OutByte(port, value);
+}
+
+uint16_t BiosDataWord(uint16_t offset) { return machine->BiosWord(offset); }
+uint16_t InterruptsDisable() { return machine->DisableInterrupts(); }
+void InterruptsRestore(uint16_t previous) { machine->RestoreInterrupts(previous); }
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  CheckBufferRedzones();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > kMaxInput) return -1;
+  Script s(data, size);
+  if (!s.Parse()) return -1;
+
+  MachineConfig config;
+  config.controller = false;  // the script answers on the ATA ports
+  // Slow memory reads make a short delay a few polls long, so that inputs
+  // that keep the drive busy stay cheap. Port reads of 4 us let an index
+  // period of up to 1023 reads stand for a drive of 7300 rpm and slower.
+  config.costs.bios_read = Milliseconds(2);
+  config.costs.port_read = Microseconds(4);
+  Machine m(config);
+  Watcher w;
+  machine = &m;
+  script = &s;
+  watcher = &w;
+
+  CaptureConsole console({.is_device = s.ConsoleIsDevice()});
+  int exit_code = -1;
+  {
+    InstalledSystem system(DosCommandTail::FromArgs(s.Args()), console);
+    try {
+      DrvscopeMain();
+    } catch (const ProgramExit& exit) {
+      exit_code = exit.code;
+    }
+  }
+  w.Finish();
+  machine = nullptr;
+  script = nullptr;
+  watcher = nullptr;
+
+  FuzzCheck(exit_code == 0, "exit code " + std::to_string(exit_code));
+  const std::string& out = console.Bytes();
+  CheckLineEnds(out);
+  size_t headers = 0;
+  for (size_t at = 0; (at = out.find(M(MsgPhysicalDisk), at)) != std::string::npos; ++at) ++headers;
+  FuzzCheck(headers == static_cast<size_t>(s.DrivesReported()), "wrong number of drive reports");
+  // Listing lines: four hexadecimal digits and ":  " at the start.
+  for (size_t start = 0; start < out.size();) {
+    const size_t end = out.find("\r\n", start);
+    const std::string line = out.substr(start, end - start);
+    if (line.size() >= 7 && line.compare(4, 3, ":  ") == 0 &&
+        line.find_first_not_of("0123456789ABCDEF") == 4) {
+      FuzzCheck(line.size() == 74, "a listing line of " + std::to_string(line.size()) + " characters");
+    }
+    start = end + 2;
+  }
+  return 0;
+}

@@ -1,0 +1,147 @@
+// Fuzz target: the identification summary and the identify-block listing
+// on any identify block, with any options.
+//
+// Input: the 512 bytes of the block (missing bytes are 0), then a command
+// tail of up to 255 characters, run through the parser. The output is
+// compared with a string model of both sections; the model also checks
+// what must hold of every listing line (74 characters, then CR LF) and of
+// every text field (never longer than its bytes in the block, so never
+// past the 50-character text buffer).
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "common/console_writer.h"
+#include "driver/options.h"
+#include "driver/program.h"
+#include "fuzz/fuzz_support.h"
+#include "hw/ata.h"
+#include "messages/catalogue.h"
+#include "platform/sim/console_sink.h"
+#include "platform/sim/host_system.h"
+#include "report/sections.h"
+
+namespace {
+
+std::string Hex2(unsigned v) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  return {kDigits[(v >> 4) & 15], kDigits[v & 15]};
+}
+
+std::string Trim(std::string t) {
+  size_t lead = 0;
+  while (lead < t.size() && static_cast<uint8_t>(t[lead]) <= 0x20) ++lead;
+  t.erase(0, lead);
+  std::string out;
+  for (char c : t) {
+    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+    out += c;
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+std::string ExpectedListing(const uint8_t block[512], uint16_t dump_size) {
+  std::string out = M(MsgListHeader) + "\r\n\r\n";
+  for (unsigned line = 0; line < (dump_size + 15u) / 16; ++line) {
+    std::string text = Hex2(line * 16 >> 8) + Hex2(line * 16 & 0xFF) + M(MsgListSep);
+    std::string chars;
+    for (unsigned j = 0; j < 16; ++j) {
+      const uint8_t b = block[line * 16 + j];
+      text += Hex2(b) + " ";
+      chars += (b < 0x20 || b > 0xA0) ? '.' : static_cast<char>(b);
+    }
+    text += M(MsgListGap) + chars;
+    FuzzCheck(text.size() == 74, "a listing line is not 74 characters");
+    out += text + "\r\n";
+  }
+  return out;
+}
+
+std::string ExpectedSummary(const uint8_t block[512], bool swap) {
+  auto word = [&](unsigned k) { return static_cast<uint16_t>(block[2 * k] | block[2 * k + 1] << 8); };
+  const uint64_t cylinders = word(1), heads = word(3), sectors = word(6);
+  const uint64_t unformatted_bps = word(5), formatted_bps = word(5) & 0xFF00;
+  const uint64_t unformatted = cylinders * unformatted_bps * heads * sectors;
+  const uint64_t formatted = cylinders * formatted_bps * heads * sectors;
+  auto capacity = [](const Message& label, uint64_t bytes, uint64_t bps) {
+    return M(label) + std::to_string(bytes) + M(MsgBytesOpen) + std::to_string(bytes >> 20) +
+           M(MsgMegabytes) + std::to_string(bps) + M(MsgBytesPerSector) + "\r\n";
+  };
+  std::string out = M(MsgGeometry) + std::to_string(cylinders) + M(MsgCylinders) +
+                    std::to_string(heads) + M(MsgHeads) + std::to_string(sectors) + M(MsgSectors) +
+                    "\r\n";
+  out += capacity(MsgUnformatted, unformatted, unformatted_bps);
+  out += capacity(MsgFormatted, formatted, formatted_bps);
+  out += M(MsgCache) + std::to_string(formatted_bps * word(21) >> 10) + M(MsgKilobytes) + "\r\n";
+
+  uint8_t text_bytes[512];
+  std::memcpy(text_bytes, block, 512);
+  if (swap) {
+    for (unsigned k = 9; k <= 46; ++k) std::swap(text_bytes[2 * k], text_bytes[2 * k + 1]);
+  }
+  struct Field {
+    const Message& label;
+    unsigned first, last;
+  };
+  const Field fields[] = {{MsgSerial, 18, 39}, {MsgReference, 46, 53}, {MsgModel, 54, 93}};
+  for (const Field& f : fields) {
+    const std::string text =
+        Trim(std::string(reinterpret_cast<const char*>(text_bytes) + f.first, f.last - f.first + 1));
+    FuzzCheck(text.size() <= 50, "a text field longer than the text buffer");
+    out += M(f.label) + text + "\r\n";
+  }
+  out += M(MsgMiscMedia) + Hex2(block[0]) + M(MsgTolerance) + Hex2(block[1]) + M(MsgHexSuffix) +
+         "\r\n";
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  CheckBufferRedzones();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 512 + 255) return -1;
+  uint8_t block[512] = {};
+  std::memcpy(block, data, size < 512 ? size : 512);
+  const size_t tail_size = size > 512 ? size - 512 : 0;
+
+  CaptureConsole console;
+  InstalledSystem system(DosCommandTail{}, console);
+  ResetOptions();
+  Console.Init();
+  CommandTail.length = static_cast<uint8_t>(tail_size);
+  if (tail_size != 0) std::memcpy(CommandTail.chars, data + 512, tail_size);
+  try {
+    ParseCommandTail();
+  } catch (const ProgramExit&) {
+    return 0;  // the help: the parser's own target checks it
+  }
+  for (unsigned k = 0; k < kIdentifyWords; ++k) {
+    IdentifyBlock[k] = static_cast<uint16_t>(block[2 * k] | block[2 * k + 1] << 8);
+  }
+
+  std::string expected;
+  if (Options.ListCodes) {
+    FuzzCheck(Options.DumpSize >= 1 && Options.DumpSize <= 512, "listing size out of 1..512");
+    ReportListing();
+    expected = ExpectedListing(block, Options.DumpSize);
+  } else {
+    ReportSummary();
+    expected = ExpectedSummary(block, Options.SwapTextBytes);
+  }
+  Console.Finish();
+  FuzzCheck(Console.Error() == 0, "a write to the captured output failed");
+  if (console.Bytes() != expected) {
+    FuzzFail("output differs from the model:\n--- got\n" + console.Bytes() + "\n--- expected\n" +
+             expected);
+  }
+  // Line ends can be checked only where the block's own bytes cannot
+  // contain CR or LF: the listing shows them as dots.
+  if (Options.ListCodes) CheckLineEnds(console.Bytes());
+  return 0;
+}
