@@ -1,0 +1,319 @@
+// Hardware faults on the simulated PC, one row each: what the program
+// prints, its exit code, and how long it takes in simulated time. Then the
+// tick count's carry from the low into the high word while a stamp is read.
+//
+// The durations are the figures the program's waits are built from: one
+// busy wait that never ends is 1000 short delays of 8.38 ms (8.38 s), so a
+// drive stuck busy costs a reset, a select and an IDENTIFY, about 25.2 s,
+// and the final reset with drive 0 selected another 16.8 s.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "hw/platform.h"
+#include "hw/timer.h"
+#include "messages/catalogue.h"
+#include "platform/sim/runner.h"
+#include "platform/sim/sim_platform.h"
+#include "sim/bios_ticks.h"
+#include "sim/machine_config.h"
+
+namespace {
+
+std::string M(const Message& m) { return std::string(m.bytes, m.length); }
+
+double Seconds(SimTime t) { return static_cast<double>(t) / static_cast<double>(kSimUnitsPerSecond); }
+
+std::string Banner() {
+  std::string b = M(MsgTitle) + "\r\n" + M(MsgSetupNote) + "\r\n";
+  if (kFrenchBuild) b += "       pour pouvoir \x88tre identifi\x82s.\r\n";
+  return b + "\r\n";
+}
+
+std::string Header(int drive) { return M(MsgPhysicalDisk) + std::to_string(drive) + " : "; }
+
+std::string ErrorLine(int code, bool during) {
+  return InThisBuild("Error #", "Erreur n\xF8") + std::to_string(code) +
+         (during ? InThisBuild(" during identification.", " pendant l'identification.")
+                 : InThisBuild(" before identification.", " avant l'identification.")) +
+         "\r\n";
+}
+
+std::string NotFound() { return InThisBuild("not found", "absent") + "\r\n"; }
+
+std::string Speed(const std::string& result) {
+  return M(MsgSpeed) + M(MsgEvaluating) + std::string(MsgEvaluating.length, '\b') + result + "\r\n";
+}
+
+// A successful measurement, the figure written as N (checked apart).
+std::string SpeedMeasured() { return Speed("N" + M(MsgRpmWithin) + "0.5" + M(MsgPercentEnd)); }
+std::string SpeedFailed() { return Speed(M(MsgCannotMeasure)); }
+
+std::string ExampleSummary() {
+  return M(MsgIdentDone) + "\r\n" +
+         InThisBuild(
+             "  Physical geometry   : 1024 cylinders, 16 heads, 63 sectors.\r\n"
+             "  Unformated capacity : 611057664 bytes (582 MB), 592 bytes per sector\r\n"
+             "  Formated capacity   : 528482304 bytes (504 MB), 512 bytes per sector\r\n"
+             "  Cache memory        : 128 KB\r\n"
+             "  Serial number       : ABC0001234\r\n"
+             "  Reference           : 2.05\r\n"
+             "  Model               : EXAMPLE DRIVE 540A\r\n"
+             "  Miscellaneous codes : Media = 5Ah,  Rotational tolerance = 04h\r\n",
+             "  Dimensions physiques  : 1024 cylindres, 16 t\x88tes, 63 secteurs.\r\n"
+             "  Capacit\x82 non format\x82" "e : 611057664 octets (582 Mo), 592 octets par secteur\r\n"
+             "  Capacit\x82 format\x82" "e     : 528482304 octets (504 Mo), 512 octets par secteur\r\n"
+             "  M\x82moire cache         : 128 Ko\r\n"
+             "  Num\x82ro de s\x82rie       : ABC0001234\r\n"
+             "  R\x82" "f\x82rence             : 2.05\r\n"
+             "  Mod\x8Ale                : EXAMPLE DRIVE 540A\r\n"
+             "  Codes divers          : M\x82" "dia = 5Ah,  Tol\x82rance = 04h\r\n");
+}
+
+// The example drive, its words beyond the text fields all 0x5A5A, so that
+// the listing shows where a transfer stopped.
+MachineConfig FilledMaster() {
+  MachineConfig m = DefaultMachine();
+  for (size_t i = 47; i < m.master->identify.size(); ++i) m.master->identify[i] = 0x5A5A;
+  return m;
+}
+
+// The listing line at `offset`: 16 bytes, all `byte`.
+std::string ListingLine(unsigned offset, unsigned first_bytes, uint8_t first, uint8_t rest) {
+  char head[8];
+  std::snprintf(head, sizeof head, "%04X:  ", offset);
+  std::string hex, chars;
+  for (unsigned j = 0; j < 16; ++j) {
+    const uint8_t b = j < first_bytes ? first : rest;
+    char pair[4];
+    std::snprintf(pair, sizeof pair, "%02X ", b);
+    hex += pair;
+    chars += (b < 0x20 || b > 0xA0) ? '.' : static_cast<char>(b);
+  }
+  return head + hex + "   " + chars + "\r\n";
+}
+
+// A midnight roll-over of the BIOS count at about `at`: the count starts
+// just far enough below 0x1800B0 that the tick due then sets it back to 0.
+MachineConfig MidnightAt(MachineConfig m, double at_seconds) {
+  const double first_tick = Seconds((65536 - m.pit_elapsed_periods) * kPitPeriod);
+  const double tick = Seconds(65536 * kPitPeriod);
+  const auto ticks = static_cast<uint32_t>((at_seconds - first_tick) / tick) + 1;
+  m.start_ticks = kTicksPerDay - ticks;
+  return m;
+}
+
+struct FaultRow {
+  const char* name;
+  std::function<MachineConfig()> machine;
+  std::vector<std::string> args;
+  std::function<std::string()> expected;  // speeds written as N
+  bool whole_output;                      // else the lines that show the fault
+  int data_words;                         // 16-bit reads of the data port
+  double min_seconds, max_seconds;        // the whole run, simulated
+  // The span from the first reset of the first drive to the final reset:
+  // the drive reports alone, without the final reset and select.
+  double max_drive_seconds;
+};
+
+const FaultRow kFaultRows[] = {
+    {"NoControllerAllPortsFF", [] { MachineConfig m; m.controller = false; return m; },
+     {},
+     [] {
+       return Banner() + Header(0) + ErrorLine(255, false) + SpeedFailed() + "\r\n" + Header(1) +
+              ErrorLine(255, false) + SpeedFailed();
+     },
+     true, 0, 50.2, 50.6, 33.8},
+    {"BusyStuck",
+     [] { MachineConfig m = DefaultMachine(); m.master->faults.busy_stuck = true; return m; },
+     {"/D0"},
+     [] { return Banner() + Header(0) + NotFound() + "\r\n"; },
+     true, 0, 41.8, 42.1, 25.2},
+    {"ErrorCode0BeforeIdentifyIsNoError",
+     [] { MachineConfig m = DefaultMachine(); m.master->faults.error_before_identify = 0; return m; },
+     {"/D0"},
+     [] { return Banner() + Header(0) + ExampleSummary() + SpeedMeasured() + "\r\n"; },
+     true, 256, 2.2, 2.4, 2.3},
+    {"ErrorCode4BeforeIdentify",
+     [] { MachineConfig m = DefaultMachine(); m.master->faults.error_before_identify = 4; return m; },
+     {"/D0"},
+     [] { return Banner() + Header(0) + ErrorLine(4, false) + SpeedMeasured() + "\r\n"; },
+     true, 0, 2.2, 2.4, 2.3},
+    {"ErrorCode255BeforeIdentify",
+     [] { MachineConfig m = DefaultMachine(); m.master->faults.error_before_identify = 255; return m; },
+     {"/D0"},
+     [] { return Banner() + Header(0) + ErrorLine(255, false) + SpeedMeasured() + "\r\n"; },
+     true, 0, 2.2, 2.4, 2.3},
+    {"ErrorCode0DuringIdentifyLeavesTheBlockEmpty",
+     [] { MachineConfig m = DefaultMachine(); m.master->faults.error_during_identify = 0; return m; },
+     {"/D0"},
+     [] { return Banner() + Header(0) + NotFound() + "\r\n"; },
+     true, 0, 0.03, 0.08, 0.05},
+    {"ErrorCode4DuringIdentify",
+     [] { MachineConfig m = DefaultMachine(); m.master->faults.error_during_identify = 4; return m; },
+     {"/D0"},
+     [] { return Banner() + Header(0) + ErrorLine(4, true) + SpeedMeasured() + "\r\n"; },
+     true, 0, 2.2, 2.4, 2.3},
+    {"ErrorCode255DuringIdentify",
+     [] { MachineConfig m = DefaultMachine(); m.master->faults.error_during_identify = 255; return m; },
+     {"/D0"},
+     [] { return Banner() + Header(0) + ErrorLine(255, true) + SpeedMeasured() + "\r\n"; },
+     true, 0, 2.2, 2.4, 2.3},
+    {"DrqNeverSet",
+     [] { MachineConfig m = DefaultMachine(); m.master->faults.drq_never = true; return m; },
+     {"/D0"},
+     [] { return Banner() + Header(0) + NotFound() + "\r\n"; },
+     true, 0, 0.03, 0.08, 0.05},
+    {"DrqDropsAfter100Words",
+     [] { MachineConfig m = FilledMaster(); m.master->faults.drq_drop_after = 100; return m; },
+     {"/D0", "/L512"},
+     // Words 96-99 are the last ones read: 8 bytes 5A, then zeros.
+     [] { return ListingLine(0xC0, 8, 0x5A, 0x00) + ListingLine(0xD0, 0, 0, 0x00); },
+     false, 100, 0.03, 0.08, 0.05},
+    {"DrqStillSetAfter256Words",
+     [] { MachineConfig m = FilledMaster(); m.master->faults.drq_stuck = true; return m; },
+     {"/D0", "/L512"},
+     [] { return ListingLine(0x1F0, 16, 0x5A, 0x5A); },
+     false, 256, 0.03, 0.08, 0.05},
+    {"IndexBitStuckSet",
+     [] { MachineConfig m = DefaultMachine(); m.master->index_width_ppm = 1'000'000; return m; },
+     {"/D0"},
+     [] { return Banner() + Header(0) + ExampleSummary() + SpeedFailed() + "\r\n"; },
+     true, 256, 0.08, 0.15, 0.12},
+    {"IndexBitStuckClear",
+     [] { MachineConfig m = DefaultMachine(); m.master->rpm = 0; return m; },
+     {"/D0"},
+     [] { return Banner() + Header(0) + ExampleSummary() + SpeedFailed() + "\r\n"; },
+     true, 256, 0.08, 0.15, 0.12},
+    {"MidnightDuringTheResetWait",
+     [] {
+       MachineConfig m = DefaultMachine();
+       m.master->reset_busy = Milliseconds(200);  // the reset wait spans midnight
+       return MidnightAt(m, 0.1);
+     },
+     {"/D0"},
+     // The short delay that spans it lasts until the elapsed count, gone far
+     // below zero, has climbed back: 0xAF ticks of 54.9 ms.
+     [] { return Banner() + Header(0) + ExampleSummary() + SpeedMeasured() + "\r\n"; },
+     true, 256, 12.0, 12.4, 12.1},
+    {"MidnightDuringTheMeasurement",
+     [] { return MidnightAt(DefaultMachine(), 1.0); },
+     {"/D0"},
+     [] { return Banner() + Header(0) + ExampleSummary() + SpeedFailed() + "\r\n"; },
+     true, 256, 2.2, 2.4, 2.3},
+};
+
+void PrintTo(const FaultRow& row, std::ostream* os) { *os << row.name; }
+
+class FaultTable : public ::testing::TestWithParam<FaultRow> {};
+
+TEST_P(FaultTable, OutputExitCodeAndDuration) {
+  const FaultRow& row = GetParam();
+  const RunResult r = RunProgram(row.machine(), row.args);
+  EXPECT_EQ(r.exit_code, 0);
+
+  // Speeds are checked for their range and written as N for the comparison.
+  std::string output = r.output;
+  const std::regex figure("\b([0-9]+) ");
+  for (std::sregex_iterator it(output.begin(), output.end(), figure), end; it != end; ++it) {
+    const int rpm = std::stoi((*it)[1]);
+    EXPECT_GE(rpm, 5346) << "measured speed";
+    EXPECT_LE(rpm, 5454) << "measured speed";
+  }
+  output = std::regex_replace(output, figure, "\bN ");
+  const std::string expected = row.expected();
+  if (row.whole_output) {
+    EXPECT_EQ(output, expected);
+  } else {
+    EXPECT_NE(output.find(expected), std::string::npos) << output;
+  }
+  const auto words = r.word_reads.find(0x1F0);
+  EXPECT_EQ(words == r.word_reads.end() ? 0 : static_cast<int>(words->second), row.data_words);
+
+  const double total = Seconds(r.duration);
+  EXPECT_GE(total, row.min_seconds);
+  EXPECT_LE(total, row.max_seconds);
+  // The drive reports: from the first SRST to the final one.
+  std::vector<SimTime> resets;
+  for (const PortWrite& w : r.writes) {
+    if (w.port == 0x3F6 && w.value == 0x04) resets.push_back(w.time);
+  }
+  ASSERT_GE(resets.size(), 2u);
+  const double drives = Seconds(resets.back() - resets.front());
+  EXPECT_LE(drives, row.max_drive_seconds);
+  std::printf("[ figures  ] %-44s run %8.3f s, drive reports %8.3f s\n", row.name, total, drives);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultTable, ::testing::ValuesIn(kFaultRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Each busy wait that never ends lasts 1000 short delays: 1001 status reads
+// between the write that starts it and the next write.
+TEST(FaultTableWaits, EachStuckWaitIsAbout838Seconds) {
+  MachineConfig m = DefaultMachine();
+  m.master->faults.busy_stuck = true;
+  const RunResult r = RunProgram(m, {"/D0"});
+  // Reset released, drive selected, IDENTIFY written: three waits follow.
+  std::vector<SimTime> starts;
+  for (const PortWrite& w : r.writes) {
+    if ((w.port == 0x3F6 && w.value == 0x00) || w.port == 0x1F6 || w.port == 0x1F7) {
+      starts.push_back(w.time);
+    }
+  }
+  ASSERT_GE(starts.size(), 4u);
+  for (size_t i = 0; i + 1 < 4; ++i) {
+    const double wait = Seconds(starts[i + 1] - starts[i]);
+    EXPECT_GT(wait, 8.38) << "wait " << i;
+    EXPECT_LT(wait, 8.40) << "wait " << i;
+  }
+}
+
+// The BIOS counts 0xFFFF -> 0x10000 while a stamp is being read. A stamp
+// whose low word is read before the carry and whose high word after it
+// would be 65536 ticks (an hour) ahead; with interrupts masked across both
+// reads and the latch, the simulated PC holds the tick back until they are
+// restored, and the stamp is one of the two consistent readings.
+TEST(TickCarry, StampReadAcrossTheCarryIsConsistent) {
+  MachineConfig config = DefaultMachine();
+  config.start_ticks = 0xFFFF;
+  // The first reload comes at (65536 - 12345) periods; the BIOS counts it
+  // one interrupt latency later. Start stamp reads around that moment.
+  const SimTime carry = (65536 - config.pit_elapsed_periods) * kPitPeriod + config.interrupt_latency;
+  int deferred = 0, torn_without_masking = 0;
+  for (SimTime offset = 0; offset < Nanoseconds(600); offset += Nanoseconds(10)) {
+    const SimTime start = carry - Nanoseconds(300) + offset;
+    {
+      Machine machine(config);
+      InstalledMachine installed(machine);
+      machine.Idle(start);
+      const TickStamp s = ReadTickStamp();
+      const bool before = s.tick_high == 0 && s.tick_low == 0xFFFF;
+      const bool after = s.tick_high == 1 && s.tick_low == 0;
+      EXPECT_TRUE(before || after) << "high " << s.tick_high << " low " << s.tick_low;
+      // The carry fell due inside the stamp and was held back.
+      if (before && machine.bios().Count() == 0x10000 && machine.bios().InterruptsServed() == 1) {
+        ++deferred;
+      }
+    }
+    {
+      // The same two reads without masking, to show that the scan does
+      // cross the carry between them.
+      Machine machine(config);
+      InstalledMachine installed(machine);
+      machine.Idle(start);
+      const uint16_t low = BiosDataWord(kBiosTickLow);
+      const uint16_t high = BiosDataWord(kBiosTickHigh);
+      if (high == 1 && low == 0xFFFF) ++torn_without_masking;
+    }
+  }
+  EXPECT_GT(torn_without_masking, 0) << "the scan never put the carry between the two reads";
+  EXPECT_GT(deferred, 0) << "no stamp had its tick held back";
+}
+
+}  // namespace
