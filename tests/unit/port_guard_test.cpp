@@ -1,0 +1,47 @@
+// The no-harm check of the simulated back end: the writes the program may
+// make pass, every other one stops the process with a message.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "hw/platform.h"
+#include "platform/sim/port_guard.h"
+#include "platform/sim/sim_platform.h"
+#include "sim/machine_config.h"
+
+namespace {
+
+TEST(PortGuard, OnlyTheProgramsOwnWritesArePermitted) {
+  struct Permitted {
+    uint16_t port;
+    std::vector<uint8_t> values;
+  };
+  const Permitted permitted[] = {
+      {0x43, {0x34, 0x04}}, {0x40, {0x00}}, {0x3F6, {0x04, 0x00}},
+      {0x1F6, {0xA0, 0xB0}}, {0x1F7, {0xEC}},
+  };
+  // Every value on the ports the program uses, and on the ports around them.
+  for (uint16_t port : {0x40, 0x41, 0x42, 0x43, 0x1F0, 0x1F1, 0x1F2, 0x1F3, 0x1F4, 0x1F5, 0x1F6,
+                        0x1F7, 0x3F6, 0x3F7, 0x170, 0x376}) {
+    for (unsigned v = 0; v < 256; ++v) {
+      bool expected = false;
+      for (const Permitted& p : permitted) {
+        if (p.port != port) continue;
+        for (uint8_t allowed : p.values) expected = expected || allowed == v;
+      }
+      EXPECT_EQ(IsPermittedProgramWrite(port, static_cast<uint8_t>(v)), expected)
+          << "port " << port << " value " << v;
+    }
+  }
+}
+
+TEST(PortGuardDeathTest, AForbiddenWriteEndsTheRun) {
+  Machine machine(DefaultMachine());
+  InstalledMachine installed(machine);
+  PortOutByte(0x1F7, 0xEC);  // IDENTIFY DEVICE: allowed
+  EXPECT_DEATH(PortOutByte(0x1F7, 0x30), "forbidden port write by the program: 0x30 to port 0x1F7");
+  EXPECT_DEATH(PortOutByte(0x1F0, 0x00), "forbidden port write.*port 0x1F0");
+  EXPECT_DEATH(PortOutByte(0x43, 0x36), "forbidden port write.*0x36 to port 0x043");
+}
+
+}  // namespace
