@@ -15,7 +15,11 @@
 //   waiting for one edge of the index bit, reads on after it should have
 //   stopped, or stops before it should;
 // - the output has a line end other than CR LF, a listing line is not 74
-//   characters, or the program ends with an exit code other than 0.
+//   characters, or the program ends with an exit code other than 0;
+// - with a failing output, the bytes written are not the start of the
+//   output of the same run without the failure (followed, in the French
+//   build, by its "Runtime error" line), or the exit code is not the error
+//   number.
 //
 // Input layout:
 //   0      options: bits 0-1 drive (none, /D0, /D1, /D2), bit 2 /L, bit 3 /I,
@@ -25,7 +29,10 @@
 //          index bit fixed
 //   4      status after the runs (its index bit replaced by the toggle)
 //   5      error register value once the listed ones are used up
-//   6      e: count of error register values, then e bytes
+//   6      standard output on a file that fails: 0 never, else after
+//          16 * (low 7 bits) bytes, by a full disk (bit 7 clear) or with
+//          error 29, write fault (bit 7 set)
+//   7      e: count of error register values, then e bytes
 //   next   d: count of data words, then 2d bytes (the example drive's words
 //          follow them); CR and LF bytes are read as '.'
 //   rest   status runs of 3 bytes: value, then count - 1 (16 bits)
@@ -62,13 +69,14 @@ class Script {
   Script(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
   bool Parse() {
-    if (size_ < 7) return false;
+    if (size_ < 8) return false;
     options_ = data_[0];
     list_size_ = data_[1];
     period_ = static_cast<uint16_t>((data_[2] | data_[3] << 8) & 0x3FF);
     after_runs_ = data_[4];
     default_error_ = data_[5];
-    size_t p = 6;
+    output_failure_ = data_[6];
+    size_t p = 7;
     const size_t errors = data_[p++];
     if (size_ < p + errors + 1) return false;
     errors_.assign(data_ + p, data_ + p + errors);
@@ -95,6 +103,12 @@ class Script {
     return args;
   }
   bool ConsoleIsDevice() const { return (options_ & 16) != 0; }
+  std::optional<ConsoleOptions> FailingOutput() const {
+    if (output_failure_ == 0) return std::nullopt;
+    return ConsoleOptions{.is_device = false,
+                          .fail_after = 16u * (output_failure_ & 0x7F),
+                          .fail_error = static_cast<uint16_t>((output_failure_ & 0x80) != 0 ? 29 : 0)};
+  }
   int DrivesReported() const {
     switch (options_ & 3) {
       case 0: return 2;
@@ -133,7 +147,7 @@ class Script {
 
   const uint8_t* data_;
   size_t size_;
-  uint8_t options_ = 0, list_size_ = 0, after_runs_ = 0, default_error_ = 0;
+  uint8_t options_ = 0, list_size_ = 0, after_runs_ = 0, default_error_ = 0, output_failure_ = 0;
   uint16_t period_ = 0;
   std::vector<uint8_t> errors_;
   std::vector<uint16_t> words_;
@@ -297,16 +311,17 @@ uint16_t BiosDataWord(uint16_t offset) { return machine->BiosWord(offset); }
 uint16_t InterruptsDisable() { return machine->DisableInterrupts(); }
 void InterruptsRestore(uint16_t previous) { machine->RestoreInterrupts(previous); }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  CheckBufferRedzones();
-  return 0;
-}
+namespace {
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > kMaxInput) return -1;
+struct Run {
+  std::string output;
+  int exit_code = -1;
+};
+
+// One whole run of the program on the script of this input.
+Run RunProgramOnScript(const uint8_t* data, size_t size, const ConsoleOptions& console_options) {
   Script s(data, size);
-  if (!s.Parse()) return -1;
-
+  s.Parse();
   MachineConfig config;
   config.controller = false;  // the script answers on the ATA ports
   // Slow memory reads make a short delay a few polls long, so that inputs
@@ -320,23 +335,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   script = &s;
   watcher = &w;
 
-  CaptureConsole console({.is_device = s.ConsoleIsDevice()});
-  int exit_code = -1;
+  CaptureConsole console(console_options);
+  Run run;
   {
     InstalledSystem system(DosCommandTail::FromArgs(s.Args()), console);
     try {
       DrvscopeMain();
     } catch (const ProgramExit& exit) {
-      exit_code = exit.code;
+      run.exit_code = exit.code;
     }
   }
   w.Finish();
   machine = nullptr;
   script = nullptr;
   watcher = nullptr;
+  run.output = console.Bytes();
+  return run;
+}
 
-  FuzzCheck(exit_code == 0, "exit code " + std::to_string(exit_code));
-  const std::string& out = console.Bytes();
+void CheckWholeOutput(const Script& s, const std::string& out) {
   CheckLineEnds(out);
   size_t headers = 0;
   for (size_t at = 0; (at = out.find(M(MsgPhysicalDisk), at)) != std::string::npos; ++at) ++headers;
@@ -350,6 +367,52 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FuzzCheck(line.size() == 74, "a listing line of " + std::to_string(line.size()) + " characters");
     }
     start = end + 2;
+  }
+}
+
+void CheckFailedOutput(const Run& whole, const Run& failed, const ConsoleOptions& failing) {
+  if (whole.output.size() <= *failing.fail_after) {
+    FuzzCheck(failed.exit_code == 0 && failed.output == whole.output,
+              "output that fits changed the run");
+    return;
+  }
+  const int code = failing.fail_error != 0 ? failing.fail_error : 101;
+  FuzzCheck(failed.exit_code == code, "exit code " + std::to_string(failed.exit_code) +
+                                          " after a failed write, not " + std::to_string(code));
+  std::string written = failed.output;
+  if (kFrenchBuild) {
+    const size_t line = written.rfind("Runtime error ");
+    FuzzCheck(line != std::string::npos, "no runtime error line after a failed write");
+    const std::string tail = written.substr(line);
+    char expected[8];
+    std::snprintf(expected, sizeof expected, "%03d", code);
+    FuzzCheck(tail.size() == 14 + 3 + 4 + 9 + 3 && tail.compare(14, 3, expected) == 0 &&
+                  tail.compare(17, 4, " at ") == 0 && tail.compare(tail.size() - 3, 3, ".\r\n") == 0,
+              "malformed runtime error line");
+    written.resize(line);
+  }
+  FuzzCheck(written.size() <= *failing.fail_after, "more bytes written than the output took");
+  FuzzCheck(whole.output.compare(0, written.size(), written) == 0,
+            "the bytes written before the failure are not the start of the output");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  CheckBufferRedzones();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > kMaxInput) return -1;
+  Script s(data, size);
+  if (!s.Parse()) return -1;
+
+  const Run whole = RunProgramOnScript(data, size, {.is_device = s.ConsoleIsDevice()});
+  FuzzCheck(whole.exit_code == 0, "exit code " + std::to_string(whole.exit_code));
+  CheckWholeOutput(s, whole.output);
+  if (const auto failing = s.FailingOutput()) {
+    CheckFailedOutput(whole, RunProgramOnScript(data, size, *failing), *failing);
   }
   return 0;
 }
