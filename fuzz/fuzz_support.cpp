@@ -8,9 +8,9 @@
 void CheckLineEnds(const std::string& output) {
   for (size_t i = 0; i < output.size(); ++i) {
     if (output[i] == '\r') {
-      FuzzCheck(i + 1 < output.size() && output[i + 1] == '\n', "CR without LF at byte " + std::to_string(i));
+      if (i + 1 == output.size() || output[i + 1] != '\n') FuzzFail("CR without LF at byte " + std::to_string(i));
     } else if (output[i] == '\n') {
-      FuzzCheck(i > 0 && output[i - 1] == '\r', "LF without CR at byte " + std::to_string(i));
+      if (i == 0 || output[i - 1] != '\r') FuzzFail("LF without CR at byte " + std::to_string(i));
     }
   }
   if (!output.empty()) {

@@ -15,7 +15,9 @@
   std::abort();
 }
 
-inline void FuzzCheck(bool ok, const std::string& what) {
+// The message is a plain string so that a check that passes costs nothing:
+// the targets make millions of them.
+inline void FuzzCheck(bool ok, const char* what) {
   if (!ok) FuzzFail(what);
 }
 

@@ -290,13 +290,13 @@ uint8_t PortInByte(uint16_t port) {
     watcher->Error();
     return script->Error();
   }
-  FuzzCheck(port == kPitChannel0, "the program read port " + std::to_string(port));
+  if (port != kPitChannel0) FuzzFail("the program read port " + std::to_string(port));
   return value;
 }
 
 uint16_t PortInWord(uint16_t port) {
   machine->InWord(port);
-  FuzzCheck(port == kAtaData, "the program read a word from port " + std::to_string(port));
+  if (port != kAtaData) FuzzFail("the program read a word from port " + std::to_string(port));
   watcher->Data();
   return script->Data();
 }
@@ -364,7 +364,7 @@ void CheckWholeOutput(const Script& s, const std::string& out) {
     const std::string line = out.substr(start, end - start);
     if (line.size() >= 7 && line.compare(4, 3, ":  ") == 0 &&
         line.find_first_not_of("0123456789ABCDEF") == 4) {
-      FuzzCheck(line.size() == 74, "a listing line of " + std::to_string(line.size()) + " characters");
+      if (line.size() != 74) FuzzFail("a listing line of " + std::to_string(line.size()) + " characters");
     }
     start = end + 2;
   }
@@ -377,8 +377,10 @@ void CheckFailedOutput(const Run& whole, const Run& failed, const ConsoleOptions
     return;
   }
   const int code = failing.fail_error != 0 ? failing.fail_error : 101;
-  FuzzCheck(failed.exit_code == code, "exit code " + std::to_string(failed.exit_code) +
-                                          " after a failed write, not " + std::to_string(code));
+  if (failed.exit_code != code) {
+    FuzzFail("exit code " + std::to_string(failed.exit_code) + " after a failed write, not " +
+             std::to_string(code));
+  }
   std::string written = failed.output;
   if (kFrenchBuild) {
     const size_t line = written.rfind("Runtime error ");
@@ -409,7 +411,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!s.Parse()) return -1;
 
   const Run whole = RunProgramOnScript(data, size, {.is_device = s.ConsoleIsDevice()});
-  FuzzCheck(whole.exit_code == 0, "exit code " + std::to_string(whole.exit_code));
+  if (whole.exit_code != 0) FuzzFail("exit code " + std::to_string(whole.exit_code));
   CheckWholeOutput(s, whole.output);
   if (const auto failing = s.FailingOutput()) {
     CheckFailedOutput(whole, RunProgramOnScript(data, size, *failing), *failing);
