@@ -645,6 +645,35 @@ def _():
     disk_full("fr", 101)
 
 
+def ctrl_break(emulator):
+    """Ctrl-Break while the program writes: it ends at once, exit code 255,
+    with what it had written before; nothing of the interrupted write."""
+    need_emulator(emulator)
+    for lang in ("en", "fr"):
+        need_com(lang)
+        full = run_ok(emulator, ["--lang", lang])
+        lines = full.split(b"\r\n")
+        # On the console every statement is one write: the break during the
+        # third write leaves the title and the setup note.
+        out = run_ok(emulator, ["--lang", lang, "--break-at", "3"], expected_code=255)
+        check_equal(out, lines[0] + b"\r\n" + lines[1] + b"\r\n",
+                    "%s output before a Ctrl-Break at the third write" % lang)
+        # To a file, the first write is the first full 128-byte buffer.
+        out = run_ok(emulator, ["--lang", lang, "--stdout", "file", "--break-at", "1"],
+                     expected_code=255)
+        check_equal(out, b"", "%s output to a file before a Ctrl-Break at the first write" % lang)
+
+
+@case("drvscope.qemu.ctrl_break")
+def _():
+    ctrl_break("qemu")
+
+
+@case("drvscope.bochs.ctrl_break")
+def _():
+    ctrl_break("bochs")
+
+
 RUNTIME_ERROR = re.compile(rb"Runtime error (\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\.\r\n")
 
 

@@ -39,7 +39,7 @@ DEFAULT_TIMEOUT = 120.0
 USAGE = """\
 usage: {tool} [--lang en|fr] [--master C/H/S|none] [--slave C/H/S|none]
           [--stdout console|file] [--disk-full N] [--write-error CODE]
-          [--build-dir DIR] [--com FILE] [--timeout SECONDS] [--] [OPTION...]
+          [--break-at N] [--build-dir DIR] [--com FILE] [--timeout SECONDS] [--] [OPTION...]
 
 Boots {emulator} with IDE disks of the given geometry on the primary channel
 and runs DRVSCOPE.COM with OPTION... as its command tail. Writes the bytes the
@@ -55,6 +55,8 @@ the tool itself fails.
   --write-error CODE    with --disk-full: a write that would pass N bytes
                         fails whole instead, CF set and AX = CODE (a later,
                         smaller write may still fit)
+  --break-at N          Ctrl-Break during the N-th write to standard output:
+                        the program's INT 23h handler runs before the write
   --build-dir DIR       build tree holding dos/<lang>/DRVSCOPE.COM
                         (default $DRVSCOPE_BUILD_DIR, else build/ at the
                         top of the repository)
@@ -93,12 +95,13 @@ def parse_args(tool, emulator, argv):
         "stdout": "console",
         "disk_full": None,
         "write_error": 0,
+        "break_at": 0,
         "build_dir": os.environ.get("DRVSCOPE_BUILD_DIR") or os.path.join(REPO_ROOT, "build"),
         "com": None,
         "timeout": DEFAULT_TIMEOUT,
     }
     valued = {"--lang", "--master", "--slave", "--stdout", "--disk-full", "--write-error",
-              "--build-dir", "--com", "--timeout"}
+              "--break-at", "--build-dir", "--com", "--timeout"}
     i = 0
     program = []
     while i < len(argv):
@@ -135,6 +138,13 @@ def parse_args(tool, emulator, argv):
             if value not in ("console", "file"):
                 raise ToolError("--stdout: console or file, not %r" % value)
             opts["stdout"] = value
+        elif name == "--break-at":
+            try:
+                opts["break_at"] = int(value, 10)
+            except ValueError:
+                raise ToolError("--break-at: not a number: %r" % value)
+            if not 1 <= opts["break_at"] <= 0xFFFF:
+                raise ToolError("--break-at: 1 to 65535")
         elif name in ("--disk-full", "--write-error", "--timeout"):
             try:
                 number = float(value) if name == "--timeout" else int(value, 10)
@@ -192,11 +202,11 @@ def assemble_loader(workdir):
     return image
 
 
-def make_floppy(path, loader, com, flags, limit, write_error, tail):
+def make_floppy(path, loader, com, flags, limit, write_error, tail, break_at=0):
     if len(com) == 0 or len(com) > 0xFF00 - 0x100:
         raise ToolError("the .COM image is %d bytes: it must be 1 to %d" % (len(com), 0xFE00))
     com_sectors = (len(com) + SECTOR - 1) // SECTOR
-    params = PARAMS_MAGIC + struct.pack("<HBBIH2x", com_sectors, flags, 0, limit, write_error)
+    params = PARAMS_MAGIC + struct.pack("<HBBIHH", com_sectors, flags, 0, limit, write_error, break_at)
     params += tail
     image = loader + params.ljust(SECTOR, b"\0") + com.ljust(com_sectors * SECTOR, b"\0")
     if len(image) > FLOPPY_BYTES:
@@ -400,7 +410,7 @@ def main(emulator):
             limit = 0xFFFFFFFF if opts["disk_full"] is None else opts["disk_full"]
             floppy = os.path.join(workdir, "floppy.img")
             make_floppy(floppy, loader, com, flags, limit, opts["write_error"],
-                        command_tail(opts["program"]))
+                        command_tail(opts["program"]), opts["break_at"])
             runner = run_qemu if emulator == "qemu" else run_bochs
             stdout, code = runner(opts, workdir, floppy)
     except ToolError as e:

@@ -509,6 +509,21 @@ dos_write:
         mov     si, msg_bad_handle
         jmp     frame_error
 .stdout:
+        ; Ctrl-Break typed during the N-th write: DOS sees it while it
+        ; serves the call and runs the program's INT 23h handler first. A
+        ; handler that returns lets the write go on.
+        inc     word [cs:write_calls]
+        push    ax
+        mov     ax, [cs:params.break_at]
+        test    ax, ax
+        jz      .no_break
+        cmp     ax, [cs:write_calls]
+        jne     .no_break
+        pop     ax
+        int     0x23
+        push    ax
+.no_break:
+        pop     ax
         push    bx
         push    cx
         push    si
@@ -648,6 +663,7 @@ dos_current_drive:                      ; AH=19h: C:
 ; ------------------------------------------------------------------ data
 
 written         dd 0                    ; bytes written to standard output
+write_calls     dw 0                    ; AH=40h calls on standard output
 
 msg_boot        db "BOOT", 10, 0
 msg_start       db "START", 10, 0
@@ -676,4 +692,5 @@ params:
 .flags          equ params + 6          ; db FLAG_*
 .limit          equ params + 8          ; dd bytes before the disk is full
 .error_code     equ params + 12         ; dw 0: short write; else CF + AX
+.break_at       equ params + 14         ; dw Ctrl-Break at this write call, 0 never
 .tail           equ params + 16         ; 128 bytes: PSP 80h..FFh
