@@ -355,8 +355,11 @@ Run RunProgramOnScript(const uint8_t* data, size_t size, const ConsoleOptions& c
 
 void CheckWholeOutput(const Script& s, const std::string& out) {
   CheckLineEnds(out);
+  // Drive headers start a line; a text field may hold the same words.
   size_t headers = 0;
-  for (size_t at = 0; (at = out.find(M(MsgPhysicalDisk), at)) != std::string::npos; ++at) ++headers;
+  for (size_t at = 0; (at = out.find(M(MsgPhysicalDisk), at)) != std::string::npos; ++at) {
+    if (at == 0 || out[at - 1] == '\n') ++headers;
+  }
   FuzzCheck(headers == static_cast<size_t>(s.DrivesReported()), "wrong number of drive reports");
   // Listing lines: four hexadecimal digits and ":  " at the start.
   for (size_t start = 0; start < out.size();) {
