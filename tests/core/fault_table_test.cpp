@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
+#include "expected_output.h"
 #include "hw/platform.h"
 #include "hw/timer.h"
 #include "messages/catalogue.h"
@@ -26,55 +26,7 @@
 
 namespace {
 
-std::string M(const Message& m) { return std::string(m.bytes, m.length); }
-
 double Seconds(SimTime t) { return static_cast<double>(t) / static_cast<double>(kSimUnitsPerSecond); }
-
-std::string Banner() {
-  std::string b = M(MsgTitle) + "\r\n" + M(MsgSetupNote) + "\r\n";
-  if (kFrenchBuild) b += "       pour pouvoir \x88tre identifi\x82s.\r\n";
-  return b + "\r\n";
-}
-
-std::string Header(int drive) { return M(MsgPhysicalDisk) + std::to_string(drive) + " : "; }
-
-std::string ErrorLine(int code, bool during) {
-  return InThisBuild("Error #", "Erreur n\xF8") + std::to_string(code) +
-         (during ? InThisBuild(" during identification.", " pendant l'identification.")
-                 : InThisBuild(" before identification.", " avant l'identification.")) +
-         "\r\n";
-}
-
-std::string NotFound() { return InThisBuild("not found", "absent") + "\r\n"; }
-
-std::string Speed(const std::string& result) {
-  return M(MsgSpeed) + M(MsgEvaluating) + std::string(MsgEvaluating.length, '\b') + result + "\r\n";
-}
-
-// A successful measurement, the figure written as N (checked apart).
-std::string SpeedMeasured() { return Speed("N" + M(MsgRpmWithin) + "0.5" + M(MsgPercentEnd)); }
-std::string SpeedFailed() { return Speed(M(MsgCannotMeasure)); }
-
-std::string ExampleSummary() {
-  return M(MsgIdentDone) + "\r\n" +
-         InThisBuild(
-             "  Physical geometry   : 1024 cylinders, 16 heads, 63 sectors.\r\n"
-             "  Unformated capacity : 611057664 bytes (582 MB), 592 bytes per sector\r\n"
-             "  Formated capacity   : 528482304 bytes (504 MB), 512 bytes per sector\r\n"
-             "  Cache memory        : 128 KB\r\n"
-             "  Serial number       : ABC0001234\r\n"
-             "  Reference           : 2.05\r\n"
-             "  Model               : EXAMPLE DRIVE 540A\r\n"
-             "  Miscellaneous codes : Media = 5Ah,  Rotational tolerance = 04h\r\n",
-             "  Dimensions physiques  : 1024 cylindres, 16 t\x88tes, 63 secteurs.\r\n"
-             "  Capacit\x82 non format\x82" "e : 611057664 octets (582 Mo), 592 octets par secteur\r\n"
-             "  Capacit\x82 format\x82" "e     : 528482304 octets (504 Mo), 512 octets par secteur\r\n"
-             "  M\x82moire cache         : 128 Ko\r\n"
-             "  Num\x82ro de s\x82rie       : ABC0001234\r\n"
-             "  R\x82" "f\x82rence             : 2.05\r\n"
-             "  Mod\x8Ale                : EXAMPLE DRIVE 540A\r\n"
-             "  Codes divers          : M\x82" "dia = 5Ah,  Tol\x82rance = 04h\r\n");
-}
 
 // The example drive, its words beyond the text fields all 0x5A5A, so that
 // the listing shows where a transfer stopped.
@@ -138,7 +90,7 @@ const FaultRow kFaultRows[] = {
     {"ErrorCode0BeforeIdentifyIsNoError",
      [] { MachineConfig m = DefaultMachine(); m.master->faults.error_before_identify = 0; return m; },
      {"/D0"},
-     [] { return Banner() + Header(0) + ExampleSummary() + SpeedMeasured() + "\r\n"; },
+     [] { return Banner() + Header(0) + IdentifiedSummary() + SpeedMeasured() + "\r\n"; },
      true, 256, 2.2, 2.4, 2.3},
     {"ErrorCode4BeforeIdentify",
      [] { MachineConfig m = DefaultMachine(); m.master->faults.error_before_identify = 4; return m; },
@@ -184,12 +136,12 @@ const FaultRow kFaultRows[] = {
     {"IndexBitStuckSet",
      [] { MachineConfig m = DefaultMachine(); m.master->index_width_ppm = 1'000'000; return m; },
      {"/D0"},
-     [] { return Banner() + Header(0) + ExampleSummary() + SpeedFailed() + "\r\n"; },
+     [] { return Banner() + Header(0) + IdentifiedSummary() + SpeedFailed() + "\r\n"; },
      true, 256, 0.08, 0.15, 0.12},
     {"IndexBitStuckClear",
      [] { MachineConfig m = DefaultMachine(); m.master->rpm = 0; return m; },
      {"/D0"},
-     [] { return Banner() + Header(0) + ExampleSummary() + SpeedFailed() + "\r\n"; },
+     [] { return Banner() + Header(0) + IdentifiedSummary() + SpeedFailed() + "\r\n"; },
      true, 256, 0.08, 0.15, 0.12},
     {"MidnightDuringTheResetWait",
      [] {
@@ -200,12 +152,12 @@ const FaultRow kFaultRows[] = {
      {"/D0"},
      // The short delay that spans it lasts until the elapsed count, gone far
      // below zero, has climbed back: 0xAF ticks of 54.9 ms.
-     [] { return Banner() + Header(0) + ExampleSummary() + SpeedMeasured() + "\r\n"; },
+     [] { return Banner() + Header(0) + IdentifiedSummary() + SpeedMeasured() + "\r\n"; },
      true, 256, 12.0, 12.4, 12.1},
     {"MidnightDuringTheMeasurement",
      [] { return MidnightAt(DefaultMachine(), 1.0); },
      {"/D0"},
-     [] { return Banner() + Header(0) + ExampleSummary() + SpeedFailed() + "\r\n"; },
+     [] { return Banner() + Header(0) + IdentifiedSummary() + SpeedFailed() + "\r\n"; },
      true, 256, 2.2, 2.4, 2.3},
 };
 

@@ -7,63 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
+#include "expected_output.h"
 #include "messages/catalogue.h"
 #include "platform/sim/runner.h"
 #include "sim/machine_config.h"
 
 namespace {
 
-std::string M(const Message& m) { return std::string(m.bytes, m.length); }
-
-std::string Banner() {
-  std::string b = M(MsgTitle) + "\r\n" + M(MsgSetupNote) + "\r\n";
-  if (kFrenchBuild) b += "       pour pouvoir \x88tre identifi\x82s.\r\n";
-  return b + "\r\n";
-}
-
-std::string Header(int drive) { return M(MsgPhysicalDisk) + std::to_string(drive) + " : "; }
-
-// The speed section as printed for a successful measurement: the figure is
-// replaced by "N".
+// The speed figure of a successful measurement replaced by "N".
 std::string MaskSpeed(const std::string& output) {
   return std::regex_replace(output, std::regex("\b([0-9]+)" + std::string(" ")), "\bN ");
 }
 
-std::string SpeedSection() {
-  return M(MsgSpeed) + M(MsgEvaluating) + std::string(MsgEvaluating.length, '\b') + "N" +
-         M(MsgRpmWithin) + "0.5" + M(MsgPercentEnd) + "\r\n";
-}
-
-std::string FailedSpeedSection() {
-  return M(MsgSpeed) + M(MsgEvaluating) + std::string(MsgEvaluating.length, '\b') +
-         M(MsgCannotMeasure) + "\r\n";
-}
-
-std::string ExampleSummary() {
-  return InThisBuild(
-      "  Physical geometry   : 1024 cylinders, 16 heads, 63 sectors.\r\n"
-      "  Unformated capacity : 611057664 bytes (582 MB), 592 bytes per sector\r\n"
-      "  Formated capacity   : 528482304 bytes (504 MB), 512 bytes per sector\r\n"
-      "  Cache memory        : 128 KB\r\n"
-      "  Serial number       : ABC0001234\r\n"
-      "  Reference           : 2.05\r\n"
-      "  Model               : EXAMPLE DRIVE 540A\r\n"
-      "  Miscellaneous codes : Media = 5Ah,  Rotational tolerance = 04h\r\n",
-      "  Dimensions physiques  : 1024 cylindres, 16 t\x88tes, 63 secteurs.\r\n"
-      "  Capacit\x82 non format\x82" "e : 611057664 octets (582 Mo), 592 octets par secteur\r\n"
-      "  Capacit\x82 format\x82" "e     : 528482304 octets (504 Mo), 512 octets par secteur\r\n"
-      "  M\x82moire cache         : 128 Ko\r\n"
-      "  Num\x82ro de s\x82rie       : ABC0001234\r\n"
-      "  R\x82" "f\x82rence             : 2.05\r\n"
-      "  Mod\x8Ale                : EXAMPLE DRIVE 540A\r\n"
-      "  Codes divers          : M\x82" "dia = 5Ah,  Tol\x82rance = 04h\r\n");
-}
-
-std::string MasterReport() {
-  return Header(0) + M(MsgIdentDone) + "\r\n" + ExampleSummary() + SpeedSection();
-}
-std::string AbsentSlaveReport() { return Header(1) + M(MsgNotFound) + "\r\n"; }
+std::string MasterReport() { return Header(0) + IdentifiedSummary() + SpeedMeasured(); }
+std::string AbsentSlaveReport() { return Header(1) + NotFound(); }
 
 // Writes to the controller's ports (the timer's left out), in order.
 std::vector<std::pair<uint16_t, uint8_t>> AtaWrites(const RunResult& r) {
@@ -172,7 +129,7 @@ TEST(Program, AbsentWhenOnlyByteZeroIsZero) {
   MachineConfig m = DefaultMachine();
   m.master->identify[0] = 0x0400;  // high byte set, low byte zero
   const RunResult r = RunProgram(m, {"/D0"});
-  EXPECT_EQ(r.output, Banner() + Header(0) + M(MsgNotFound) + "\r\n\r\n");
+  EXPECT_EQ(r.output, Banner() + Header(0) + NotFound() + "\r\n");
 }
 
 TEST(Program, ErrorLinesAreFollowedByTheSpeedSection) {
@@ -183,10 +140,10 @@ TEST(Program, ErrorLinesAreFollowedByTheSpeedSection) {
   const struct {
     MachineConfig machine;
     std::string line;
-  } cases[] = {{before, M(MsgError) + "4" + M(MsgBeforeIdent)}, {during, M(MsgError) + "4" + M(MsgDuringIdent)}};
+  } cases[] = {{before, ErrorLine(4, false)}, {during, ErrorLine(4, true)}};
   for (const auto& c : cases) {
     const RunResult r = RunProgram(c.machine, {"/D0"});
-    EXPECT_EQ(MaskSpeed(r.output), Banner() + Header(0) + c.line + "\r\n" + SpeedSection() + "\r\n");
+    EXPECT_EQ(MaskSpeed(r.output), Banner() + Header(0) + c.line + SpeedMeasured() + "\r\n");
     EXPECT_EQ(r.exit_code, 0);
   }
 }
@@ -195,7 +152,7 @@ TEST(Program, NoControllerGivesError255AndNoSpeed) {
   MachineConfig m;
   m.controller = false;
   const RunResult r = RunProgram(m, {"/D1"});
-  EXPECT_EQ(r.output, Banner() + Header(1) + M(MsgError) + "255" + M(MsgBeforeIdent) + "\r\n" + FailedSpeedSection());
+  EXPECT_EQ(r.output, Banner() + Header(1) + ErrorLine(255, false) + SpeedFailed());
   EXPECT_EQ(r.exit_code, 0);
 }
 

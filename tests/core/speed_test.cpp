@@ -4,7 +4,7 @@
 #include <regex>
 #include <string>
 
-#include "capture.h"
+#include "expected_output.h"
 #include "hw/ata.h"
 #include "hw/timer.h"
 #include "messages/catalogue.h"
@@ -14,8 +14,6 @@
 #include "sim/machine.h"
 
 namespace {
-
-std::string M(const Message& m) { return std::string(m.bytes, m.length); }
 
 MachineConfig SpinningMaster(uint32_t rpm) {
   MachineConfig c = DefaultMachine();
@@ -46,7 +44,7 @@ Measurement Measure(const MachineConfig& config) {
 }
 
 // The speed line as the default run prints it for the master.
-std::string SpeedLine(const std::string& output) {
+std::string PrintedSpeedLine(const std::string& output) {
   const size_t at = output.find(M(MsgSpeed));
   if (at == std::string::npos) return "";
   return output.substr(at, output.find("\r\n", at) + 2 - at);
@@ -54,7 +52,7 @@ std::string SpeedLine(const std::string& output) {
 
 TEST(Speed, LineOnTheDefaultMachine) {
   const RunResult r = RunProgram(DefaultMachine(), {"/D0"});
-  const std::string line = SpeedLine(r.output);
+  const std::string line = PrintedSpeedLine(r.output);
   const std::string progress = M(MsgSpeed) + M(MsgEvaluating) + std::string(MsgEvaluating.length, '\b');
   ASSERT_EQ(line.substr(0, progress.size()), progress);
   std::smatch figure;
@@ -104,8 +102,7 @@ TEST(Speed, FailedMeasurementPrintsCannotMeasure) {
   MachineConfig config = DefaultMachine();
   config.master->faults.index = IndexFault::kStuckClear;
   const RunResult r = RunProgram(config, {"/D0"});
-  EXPECT_EQ(SpeedLine(r.output), M(MsgSpeed) + M(MsgEvaluating) + std::string(MsgEvaluating.length, '\b') +
-                                     M(MsgCannotMeasure) + "\r\n");
+  EXPECT_EQ(PrintedSpeedLine(r.output), SpeedFailed());
   EXPECT_EQ(r.exit_code, 0);
 }
 

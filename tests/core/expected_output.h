@@ -1,0 +1,55 @@
+// What the program prints, built from the catalogue of the build under test,
+// for the tests that compare whole outputs.
+#pragma once
+#include <string>
+
+#include "capture.h"
+#include "messages/catalogue.h"
+
+inline std::string M(const Message& m) { return std::string(m.bytes, m.length); }
+
+inline std::string Banner() {
+  std::string b = M(MsgTitle) + "\r\n" + M(MsgSetupNote) + "\r\n";
+  if (kFrenchBuild) b += "       pour pouvoir \x88tre identifi\x82s.\r\n";
+  return b + "\r\n";
+}
+
+inline std::string Header(int drive) { return M(MsgPhysicalDisk) + std::to_string(drive) + " : "; }
+
+inline std::string ErrorLine(int code, bool during) {
+  return M(MsgError) + std::to_string(code) + M(during ? MsgDuringIdent : MsgBeforeIdent) + "\r\n";
+}
+
+inline std::string NotFound() { return M(MsgNotFound) + "\r\n"; }
+
+inline std::string SpeedLine(const std::string& result) {
+  return M(MsgSpeed) + M(MsgEvaluating) + std::string(MsgEvaluating.length, '\b') + result + "\r\n";
+}
+
+// A successful measurement, its figure written as N (tests check it apart).
+inline std::string SpeedMeasured() { return SpeedLine("N" + M(MsgRpmWithin) + "0.5" + M(MsgPercentEnd)); }
+inline std::string SpeedFailed() { return SpeedLine(M(MsgCannotMeasure)); }
+
+// The eight summary lines of the example drive.
+inline std::string ExampleSummary() {
+  return InThisBuild(
+      "  Physical geometry   : 1024 cylinders, 16 heads, 63 sectors.\r\n"
+      "  Unformated capacity : 611057664 bytes (582 MB), 592 bytes per sector\r\n"
+      "  Formated capacity   : 528482304 bytes (504 MB), 512 bytes per sector\r\n"
+      "  Cache memory        : 128 KB\r\n"
+      "  Serial number       : ABC0001234\r\n"
+      "  Reference           : 2.05\r\n"
+      "  Model               : EXAMPLE DRIVE 540A\r\n"
+      "  Miscellaneous codes : Media = 5Ah,  Rotational tolerance = 04h\r\n",
+      "  Dimensions physiques  : 1024 cylindres, 16 t\x88tes, 63 secteurs.\r\n"
+      "  Capacit\x82 non format\x82" "e : 611057664 octets (582 Mo), 592 octets par secteur\r\n"
+      "  Capacit\x82 format\x82" "e     : 528482304 octets (504 Mo), 512 octets par secteur\r\n"
+      "  M\x82moire cache         : 128 Ko\r\n"
+      "  Num\x82ro de s\x82rie       : ABC0001234\r\n"
+      "  R\x82" "f\x82rence             : 2.05\r\n"
+      "  Mod\x8Ale                : EXAMPLE DRIVE 540A\r\n"
+      "  Codes divers          : M\x82" "dia = 5Ah,  Tol\x82rance = 04h\r\n");
+}
+
+// "End of identification." and the summary.
+inline std::string IdentifiedSummary() { return M(MsgIdentDone) + "\r\n" + ExampleSummary(); }
