@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "hw/timer.h"
-#include "messages/variant.h"
+#include "common/build_variant.h"
 #include "platform/sim/sim_platform.h"
 #include "report/sections.h"
 #include "sim/machine.h"

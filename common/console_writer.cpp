@@ -2,8 +2,8 @@
 
 #include "common/decimal.h"
 #include "common/hex_byte.h"
-#include "driver/system.h"
-#include "messages/variant.h"
+#include "hw/os_services.h"
+#include "common/build_variant.h"
 
 ConsoleWriter Console;
 
@@ -126,5 +126,11 @@ void ConsoleWriter::RuntimeError() {
   SystemStdoutPutChar('.');
   SystemStdoutPutChar('\r');
   SystemStdoutPutChar('\n');
-  SystemExit(static_cast<uint8_t>(code));
+  SystemExit(FailedWriteExitCode(code));
+}
+
+uint8_t FailedWriteExitCode(uint16_t error) {
+  const uint8_t code = static_cast<uint8_t>(error);
+  if (code == 0 || code == 0xFF) return static_cast<uint8_t>(ConsoleWriter::kShortWriteError);
+  return code;
 }

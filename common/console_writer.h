@@ -60,3 +60,8 @@ class ConsoleWriter {
 };
 
 extern ConsoleWriter Console;
+
+// The exit code that reports a failed write with this error number: its low
+// 8 bits, except that 0 would pass for success and 255 for Ctrl-Break, so
+// both of those become 101 (the disk-full code).
+uint8_t FailedWriteExitCode(uint16_t error);

@@ -3,6 +3,9 @@
 #pragma once
 #include <stdint.h>
 
+// The blank (space) character, which separates options and pads text fields.
+inline constexpr uint8_t kBlank = 0x20;
+
 struct Text {
   uint8_t length;
   uint8_t chars[255];  // chars[0] is the character at position 1

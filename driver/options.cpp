@@ -2,15 +2,13 @@
 
 #include "common/console_writer.h"
 #include "driver/program.h"
-#include "driver/system.h"
+#include "hw/os_services.h"
 #include "messages/catalogue.h"
 
 OptionsRecord Options;
 Text CommandTail;
 
 namespace {
-
-constexpr uint8_t kBlank = 0x20;
 
 // Position (0-based) of the first occurrence of the two characters, or -1.
 int16_t FindOption(const char* option) {

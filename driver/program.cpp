@@ -2,7 +2,7 @@
 
 #include "common/console_writer.h"
 #include "driver/options.h"
-#include "driver/system.h"
+#include "hw/os_services.h"
 #include "hw/ata.h"
 #include "hw/timer.h"
 #include "messages/catalogue.h"
@@ -79,9 +79,7 @@ void DrvscopeMain() {
 void EndProgram() {
   Console.Finish();
   // A failed write is not reported on screen, but it must not pass for
-  // success either: the exit code is the error number (never 0 for one).
+  // success (0) nor for Ctrl-Break (255) either.
   const uint16_t error = Console.Error();
-  uint8_t code = static_cast<uint8_t>(error);
-  if (error != 0 && code == 0) code = 255;
-  SystemExit(code);
+  SystemExit(error == 0 ? 0 : FailedWriteExitCode(error));
 }

@@ -58,7 +58,7 @@ namespace {
 
 constexpr uint32_t kEdgeBudget = 65536;
 constexpr uint32_t kPulses = 200;
-constexpr uint32_t kWaitReadLimit = BusyPollLimit + 1;
+constexpr uint32_t kWaitReadLimit = kBusyPollLimit + 1;
 // Longer inputs could hold enough status runs to take the simulated clock
 // past its limit: about 170 runs of up to 65536 reads, 4 us each, beside
 // the longest busy waits (about 100 s).

@@ -8,7 +8,7 @@ uint16_t IdentifyBlock[kIdentifyWords];
 // Polls BSY once per ShortDelay, at most 1000 times. A controller still
 // busy after that is left as it is: the caller carries on regardless.
 void WaitNotBusy() {
-  uint16_t remaining = BusyPollLimit;
+  uint16_t remaining = kBusyPollLimit;
   while ((PortInByte(kAtaStatus) & kAtaStatusBsy) != 0) {
     if (remaining == 0) return;
     --remaining;

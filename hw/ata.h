@@ -20,7 +20,7 @@ inline constexpr uint8_t kAtaSelectMaster = 0xA0;
 inline constexpr uint8_t kAtaSelectSlaveBit = 0x10;
 inline constexpr uint8_t kAtaCmdIdentifyDevice = 0xEC;
 
-inline constexpr uint16_t BusyPollLimit = 1000;
+inline constexpr uint16_t kBusyPollLimit = 1000;
 inline constexpr uint16_t kIdentifyWords = 256;
 
 // The answer to IDENTIFY DEVICE, word i as read from the data register.

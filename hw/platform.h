@@ -15,7 +15,8 @@ uint16_t BiosDataWord(uint16_t offset);  // a word of the BIOS data area, segmen
 uint16_t InterruptsDisable();
 void InterruptsRestore(uint16_t previous);
 
-// The real-mode program defines the operations inline in its own header.
+// The real-mode program defines the operations inline, in a header of its
+// back end that only the DOS build has on its include path.
 #if defined(DRVSCOPE_DOS) && DRVSCOPE_DOS
-#include "platform/dos/port_io.h"
+#include <port_io.h>
 #endif

@@ -1,7 +1,7 @@
 #include "hw/timer.h"
 
 #include "hw/platform.h"
-#include "hw/elapsed_seconds.h"
+#include "common/elapsed_seconds.h"
 
 TickStamp StartStamp;
 TickStamp PreviousStamp;
@@ -39,7 +39,7 @@ uint64_t StampValue(const TickStamp& s) {
 }
 }  // namespace
 
-int32_t TimerElapsedTicks() {
+int32_t TimerElapsedPeriods() {
   TickStamp stamp = ReadTickStamp();
   // The channel may have reloaded while the BIOS count still shows the old
   // tick (read just before the reload, or the interrupt not yet served): the
@@ -55,10 +55,10 @@ int32_t TimerElapsedTicks() {
   return static_cast<int32_t>(static_cast<uint32_t>(elapsed));
 }
 
-Real48 TimerElapsedSeconds() { return ElapsedPeriodsToSeconds(TimerElapsedTicks()); }
+Real48 TimerElapsedSeconds() { return ElapsedPeriodsToSeconds(TimerElapsedPeriods()); }
 
 void ShortDelay() {
   TimerStart();
-  while (TimerElapsedTicks() < ShortDelayPeriods) {
+  while (TimerElapsedPeriods() < kShortDelayPeriods) {
   }
 }

@@ -22,7 +22,7 @@ inline constexpr uint8_t kPitChannel0Mode2 = 0x34;  // channel 0, lo/hi byte, mo
 inline constexpr uint8_t kPitLatchChannel0 = 0x04;  // counter-latch command
 inline constexpr uint16_t kBiosTickLow = 0x006C;
 inline constexpr uint16_t kBiosTickHigh = 0x006E;
-inline constexpr int32_t ShortDelayPeriods = 10000;  // about 8.38 ms
+inline constexpr int32_t kShortDelayPeriods = 10000;  // about 8.38 ms
 
 extern TickStamp StartStamp;
 extern TickStamp PreviousStamp;
@@ -32,7 +32,7 @@ void TimerInit();
 // Reads the start stamp every later elapsed-time query measures from.
 void TimerStart();
 // Periods since TimerStart, corrected for a tick the BIOS has not counted yet.
-int32_t TimerElapsedTicks();
+int32_t TimerElapsedPeriods();
 // The same in seconds, in the build's precision.
 Real48 TimerElapsedSeconds();
 // Busy wait of 10000 periods; restarts the timer.

@@ -3,7 +3,7 @@
 // No message carries a line end: callers end their lines.
 #pragma once
 #include "common/text.h"
-#include "messages/variant.h"
+#include "common/build_variant.h"
 
 extern const Message MsgTitle;
 extern const Message MsgSetupNote;

@@ -7,7 +7,7 @@
 constexpr Message MsgTitle = MakeMessage(
     "DRVSCOPE : Identificateur de type de disque dur"
     "              "
-    "(J.-P. Roux, 2026)");
+    "(The authors 2026)");
 static_assert(MsgTitle.length == 79, "the title fills an 80-column line but one");
 
 constexpr Message MsgSetupNote = MakeMessage(

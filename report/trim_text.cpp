@@ -1,7 +1,6 @@
 #include "report/sections.h"
 
 namespace {
-constexpr uint8_t kBlank = 0x20;
 
 void DeleteAt(Text& text, uint16_t position) {
   for (uint16_t i = position; i + 1 < text.length; ++i) text.chars[i] = text.chars[i + 1];

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "driver/system.h"
+#include "hw/os_services.h"
 
 namespace {
 

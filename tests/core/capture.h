@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/console_writer.h"
-#include "messages/variant.h"
+#include "common/build_variant.h"
 #include "platform/sim/console_sink.h"
 #include "platform/sim/host_system.h"
 

@@ -27,7 +27,13 @@ inline std::string SpeedLine(const std::string& result) {
 }
 
 // A successful measurement, its figure written as N (tests check it apart).
-inline std::string SpeedMeasured() { return SpeedLine("N" + M(MsgRpmWithin) + "0.5" + M(MsgPercentEnd)); }
+inline std::string SpeedMeasured() {
+  std::string result = "N";  // built by appending: GCC 12 warns falsely on "N" + string
+  result += M(MsgRpmWithin);
+  result += "0.5";
+  result += M(MsgPercentEnd);
+  return SpeedLine(result);
+}
 inline std::string SpeedFailed() { return SpeedLine(M(MsgCannotMeasure)); }
 
 // The eight summary lines of the example drive.

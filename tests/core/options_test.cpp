@@ -4,7 +4,7 @@
 #include <string>
 
 #include "driver/options.h"
-#include "messages/variant.h"
+#include "common/build_variant.h"
 
 namespace {
 

@@ -74,7 +74,17 @@ TEST(Program, DriveChoiceForEveryDiskValue) {
     std::string got = MaskSpeed(r.output);
     ASSERT_EQ(got.substr(0, Banner().size()), Banner());
     got = got.substr(Banner().size());
-    for (size_t at; (at = got.find(drive_report)) != std::string::npos;) got.replace(at, drive_report.size(), "|");
+    // Each drive report becomes one "|" (built anew: GCC 12 warns falsely
+    // on an in-place replace here).
+    std::string reports;
+    for (size_t from = 0;;) {
+      const size_t at = got.find(drive_report, from);
+      reports.append(got, from, at == std::string::npos ? std::string::npos : at - from);
+      if (at == std::string::npos) break;
+      reports += '|';
+      from = at + drive_report.size();
+    }
+    got = reports;
     EXPECT_EQ(got, c.reports);
     EXPECT_TRUE(EndsWithResetAndMasterSelect(r));
   }
@@ -206,6 +216,24 @@ TEST(ProgramOutput, FailedWriteWithAnOperatingSystemError) {
     EXPECT_NE(r.output.find("Runtime error 005 at "), std::string::npos);
   } else {
     EXPECT_TRUE(EndsWithResetAndMasterSelect(r));
+  }
+}
+
+// The exit code is the error number's low byte, but a failure must never
+// look like success (0) or like Ctrl-Break (255).
+TEST(ProgramOutput, FailedWriteExitCodeIsNeitherZeroNorBreak) {
+  const struct {
+    uint16_t error;
+    int exit_code;
+  } cases[] = {{5, 5}, {255, 101}, {256, 101}, {257, 1}, {511, 101}, {512, 101}, {0x1234, 0x34}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    ConsoleOptions broken;
+    broken.is_device = true;
+    broken.fail_after = 10;
+    broken.fail_error = c.error;
+    const RunResult r = RunProgram(DefaultMachine(), std::vector<std::string>{}, broken);
+    EXPECT_EQ(r.exit_code, c.exit_code);
   }
 }
 

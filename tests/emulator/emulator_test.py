@@ -711,6 +711,18 @@ def _():
     check_equal((r.code, r.stdout), (29, b""), "en after a failed first buffer")
 
 
+@case("drvscope.qemu.write_error_exit_codes")
+def _():
+    # An error number whose low byte is 0 (256, 512) or 255 must not end the
+    # program with 0 (success) or 255 (Ctrl-Break): both builds exit 101.
+    need_emulator("qemu")
+    for lang in ("en", "fr"):
+        need_com(lang)
+        for error, code in [(256, 101), (512, 101), (255, 101), (258, 2)]:
+            r = run_tool("qemu", ["--lang", lang, "--disk-full", "0", "--write-error", str(error)])
+            check_equal(r.code, code, "%s exit code after write error %d" % (lang, error))
+
+
 # ------------------------------------------------- the program on Bochs
 
 SPEED_LINE = re.compile(rb"(\d+) rpm \(within 0\.5%\)\.       \r\n")

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "hw/elapsed_seconds.h"
+#include "common/elapsed_seconds.h"
 #include "real48_reference.h"
 #include "x87_reference.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "hw/elapsed_seconds.h"
+#include "common/elapsed_seconds.h"
 #include "real48_reference.h"
 #include "report/rate.h"
 

@@ -36,8 +36,12 @@ std::string Expected(double value, int decimals) {
     else ++kept[i];
   }
   std::string text = kept.substr(0, kept.size() - decimals);
-  if (decimals > 0) text += "." + kept.substr(kept.size() - decimals);
-  return (value < 0 ? "-" : "") + text;
+  if (decimals > 0) {
+    text += '.';
+    text += kept.substr(kept.size() - decimals);
+  }
+  if (value < 0) text.insert(text.begin(), '-');
+  return text;
 }
 
 TEST(FormatReal48Fixed, Table) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/system.h"
+#include "hw/os_services.h"
 #include "platform/sim/console_sink.h"
 #include "platform/sim/host_system.h"
 #include "platform/sim/runner.h"

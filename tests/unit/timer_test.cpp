@@ -82,19 +82,19 @@ const CorrectionCase kCorrectionCases[] = {
      -65536 - 16},
 };
 
-TEST(TimerElapsedTicks, CorrectsATickTheBiosHasNotCountedYet) {
+TEST(TimerElapsedPeriods, CorrectsATickTheBiosHasNotCountedYet) {
   for (const CorrectionCase& c : kCorrectionCases) {
     SCOPED_TRACE(c.what);
     Machine m(FrozenMachine(c.ticks, c.within));
     InstalledMachine installed(m);
     PreviousStamp = c.previous;
     StartStamp = c.start;
-    EXPECT_EQ(TimerElapsedTicks(), c.elapsed);
+    EXPECT_EQ(TimerElapsedPeriods(), c.elapsed);
     EXPECT_TRUE(Same(PreviousStamp, c.corrected));
   }
 }
 
-TEST(TimerElapsedTicks, GrowsBy556PeriodsAcrossAnUncountedReload) {
+TEST(TimerElapsedPeriods, GrowsBy556PeriodsAcrossAnUncountedReload) {
   Machine before(FrozenMachine(5, 65000));
   Machine after(FrozenMachine(5, 20));
   PreviousStamp = Stamp(0, 0);
@@ -102,11 +102,11 @@ TEST(TimerElapsedTicks, GrowsBy556PeriodsAcrossAnUncountedReload) {
   {
     InstalledMachine installed(before);
     TimerStart();
-    first = TimerElapsedTicks();
+    first = TimerElapsedPeriods();
   }
   {
     InstalledMachine installed(after);
-    second = TimerElapsedTicks();
+    second = TimerElapsedPeriods();
   }
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second - first, 556);

@@ -1,7 +1,7 @@
-#include "hw/elapsed_seconds.h"
+#include "common/elapsed_seconds.h"
 
 #include "common/real48_parts.h"
-#include "messages/variant.h"
+#include "common/build_variant.h"
 
 namespace {
 
