@@ -1,15 +1,13 @@
 #include "sim/machine_file.h"
 
 #include "sim/bios_ticks.h"
+#include "sim/bounded_file.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -18,18 +16,6 @@ namespace fs = std::filesystem;
 
 [[noreturn]] void Fail(const fs::path& file, const std::string& problem) {
   throw MachineFileError(file.string() + ": " + problem);
-}
-
-std::string ReadWholeFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail(path, std::string("cannot open (") + std::strerror(errno) + ")");
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) Fail(path, "read error");
-  return bytes;
-}
-
-bool IsTextByte(unsigned char c) {
-  return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || (c >= 0x20 && c < 0x7F);
 }
 
 // Checks one object's keys against those it may have, so that a misspelt
@@ -178,56 +164,35 @@ void ReadTimer(const fs::path& file, const json& j, MachineConfig& m) {
   }
 }
 
-}  // namespace
-
-IdentifyWords LoadIdentifyFile(const fs::path& path) {
-  const std::string bytes = ReadWholeFile(path);
-  IdentifyWords words{};
-  bool text = true;
-  for (unsigned char c : bytes) {
-    if (!IsTextByte(c)) {
-      text = false;
-      break;
+// The JSON parser keeps the last of two equal keys; a key given twice is
+// more likely a mistake than a wish, so the parse stops at it.
+json ParseRejectingDuplicateKeys(const fs::path& path, const std::string& text) {
+  std::vector<std::set<std::string>> open_objects;
+  std::string duplicate;
+  const json::parser_callback_t check = [&](int, json::parse_event_t event, json& parsed) {
+    if (event == json::parse_event_t::object_start) open_objects.emplace_back();
+    if (event == json::parse_event_t::object_end && !open_objects.empty()) open_objects.pop_back();
+    if (event == json::parse_event_t::key && !open_objects.empty() &&
+        !open_objects.back().insert(parsed.get<std::string>()).second && duplicate.empty()) {
+      duplicate = parsed.get<std::string>();
     }
-  }
-  if (!text) {
-    if (bytes.size() != 512) {
-      Fail(path, "binary identify block of " + std::to_string(bytes.size()) +
-                     " bytes, expected 512");
-    }
-    for (size_t k = 0; k < words.size(); ++k) {
-      words[k] = static_cast<uint16_t>(static_cast<uint8_t>(bytes[2 * k]) |
-                                       static_cast<uint8_t>(bytes[2 * k + 1]) << 8);
-    }
-    return words;
-  }
-  std::istringstream in(bytes);
-  std::string token;
-  size_t count = 0;
-  while (in >> token) {
-    const bool hex = token.size() >= 1 && token.size() <= 4 &&
-                     token.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
-    if (!hex) {
-      Fail(path, "word " + std::to_string(count) + " \"" + token.substr(0, 16) +
-                     "\" is not a hexadecimal word of 1 to 4 digits");
-    }
-    if (count < words.size()) words[count] = static_cast<uint16_t>(std::stoul(token, nullptr, 16));
-    ++count;
-  }
-  if (count != words.size()) {
-    Fail(path, "text of " + std::to_string(count) + " hexadecimal words, expected 256");
-  }
-  return words;
-}
-
-MachineConfig LoadMachineFile(const fs::path& path) {
-  const std::string text = ReadWholeFile(path);
+    return true;
+  };
   json root;
   try {
-    root = json::parse(text);
+    root = json::parse(text, check);
   } catch (const json::parse_error& e) {
     Fail(path, std::string("not valid JSON: ") + e.what());
   }
+  if (!duplicate.empty()) Fail(path, "key \"" + duplicate + "\" is given twice in one object");
+  return root;
+}
+
+}  // namespace
+
+MachineConfig LoadMachineFile(const fs::path& path) {
+  const json root =
+      ParseRejectingDuplicateKeys(path, ReadBoundedFile(path, kMaxMachineFileBytes, "a machine file"));
   if (!root.is_object()) Fail(path, "the machine must be a JSON object");
   CheckKeys(path, root, "the machine", {"controller", "master", "slave", "timing", "timer"});
   MachineConfig m;

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "sim/identify_file.h"
 #include "sim/machine_config.h"
 
 // What went wrong, naming the file at fault: "FILE: PROBLEM".
@@ -21,14 +22,10 @@ class MachineFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The largest machine file read; a real one is a few hundred bytes.
+inline constexpr size_t kMaxMachineFileBytes = 1024 * 1024;
+
 // Reads and checks a whole machine file, with the identify files it names.
 // Throws MachineFileError.
 MachineConfig LoadMachineFile(const std::filesystem::path& path);
 
-// An identify file: a 512-byte block as it lies in memory after the
-// transfer (word k in bytes 2k, 2k+1, low byte first), or a text of 256
-// hexadecimal words of 1 to 4 digits separated by white space, word 0 first
-// (as `hdparm --Istdout` prints it). A file holding any byte that cannot
-// occur in such a text (a control code other than white space, or a byte
-// from 0x7F up) is taken as binary. Throws MachineFileError.
-IdentifyWords LoadIdentifyFile(const std::filesystem::path& path);

@@ -1,0 +1,29 @@
+// Identify files: the 256 words a drive answers to IDENTIFY DEVICE, in one
+// of the forms a user has at hand:
+//
+// - the 512-byte block as it lies in memory after the transfer (word k in
+//   bytes 2k, 2k+1, low byte first);
+// - a text of 256 hexadecimal words of 1 to 4 digits separated by white
+//   space, word 0 first, as `hdparm --Istdout` prints it: blank lines and a
+//   "/dev/sda:" header line before the words are skipped;
+// - this program's own listing of the whole block (/L512), in either
+//   language, as saved on DOS (CR LF) or on Linux, banner and all: the
+//   lines "0000:  5A 04 ..." to "01F0:  ..." are read, the rest skipped.
+//
+// A file with a listing line is a listing; else a file holding a byte that
+// cannot occur in a hexadecimal text (a control code other than white space,
+// or a byte from 7Fh up) is binary; else it is hexadecimal text.
+#pragma once
+#include <filesystem>
+#include <string_view>
+
+#include "sim/machine_config.h"
+
+// The largest identify file read; a real one is a few kilobytes at most.
+inline constexpr size_t kMaxIdentifyFileBytes = 64 * 1024;
+
+// Reads and decodes an identify file. Throws MachineFileError.
+IdentifyWords LoadIdentifyFile(const std::filesystem::path& path);
+
+// Decodes the bytes of an identify file; `path` only names it in messages.
+IdentifyWords ParseIdentifyFile(const std::filesystem::path& path, std::string_view bytes);
