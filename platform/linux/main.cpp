@@ -1,9 +1,10 @@
 // drvscope-en / drvscope-fr on Linux: the program on a simulated PC.
 //
-//   drvscope-en [--machine FILE] [OPTIONS...]
+//   drvscope-en [--machine FILE] [--output raw|screen|auto] [--] [OPTION...]
 //
-// The options after the machine file are handed to the program as its DOS
-// command tail. Without --machine the built-in default machine is used.
+// The host's own options are recognised anywhere before a "--"; every other
+// argument, and every one after "--", goes into the DOS command tail.
+// Without --machine the built-in default machine is used.
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "driver/program.h"
+#include "platform/linux/command_line.h"
 #include "platform/sim/console_sink.h"
 #include "platform/sim/host_system.h"
 #include "platform/sim/sim_platform.h"
@@ -20,8 +22,6 @@
 #include "sim/machine_file.h"
 
 namespace {
-
-const char* program_name = "drvscope";
 
 // Ctrl-C ends the program at once with code 255, as DOS does when it passes
 // the break on; what the console still buffers is lost, as there.
@@ -34,41 +34,46 @@ void InstallBreakHandler() {
   sigaction(SIGINT, &action, nullptr);
 }
 
-[[noreturn]] void Usage(const std::string& problem) {
-  std::fprintf(stderr, "%s: %s\nusage: %s [--machine FILE] [OPTIONS...]\n", program_name,
-               problem.c_str(), program_name);
-  std::exit(2);
+std::string BaseName(const char* path) {
+  const std::string p = path != nullptr ? path : "drvscope";
+  const size_t slash = p.rfind('/');
+  return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 0) {
-    const std::string path = argv[0];
-    const size_t slash = path.rfind('/');
-    static std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    program_name = base.c_str();
+  const std::string program = BaseName(argc > 0 ? argv[0] : nullptr);
+  const HostCommandLine line = ParseHostCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!line.problem.empty()) {
+    std::fprintf(stderr, "%s: %s (see %s --help)\n", program.c_str(), line.problem.c_str(),
+                 program.c_str());
+    return 2;
   }
-  int first = 1;
+  if (line.help) {
+    std::fputs(HostUsage(program).c_str(), stdout);
+    return 0;
+  }
   MachineConfig config = DefaultMachine();
-  if (argc > 1 && std::string(argv[1]) == "--machine") {
-    if (argc < 3) Usage("--machine needs a file");
+  if (line.machine_file) {
     // The whole machine is read and checked before the program starts, so a
     // bad file gives one message and no report at all.
     try {
-      config = LoadMachineFile(argv[2]);
+      config = LoadMachineFile(*line.machine_file);
     } catch (const MachineFileError& e) {
-      std::fprintf(stderr, "%s: %s\n", program_name, e.what());
+      std::fprintf(stderr, "%s: %s\n", program.c_str(), e.what());
       return 2;
     }
-    first = 3;
   }
-  const std::vector<std::string> args(argv + first, argv + argc);
+  // A reader that has gone away makes write(2) fail with EPIPE, a failed
+  // write like any other, instead of killing the program.
+  signal(SIGPIPE, SIG_IGN);
 
   Machine machine(config);
-  FdConsole console(STDOUT_FILENO);
+  FdConsole console(STDOUT_FILENO, ChooseOutputView(line.output, STDOUT_FILENO));
   InstalledMachine installed_machine(machine);
-  InstalledSystem installed_system(DosCommandTail::FromArgs(args), console, InstallBreakHandler);
+  InstalledSystem installed_system(DosCommandTail::FromArgs(line.dos_args), console,
+                                   InstallBreakHandler);
   try {
     DrvscopeMain();
   } catch (const ProgramExit& exit) {

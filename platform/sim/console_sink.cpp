@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/sim/screen_view.h"
 
 uint16_t CaptureConsole::Write(const uint8_t* data, uint16_t length, uint16_t* written) {
   ++write_calls_;
@@ -21,17 +25,28 @@ uint16_t CaptureConsole::Write(const uint8_t* data, uint16_t length, uint16_t* w
   return 0;
 }
 
-uint16_t DosErrorFromErrno(int error) {
-  switch (error) {
-    case EBADF:
-      return 6;  // invalid handle
-    case EACCES:
-    case EPERM:
-      return 5;  // access denied
-    default:
-      return 29;  // write fault
+namespace {
+
+// Writes all of `bytes` unless the system says otherwise: returns how many
+// went out, and in *error the error number of a failed write(2), 0 when it
+// stopped at a short count.
+size_t WriteAll(int fd, const char* bytes, size_t length, int* error) {
+  *error = 0;
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t n = ::write(fd, bytes + done, length - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) *error = errno;
+    break;
   }
+  return done;
 }
+
+}  // namespace
 
 bool FdConsole::IsDevice() {
   struct stat st {};
@@ -39,28 +54,30 @@ bool FdConsole::IsDevice() {
 }
 
 uint16_t FdConsole::Write(const uint8_t* data, uint16_t length, uint16_t* written) {
-  // write(2) may take a block in pieces (a pipe, a signal); DOS takes it
-  // whole or reports a full disk by a short count.
-  size_t done = 0;
-  while (done < length) {
-    const ssize_t n = ::write(fd_, data + done, length - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-      continue;
+  int error = 0;
+  if (view_ == OutputView::kRaw) {
+    *written = static_cast<uint16_t>(WriteAll(fd_, reinterpret_cast<const char*>(data), length, &error));
+  } else {
+    // ends[i]: where the glyph of byte i ends in the screen text.
+    std::string screen;
+    std::vector<size_t> ends(length);
+    for (uint16_t i = 0; i < length; ++i) {
+      AppendScreenByte(data[i], screen);
+      ends[i] = screen.size();
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0 || errno == ENOSPC || errno == EDQUOT) break;
-    if (done == 0) {
-      *written = 0;
-      return DosErrorFromErrno(errno);
-    }
-    break;  // part of the block went out: report it as a short write
+    const size_t done = WriteAll(fd_, screen.data(), screen.size(), &error);
+    *written = static_cast<uint16_t>(std::upper_bound(ends.begin(), ends.end(), done) - ends.begin());
   }
-  *written = static_cast<uint16_t>(done);
-  return 0;
+  // Error numbers of Linux are small; 0 would read as success.
+  return error == 0 ? 0 : static_cast<uint16_t>(error);
 }
 
 void FdConsole::PutChar(uint8_t c) {
-  while (::write(fd_, &c, 1) < 0 && errno == EINTR) {
+  std::string bytes(1, static_cast<char>(c));
+  if (view_ == OutputView::kScreen) {
+    bytes.clear();
+    AppendScreenByte(c, bytes);
   }
+  int error = 0;
+  WriteAll(fd_, bytes.data(), bytes.size(), &error);
 }

@@ -48,18 +48,24 @@ class CaptureConsole : public ConsoleSink {
   size_t write_calls_ = 0;
 };
 
-// A file descriptor of the host. Errors of write(2) become DOS error codes
-// (ENOSPC and EDQUOT count as a full disk: a short write).
+// How the host's standard output shows the program's bytes: exactly as
+// written (a pipe, a file), or as a DOS PC's screen would (a terminal).
+enum class OutputView { kRaw, kScreen };
+
+// A file descriptor of the host. An error that write(2) returns is a failed
+// write with that error number (ENOSPC and EPIPE included); write(2)
+// taking nothing without an error is a short count, which the program
+// ignores on a device and counts as a full disk on a file. In the screen
+// view the count reported is of the program's bytes whose glyphs went out
+// whole.
 class FdConsole : public ConsoleSink {
  public:
-  explicit FdConsole(int fd) : fd_(fd) {}
+  explicit FdConsole(int fd, OutputView view = OutputView::kRaw) : fd_(fd), view_(view) {}
   bool IsDevice() override;  // fstat: S_ISCHR
   uint16_t Write(const uint8_t* data, uint16_t length, uint16_t* written) override;
   void PutChar(uint8_t c) override;
 
  private:
   int fd_;
+  OutputView view_;
 };
-
-// The DOS error code closest to a host errno value.
-uint16_t DosErrorFromErrno(int error);

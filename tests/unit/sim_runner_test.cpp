@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -95,14 +96,14 @@ TEST(SimConsole, FileDescriptorKindsAndErrors) {
 
   const int read_only = open(name, O_RDONLY);
   ASSERT_GE(read_only, 0);
-  EXPECT_EQ(FdConsole(read_only).Write(data, 3, &written), 6) << "EBADF: invalid handle";
+  EXPECT_EQ(FdConsole(read_only).Write(data, 3, &written), EBADF);
   close(read_only);
   unlink(name);
 
   const int full = open("/dev/full", O_WRONLY);
   if (full >= 0) {
     written = 99;
-    EXPECT_EQ(FdConsole(full).Write(data, 3, &written), 0) << "ENOSPC is a full disk";
+    EXPECT_EQ(FdConsole(full).Write(data, 3, &written), ENOSPC) << "a failed write, not a short one";
     EXPECT_EQ(written, 0);
     close(full);
   }

@@ -1,0 +1,309 @@
+// The Linux programs as a user meets them: their command lines, the files
+// they refuse, the identify files they take, and standard output that fails.
+// Each case runs the built drvscope-en or drvscope-fr.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sim/identify_block.h"
+#include "sim/machine_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path MachinesDir() { return fs::path(__FILE__).parent_path().parent_path() / "machines"; }
+
+fs::path Binary(const std::string& lang) {
+  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "platform" / "linux" /
+         ("drvscope-" + lang);
+}
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct Outcome {
+  int status = -1;     // exit status, -1 if ended by a signal or killed
+  int signal = 0;      // the signal that ended it
+  std::string out, err;
+  double seconds = 0;  // wall time
+  long max_rss_kib = 0;
+};
+
+// Where the program's standard output goes.
+enum class Stdout { kFile, kDevFull, kClosedPipe };
+
+// Runs `binary args...` with SIGPIPE at its default (as a shell starts a
+// program), kills it after 5 s.
+Outcome RunProgramBinary(const fs::path& binary, const std::vector<std::string>& args, const fs::path& dir,
+            Stdout where = Stdout::kFile) {
+  const fs::path out = dir / "stdout", err = dir / "stderr";
+  int pipe_fds[2] = {-1, -1};
+  if (where == Stdout::kClosedPipe && pipe(pipe_fds) != 0) return {};
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGPIPE, SIG_DFL);
+    int o = -1;
+    if (where == Stdout::kFile) o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (where == Stdout::kDevFull) o = open("/dev/full", O_WRONLY);
+    if (where == Stdout::kClosedPipe) {
+      close(pipe_fds[0]);  // the reader has gone before the first write
+      o = pipe_fds[1];
+    }
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(o, 1);
+    dup2(e, 2);
+    std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  if (where == Stdout::kClosedPipe) {
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+  }
+  Outcome o;
+  int raw = 0;
+  struct rusage usage {};
+  while (wait4(pid, &raw, WNOHANG, &usage) == 0) {
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5)) {
+      kill(pid, SIGKILL);
+      wait4(pid, &raw, 0, &usage);
+      break;
+    }
+    usleep(1000);
+  }
+  o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  o.max_rss_kib = usage.ru_maxrss;
+  if (WIFEXITED(raw)) o.status = WEXITSTATUS(raw);
+  if (WIFSIGNALED(raw)) o.signal = WTERMSIG(raw);
+  o.out = where == Stdout::kFile ? Slurp(out) : "";
+  o.err = Slurp(err);
+  return o;
+}
+
+class HostProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(::testing::TempDir()) /
+           ("drvscope_host_" + std::to_string(getpid()) + "_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    for (const char* lang : {"en", "fr"}) ASSERT_TRUE(fs::exists(Binary(lang))) << Binary(lang);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path Write(const std::string& name, const std::string& bytes) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p;
+  }
+  fs::path dir_;
+};
+
+// ---------------------------------------------------------------- refused
+
+struct Refused {
+  const char* name;
+  std::vector<std::string> args;  // "@" stands for the test's scratch directory
+  const char* blamed;             // part of the one line on standard error
+};
+
+class HostProgramRefuses : public HostProgram, public ::testing::WithParamInterface<Refused> {
+ protected:
+  void SetUp() override {
+    HostProgram::SetUp();
+    Write("zero.json", R"({"master": {"identify": "/dev/zero"}})");
+    Write("dir.json", R"({"master": {"identify": "."}})");
+    Write("fifo.json", R"({"master": {"identify": "fifo"}})");
+    ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0644), 0);
+    Write("big.hex", std::string(kMaxIdentifyFileBytes + 1, '0'));
+    Write("big-identify.json", R"({"master": {"identify": "big.hex"}})");
+    Write("big.json", "{" + std::string(kMaxMachineFileBytes, ' ') + "}");
+    Write("twice.json", R"({"master": {"identify": "example.hex", "rpm": 5400, "rpm": 7200}})");
+    Write("twice-top.json", R"({"slave": null, "controller": true, "slave": null})");
+  }
+};
+
+TEST_P(HostProgramRefuses, OneLineAndStatus2AtOnce) {
+  std::vector<std::string> args;
+  for (const std::string& a : GetParam().args) {
+    args.push_back(a.rfind("@/", 0) == 0 ? (dir_ / a.substr(2)).string() : a);
+  }
+  for (const char* lang : {"en", "fr"}) {
+    SCOPED_TRACE(lang);
+    const Outcome o = RunProgramBinary(Binary(lang), args, dir_);
+    EXPECT_EQ(o.status, 2) << "signal " << o.signal;
+    EXPECT_TRUE(o.out.empty()) << o.out;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+    EXPECT_NE(o.err.find(GetParam().blamed), std::string::npos) << o.err;
+    // A file read whole may take its limit in memory, nothing more.
+    EXPECT_LT(o.max_rss_kib, 64 * 1024);
+    std::printf("[ figures  ] %-28s %s %6.3f s, %6ld KiB peak\n", GetParam().name, lang, o.seconds,
+                o.max_rss_kib);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadFilesAndCommandLines, HostProgramRefuses,
+    ::testing::Values(
+        Refused{"MachineIsADirectory", {"--machine", "@/"}, "is a directory"},
+        Refused{"MachineIsADevice", {"--machine", "/dev/zero"}, "/dev/zero: is a device"},
+        Refused{"MachineIsAFifo", {"--machine", "@/fifo"}, "fifo: is a FIFO"},
+        Refused{"MachineOverOneMiB", {"--machine", "@/big.json"}, "big.json: is larger than 1 MiB"},
+        Refused{"IdentifyIsADevice", {"--machine", "@/zero.json"}, "/dev/zero: is a device"},
+        Refused{"IdentifyIsADirectory", {"--machine", "@/dir.json"}, "is a directory"},
+        Refused{"IdentifyIsAFifo", {"--machine", "@/fifo.json"}, "fifo: is a FIFO"},
+        Refused{"IdentifyOver64KiB", {"--machine", "@/big-identify.json"}, "big.hex: is larger than 64 KiB"},
+        Refused{"KeyGivenTwiceInADrive", {"--machine", "@/twice.json"}, "\"rpm\" is given twice"},
+        Refused{"KeyGivenTwiceAtTheTop", {"/D1", "--machine", "@/twice-top.json"}, "\"slave\" is given twice"},
+        Refused{"MachineMissing", {"/D0", "--machine", "@/nowhere.json"}, "nowhere.json: cannot open"},
+        Refused{"UnknownOption", {"/D1", "--lang", "fr"}, "unknown option --lang"},
+        Refused{"UnknownOptionWithValue", {"--frobnicate=1"}, "unknown option --frobnicate"},
+        Refused{"MachineWithoutFile", {"/L", "--machine"}, "--machine needs a value"},
+        Refused{"MachineEmpty", {"--machine="}, "--machine needs a file"},
+        Refused{"MachineTwice", {"--machine", "a.json", "--machine", "b.json"}, "--machine is given twice"},
+        Refused{"OutputUnknown", {"--output", "tty"}, "--output: raw, screen or auto"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------- command line
+
+TEST_F(HostProgram, OwnOptionsAnywhereBeforeTheDoubleDash) {
+  const std::string machine = (MachinesDir() / "two-drives.json").string();
+  const Outcome after = RunProgramBinary(Binary("en"), {"/D1", "--machine", machine, "--output", "raw"}, dir_);
+  const Outcome before = RunProgramBinary(Binary("en"), {"--output=raw", "--machine=" + machine, "/D1"}, dir_);
+  EXPECT_EQ(after.status, 0) << after.err;
+  EXPECT_EQ(after.out, before.out);
+  EXPECT_NE(after.out.find("EXAMPLE DRIVE 2100B"), std::string::npos) << "the machine file was used";
+  EXPECT_EQ(after.out.find("Physical disk 0"), std::string::npos);
+  // A path holding /H is the machine file's, not a help request.
+  fs::create_directories(dir_ / "Home");
+  fs::copy(MachinesDir() / "two-drives.json", dir_ / "Home" / "m.json");
+  fs::copy(MachinesDir() / "example.hex", dir_ / "Home" / "example.hex");
+  fs::copy(MachinesDir() / "second.hex", dir_ / "Home" / "second.hex");
+  const Outcome home = RunProgramBinary(Binary("en"), {"/D1", "--machine", (dir_ / "Home" / "m.json").string()}, dir_);
+  EXPECT_EQ(home.out, after.out);
+}
+
+TEST_F(HostProgram, AfterTheDoubleDashEverythingIsTheDosTail) {
+  // "--machine" after "--" reaches the program, which ignores stray text.
+  const Outcome o = RunProgramBinary(Binary("en"), {"--", "/D1", "--machine", "x.json"}, dir_);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("Physical disk 1 : not found"), std::string::npos) << o.out;
+}
+
+TEST_F(HostProgram, HelpIsTheHostsAndPointsToTheDosHelp) {
+  for (const char* lang : {"en", "fr"}) {
+    const Outcome o = RunProgramBinary(Binary(lang), {"/D1", "--help"}, dir_);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_TRUE(o.err.empty()) << o.err;
+    EXPECT_EQ(o.out.rfind(std::string("usage: drvscope-") + lang + " [--machine FILE]", 0), 0u) << o.out;
+    EXPECT_NE(o.out.find("--output raw"), std::string::npos);
+    EXPECT_NE(o.out.find(std::string("drvscope-") + lang + " /?"), std::string::npos);
+    // /? is still the program's own help.
+    const Outcome dos = RunProgramBinary(Binary(lang), {"/?"}, dir_);
+    EXPECT_EQ(dos.status, 0);
+    EXPECT_NE(dos.out.find("DRVSCOPE [/D"), std::string::npos) << dos.out;
+  }
+}
+
+// --------------------------------------------------------- output fails
+
+// The failed-write rules: the English build runs on silently, the French
+// one prints its runtime-error line (lost here) and ends; both exit with
+// the error number (never 0 nor 255).
+TEST_F(HostProgram, FullDeviceAndClosedPipeAreFailedWrites) {
+  const std::string machine = (MachinesDir() / "two-drives.json").string();
+  const struct {
+    const char* name;
+    Stdout where;
+    int error;
+  } cases[] = {{"/dev/full", Stdout::kDevFull, ENOSPC}, {"closed pipe", Stdout::kClosedPipe, EPIPE}};
+  for (const auto& c : cases) {
+    for (const char* lang : {"en", "fr"}) {
+      SCOPED_TRACE(std::string(c.name) + " " + lang);
+      const Outcome o = RunProgramBinary(Binary(lang), {"--machine", machine}, dir_, c.where);
+      EXPECT_EQ(o.signal, 0) << "ended by a signal";
+      EXPECT_EQ(o.status, c.error);
+      EXPECT_TRUE(o.err.empty()) << o.err;
+    }
+  }
+}
+
+// ------------------------------------------------------- identify files
+
+// The example drive's block as the machine file of the test names it.
+IdentifyWords ExampleBlock() { return LoadIdentifyFile(MachinesDir() / "example.hex"); }
+
+TEST_F(HostProgram, ListingOfEitherLanguageLoadsBackAsTheSameBlock) {
+  const std::string machine = (MachinesDir() / "default.json").string();
+  for (const char* lang : {"en", "fr"}) {
+    SCOPED_TRACE(lang);
+    const Outcome listing = RunProgramBinary(Binary(lang), {"--machine", machine, "/D0", "/L512"}, dir_);
+    ASSERT_EQ(listing.status, 0) << listing.err;
+    ASSERT_NE(listing.out.find("\r\n01F0:  "), std::string::npos);
+    // As DOS saved it (CR LF), and with Linux line ends.
+    std::string lf = listing.out;
+    lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
+    EXPECT_EQ(LoadIdentifyFile(Write("crlf.txt", listing.out)), ExampleBlock());
+    EXPECT_EQ(LoadIdentifyFile(Write("lf.txt", lf)), ExampleBlock());
+    // And the program run on it says what it said of the block.
+    Write("replay.json", R"({"master": {"identify": "crlf.txt", "rpm": 5400}})");
+    const Outcome replay = RunProgramBinary(Binary(lang), {"--machine", (dir_ / "replay.json").string(), "/D0"}, dir_);
+    const Outcome original = RunProgramBinary(Binary(lang), {"--machine", machine, "/D0"}, dir_);
+    EXPECT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(replay.out, original.out);
+  }
+}
+
+TEST_F(HostProgram, ListingsThatAreNotOneWholeBlockAreRefused) {
+  const std::string machine = (MachinesDir() / "two-drives.json").string();
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* problem;
+  } cases[] = {{"both drives", {"/L512"}, "listings of two drives"},
+               {"128 bytes", {"/D0", "/L"}, "listing of 128 bytes; the whole block needs /L512"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args{"--machine", machine};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome listing = RunProgramBinary(Binary("en"), args, dir_);
+    try {
+      LoadIdentifyFile(Write("listing.txt", listing.out));
+      ADD_FAILURE() << "accepted";
+    } catch (const MachineFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.problem), std::string::npos) << e.what();
+    }
+  }
+}
+
+// `hdparm --Istdout /dev/sda` prints an empty line, the device and a colon,
+// then the 256 words, eight to a line.
+TEST_F(HostProgram, HdparmCaptureWithItsHeaderLoads) {
+  const std::string words = Slurp(MachinesDir() / "example.hex");
+  EXPECT_EQ(LoadIdentifyFile(Write("capture.txt", "\n/dev/sda:\n" + words)), ExampleBlock());
+  EXPECT_EQ(LoadIdentifyFile(Write("capture-crlf.txt", "\r\n/dev/hdb:\r\n\r\n" + words)), ExampleBlock());
+  // A header after the words is no header.
+  EXPECT_THROW(LoadIdentifyFile(Write("late.txt", words + "/dev/sda:\n")), MachineFileError);
+}
+
+}  // namespace
