@@ -208,8 +208,8 @@ def loader_failures(emulator):
     check_equal(len(r.stderr.strip().splitlines()), 1, "one line on standard error")
 
     r = run_tool(emulator, ["--com", os.path.join(WORKDIR, "missing.com")])
-    check_equal(r.code, 125, "exit status with no .COM")
-    check("missing.com not found" in r.stderr, "message: %r" % r.stderr)
+    check_equal(r.code, 2, "exit status with no .COM")
+    check("missing.com: not found" in r.stderr, "message: %r" % r.stderr)
 
     hang = os.path.join(WORKDIR, "hang.com")
     with open(hang, "wb") as f:
@@ -218,15 +218,12 @@ def loader_failures(emulator):
     check_equal(r.code, 125, "exit status of a program that never ends")
     check("time-out" in r.stderr, "message: %r" % r.stderr)
 
-    # Usage errors are failures of the tool too.
-    for args, message in [(["--master", "12/34"], "C/H/S"), (["--slave", "1/17/1"], "out of range"),
-                          (["--lang", "de"], "en or fr"), (["--stdout", "printer"], "console or file"),
-                          (["--disk-full", "x"], "not a number"), (["--frobnicate"], "unknown option"),
-                          (["--", "x" * 126], "longer than 126")]:
-        r = run_tool(emulator, ["--com", com] + args)
-        check_equal(r.code, 125, "exit status with %s" % args[:2])
-        check(message in r.stderr and len(r.stderr.strip().splitlines()) == 1,
-              "message for %s: %r" % (args[:2], r.stderr))
+    # A tail too long for the PSP is a bad command line (the other bad
+    # command lines: tests/tools/runner_cli_test.py).
+    r = run_tool(emulator, ["--com", com, "--", "x" * 126])
+    check_equal(r.code, 2, "exit status with a 127-character tail")
+    check("longer than 126" in r.stderr and len(r.stderr.strip().splitlines()) == 1,
+          "message: %r" % r.stderr)
     # The longest tail DOS allows still goes through.
     out = run_ok(emulator, ["--com", com, "--", "A" + "x" * 124])
     check_equal(out, b"[ A" + b"x" * 124 + b"]126+CR\r\n", "a 126-character tail")

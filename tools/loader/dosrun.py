@@ -19,7 +19,10 @@ import subprocess
 import sys
 import tempfile
 
+import screen_view
+
 TOOL_FAILURE = 125
+USAGE_FAILURE = 2
 
 LOADER_DIR = os.path.dirname(os.path.abspath(__file__))
 LOADER_SOURCE = os.path.join(LOADER_DIR, "loader.asm")
@@ -36,18 +39,32 @@ PARAMS_MAGIC = b"DRVL"          # the dword NASM assembles from 'DRVL'
 DEFAULT_MASTER = (1024, 16, 63)
 DEFAULT_TIMEOUT = 120.0
 
+# A .COM program and its PSP share one 64 KiB segment.
+COM_MAX_BYTES = 0x10000 - 0x100
+
+# The drive geometries each emulator accepts: cylinders, heads, sectors per
+# track. QEMU's ide-hd takes up to 65535/16/255; Bochs's ata0-master up to
+# 63 sectors per track, as the BIOS's INT 13h can address.
+GEOMETRY_LIMITS = {"qemu": (65535, 16, 255), "bochs": (65535, 16, 63)}
+EMULATOR_NAMES = {"qemu": "QEMU", "bochs": "Bochs"}
+
 USAGE = """\
 usage: {tool} [--lang en|fr] [--master C/H/S|none] [--slave C/H/S|none]
           [--stdout console|file] [--disk-full N] [--write-error CODE]
-          [--break-at N] [--build-dir DIR] [--com FILE] [--timeout SECONDS] [--] [OPTION...]
+          [--break-at N] [--build-dir DIR] [--com FILE] [--timeout SECONDS]
+          [--output raw|screen|auto] [--] [OPTION...]
 
 Boots {emulator} with IDE disks of the given geometry on the primary channel
 and runs DRVSCOPE.COM with OPTION... as its command tail. Writes the bytes the
-program wrote to its standard output and exits with its exit code; 125 when
-the tool itself fails.
+program wrote to its standard output and exits with its exit code; 2 for a
+bad command line, 125 when the tool or the emulator fails.
+
+The options below are the runner's wherever they stand before a "--"; every
+other argument, and every one after "--", goes to the program (/D1, -d1, /L).
 
   --lang en|fr          which build to run (default en)
-  --master C/H/S|none   drive 0 (default 1024/16/63)
+  --master C/H/S|none   drive 0 (default 1024/16/63); {emulator} takes
+                        {limits}
   --slave C/H/S|none    drive 1 (default none)
   --stdout console|file what IOCTL 4400h tells the program (default console)
   --disk-full N         after N bytes of output, writes are cut short (AX < CX,
@@ -60,8 +77,14 @@ the tool itself fails.
   --build-dir DIR       build tree holding dos/<lang>/DRVSCOPE.COM
                         (default $DRVSCOPE_BUILD_DIR, else build/ at the
                         top of the repository)
-  --com FILE            run this .COM instead of the build's
+  --com FILE            run this .COM instead of the build's (at most {com_max}
+                        bytes)
   --timeout SECONDS     give up after this long (default {timeout:g})
+  --output raw|screen|auto
+                        raw: the program's bytes as they are (code page 437);
+                        screen: as a DOS screen shows them, in UTF-8;
+                        auto: screen on a terminal, else raw (the default)
+  --help                this text
 """
 
 
@@ -69,25 +92,45 @@ class ToolError(Exception):
     """A failure of the runner or the emulator, not of the program."""
 
 
-def fail(tool, message):
+class UsageError(ToolError):
+    """A bad command line: nothing was started."""
+
+
+def fail(tool, message, status=TOOL_FAILURE):
     sys.stderr.write("%s: %s\n" % (tool, message))
-    sys.exit(TOOL_FAILURE)
+    sys.exit(status)
 
 
-def parse_geometry(text, what):
+def limits_text(emulator):
+    c, h, sec = GEOMETRY_LIMITS[emulator]
+    return "1-%d cylinders, 1-%d heads, 1-%d sectors per track" % (c, h, sec)
+
+
+def parse_geometry(text, what, emulator):
     if text == "none":
         return None
     parts = text.split("/")
     try:
         c, h, s = (int(p, 10) for p in parts)
     except ValueError:
-        raise ToolError("%s: expected C/H/S or none, got %r" % (what, text))
-    if not (1 <= c <= 65535 and 1 <= h <= 16 and 1 <= s <= 255):
-        raise ToolError("%s: geometry %s out of range (1-65535/1-16/1-255)" % (what, text))
+        raise UsageError("%s: expected C/H/S or none, got %r" % (what, text))
+    max_c, max_h, max_s = GEOMETRY_LIMITS[emulator]
+    if not (1 <= c <= max_c and 1 <= h <= max_h and 1 <= s <= max_s):
+        raise UsageError("%s %s: out of range, %s takes %s"
+                         % (what, text, EMULATOR_NAMES[emulator], limits_text(emulator)))
     return (c, h, s)
 
 
+def parse_number(name, value, kind=int):
+    try:
+        return kind(value) if kind is float else int(value, 10)
+    except ValueError:
+        raise UsageError("%s: not a number: %r" % (name, value))
+
+
 def parse_args(tool, emulator, argv):
+    """The runner's options wherever they stand before "--"; every other
+    argument is the program's."""
     opts = {
         "lang": "en",
         "master": DEFAULT_MASTER,
@@ -99,67 +142,67 @@ def parse_args(tool, emulator, argv):
         "build_dir": os.environ.get("DRVSCOPE_BUILD_DIR") or os.path.join(REPO_ROOT, "build"),
         "com": None,
         "timeout": DEFAULT_TIMEOUT,
+        "output": "auto",
     }
     valued = {"--lang", "--master", "--slave", "--stdout", "--disk-full", "--write-error",
-              "--break-at", "--build-dir", "--com", "--timeout"}
-    i = 0
+              "--break-at", "--build-dir", "--com", "--timeout", "--output"}
     program = []
+    i = 0
     while i < len(argv):
         arg = argv[i]
+        i += 1
         if arg == "--":
-            program = argv[i + 1:]
+            program += argv[i:]
             break
-        if arg in ("-h", "--help"):
-            sys.stdout.write(USAGE.format(tool=tool, emulator=emulator, timeout=DEFAULT_TIMEOUT))
+        if not arg.startswith("--"):
+            program.append(arg)         # the program's own options, e.g. /D1 or -d1
+            continue
+        if arg == "--help":
+            sys.stdout.write(USAGE.format(tool=tool, emulator=EMULATOR_NAMES[emulator],
+                                          timeout=DEFAULT_TIMEOUT,
+                                          limits=limits_text(emulator), com_max=COM_MAX_BYTES))
             sys.exit(0)
         name, eq, inline = arg.partition("=")
         if name not in valued:
-            if arg.startswith("--"):
-                raise ToolError("unknown option %s (program options go after --)" % arg)
-            program = argv[i:]          # the program's own options, e.g. /D1 or -d1
-            break
+            raise UsageError("unknown option %s (see %s --help)" % (name, tool))
         if eq:
             value = inline
         else:
-            i += 1
             if i >= len(argv):
-                raise ToolError("%s needs a value" % name)
+                raise UsageError("%s needs a value" % name)
             value = argv[i]
-        i += 1
+            i += 1
         if name == "--lang":
             if value not in ("en", "fr"):
-                raise ToolError("--lang: en or fr, not %r" % value)
+                raise UsageError("--lang: en or fr, not %r" % value)
             opts["lang"] = value
-        elif name == "--master":
-            opts["master"] = parse_geometry(value, "--master")
-        elif name == "--slave":
-            opts["slave"] = parse_geometry(value, "--slave")
+        elif name in ("--master", "--slave"):
+            opts[name[2:]] = parse_geometry(value, name, emulator)
         elif name == "--stdout":
             if value not in ("console", "file"):
-                raise ToolError("--stdout: console or file, not %r" % value)
+                raise UsageError("--stdout: console or file, not %r" % value)
             opts["stdout"] = value
+        elif name == "--output":
+            if value not in ("raw", "screen", "auto"):
+                raise UsageError("--output: raw, screen or auto, not %r" % value)
+            opts["output"] = value
         elif name == "--break-at":
-            try:
-                opts["break_at"] = int(value, 10)
-            except ValueError:
-                raise ToolError("--break-at: not a number: %r" % value)
+            opts["break_at"] = parse_number(name, value)
             if not 1 <= opts["break_at"] <= 0xFFFF:
-                raise ToolError("--break-at: 1 to 65535")
-        elif name in ("--disk-full", "--write-error", "--timeout"):
-            try:
-                number = float(value) if name == "--timeout" else int(value, 10)
-            except ValueError:
-                raise ToolError("%s: not a number: %r" % (name, value))
-            if name == "--disk-full":
-                if not 0 <= number <= 0xFFFFFFFE:
-                    raise ToolError("--disk-full: out of range")
-                opts["disk_full"] = number
-            elif name == "--write-error":
-                if not 1 <= number <= 0xFFFF:
-                    raise ToolError("--write-error: 1 to 65535")
-                opts["write_error"] = number
-            else:
-                opts["timeout"] = number
+                raise UsageError("--break-at: 1 to 65535")
+        elif name == "--disk-full":
+            opts["disk_full"] = parse_number(name, value)
+            if not 0 <= opts["disk_full"] <= 0xFFFFFFFE:
+                raise UsageError("--disk-full: out of range")
+        elif name == "--write-error":
+            opts["write_error"] = parse_number(name, value)
+            if not 1 <= opts["write_error"] <= 0xFFFF:
+                raise UsageError("--write-error: 1 to 65535")
+        elif name == "--timeout":
+            timeout = parse_number(name, value, float)
+            if not 0 < timeout < float("inf"):
+                raise UsageError("--timeout: a number of seconds above 0, not %r" % value)
+            opts["timeout"] = timeout
         elif name == "--build-dir":
             opts["build_dir"] = value
         elif name == "--com":
@@ -178,10 +221,10 @@ def command_tail(program_args):
     try:
         data = text.encode("cp437")
     except UnicodeEncodeError as e:
-        raise ToolError("the command tail has a character outside code page 437: %r"
-                        % e.object[e.start:e.end])
+        raise UsageError("the command tail has a character outside code page 437: %r"
+                         % e.object[e.start:e.end])
     if len(data) > 126:
-        raise ToolError("command tail longer than 126 characters")
+        raise UsageError("command tail longer than 126 characters")
     tail = bytes([len(data)]) + data + b"\r"
     return tail.ljust(128, b"\0")
 
@@ -203,8 +246,8 @@ def assemble_loader(workdir):
 
 
 def make_floppy(path, loader, com, flags, limit, write_error, tail, break_at=0):
-    if len(com) == 0 or len(com) > 0xFF00 - 0x100:
-        raise ToolError("the .COM image is %d bytes: it must be 1 to %d" % (len(com), 0xFE00))
+    if len(com) == 0 or len(com) > COM_MAX_BYTES:
+        raise UsageError("the .COM image is %d bytes: it must be 1 to %d" % (len(com), COM_MAX_BYTES))
     com_sectors = (len(com) + SECTOR - 1) // SECTOR
     params = PARAMS_MAGIC + struct.pack("<HBBIHH", com_sectors, flags, 0, limit, write_error, break_at)
     params += tail
@@ -222,14 +265,28 @@ def make_disk(path, geometry):
         f.truncate(c * h * s * SECTOR)
 
 
+def build_command(build_dir):
+    """The command that builds the DOS programs into build_dir."""
+    if os.path.isfile(os.path.join(build_dir, "CMakeCache.txt")):
+        return "cmake --build %s" % build_dir
+    return "cmake -S %s -B %s -G Ninja && cmake --build %s" % (REPO_ROOT, build_dir, build_dir)
+
+
 def find_com(opts):
     if opts["com"]:
         path = opts["com"]
+        if not os.path.isfile(path):
+            what = "not a file" if os.path.exists(path) else "not found"
+            raise UsageError("--com %s: %s" % (path, what))
+        size = os.path.getsize(path)
+        if not 1 <= size <= COM_MAX_BYTES:
+            raise UsageError("--com %s: %d bytes, a .COM program holds 1 to %d"
+                             % (path, size, COM_MAX_BYTES))
     else:
         path = os.path.join(opts["build_dir"], "dos", opts["lang"], "DRVSCOPE.COM")
-    if not os.path.isfile(path):
-        raise ToolError("%s not found (build the DOS programs, or set --build-dir or "
-                        "DRVSCOPE_BUILD_DIR)" % path)
+        if not os.path.isfile(path):
+            raise ToolError("%s not found; build it with: %s (or pass --build-dir DIR)"
+                            % (path, build_command(opts["build_dir"])))
     with open(path, "rb") as f:
         return f.read()
 
@@ -352,6 +409,19 @@ def bochs_config(opts, workdir, floppy):
     return path
 
 
+def bochs_reason(log, stderr):
+    """Bochs's own last word on why it stopped: the message it exits with
+    (a configuration it refuses never reaches the log), else its last
+    panic or error line."""
+    lines = stderr.decode(errors="replace").splitlines()
+    for i, line in enumerate(lines):
+        if "Bochs is exiting with the following message:" in line and i + 1 < len(lines):
+            return lines[i + 1].strip()
+    errors = [line.strip() for line in (log + stderr).decode(errors="replace").splitlines()
+              if ("p[" in line or "PANIC" in line or "e[" in line) and "notify called" not in line]
+    return errors[-1] if errors else ""
+
+
 def run_bochs(opts, workdir, floppy):
     bochs = shutil.which("bochs")
     if not bochs:
@@ -374,11 +444,9 @@ def run_bochs(opts, workdir, floppy):
     for kind, value in BOCHS_FRAME.findall(raw):
         (stdout if kind == b"O" else control).append(int(value, 16))
     stdout = bytes(stdout)
-    detail = ""
-    log = read_if_exists(os.path.join(workdir, "bochs.log")).decode(errors="replace")
-    panics = [line for line in log.splitlines() if "p[" in line or "PANIC" in line]
-    if panics:
-        detail = "; Bochs said: " + panics[-1].strip()
+    reason = bochs_reason(read_if_exists(os.path.join(workdir, "bochs.log")),
+                          b"" if timed_out else res.stderr)
+    detail = "; Bochs said: " + reason if reason else ""
     try:
         code = interpret_control(bytes(control), stdout, "Bochs", timed_out, opts["timeout"],
                                  detail)
@@ -396,11 +464,21 @@ def read_if_exists(path):
         return b""
 
 
+def write_output(data, view):
+    if view == "auto":
+        view = "screen" if sys.stdout.isatty() else "raw"
+    if view == "screen":
+        data = screen_view.screen_bytes(data)
+    sys.stdout.buffer.write(data)
+    sys.stdout.buffer.flush()
+
+
 def main(emulator):
     tool = "qemu-run" if emulator == "qemu" else "bochs-run"
-    name = "QEMU" if emulator == "qemu" else "Bochs"
+    view = "auto"
     try:
-        opts = parse_args(tool, name, sys.argv[1:])
+        opts = parse_args(tool, emulator, sys.argv[1:])
+        view = opts["output"]
         com = find_com(opts)
         with tempfile.TemporaryDirectory(prefix="drvscope-%s-" % emulator) as workdir:
             loader = assemble_loader(workdir)
@@ -413,14 +491,14 @@ def main(emulator):
                         command_tail(opts["program"]), opts["break_at"])
             runner = run_qemu if emulator == "qemu" else run_bochs
             stdout, code = runner(opts, workdir, floppy)
+    except UsageError as e:
+        fail(tool, str(e), USAGE_FAILURE)
     except ToolError as e:
         partial = getattr(e, "partial_stdout", b"")
         if partial:
-            sys.stdout.buffer.write(partial)
-            sys.stdout.buffer.flush()
+            write_output(partial, view)
         fail(tool, str(e))
     except OSError as e:
         fail(tool, str(e))
-    sys.stdout.buffer.write(stdout)
-    sys.stdout.buffer.flush()
+    write_output(stdout, view)
     sys.exit(code)

@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""The emulator runners' command lines and their own failures, without an
+emulator: bad command lines give exit 2 and one line at once; a failing
+emulator (a stand-in on PATH) has its own last word shown; the output view.
+
+Usage: runner_cli_test.py   (exit 0 when every case passes)
+"""
+import os
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+
+TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+TOOLS = os.path.join(TOP, "tools")
+failures = []
+
+
+def run(tool, args, env=None):
+    start = time.monotonic()
+    res = subprocess.run([sys.executable, os.path.join(TOOLS, tool)] + args, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60, env=env)
+    return res, time.monotonic() - start
+
+
+def check(name, condition, detail):
+    print("%-4s %s" % ("ok" if condition else "FAIL", name))
+    if not condition:
+        failures.append("%s: %s" % (name, detail))
+
+
+def bad_command_lines(work):
+    folder = os.path.join(work, "folder")
+    os.mkdir(folder)
+    big = os.path.join(work, "big.com")
+    with open(big, "wb") as f:
+        f.write(b"\x90" * (0x10000 - 0x100 + 1))
+    empty = os.path.join(work, "empty.com")
+    open(empty, "wb").close()
+    both = [
+        ("unknown_option", ["--frobnicate"], "unknown option --frobnicate"),
+        ("unknown_option_after_program_options", ["/D1", "--slaev", "1/1/1"], "unknown option --slaev"),
+        ("geometry_not_chs", ["--master", "12/34"], "expected C/H/S"),
+        ("too_many_heads", ["--slave", "1/17/1"], "1-16 heads"),
+        ("lang", ["--lang", "de"], "en or fr"),
+        ("lang_without_value", ["/D1", "--lang"], "--lang needs a value"),
+        ("stdout_mode", ["--stdout", "printer"], "console or file"),
+        ("output_view", ["--output", "tty"], "raw, screen or auto"),
+        ("disk_full_not_a_number", ["--disk-full", "x"], "not a number"),
+        ("timeout_zero", ["--timeout", "0"], "above 0"),
+        ("timeout_negative", ["--timeout=-3"], "above 0"),
+        ("timeout_not_finite", ["--timeout", "inf"], "above 0"),
+        ("com_is_a_folder", ["--com", folder], "not a file"),
+        ("com_missing", ["--com", os.path.join(work, "none.com")], "not found"),
+        ("com_too_large", ["--com", big], "65281 bytes, a .COM program holds 1 to 65280"),
+        ("com_empty", ["--com", empty], "0 bytes"),
+    ]
+    cases = [(tool, c) for tool in ("qemu-run", "bochs-run") for c in both]
+    cases += [("bochs-run", ("bochs_sectors_per_track", ["--master", "1024/16/255"],
+                             "Bochs takes 1-65535 cylinders, 1-16 heads, 1-63 sectors per track")),
+              ("qemu-run", ("qemu_sectors_per_track", ["--master", "1024/16/256"],
+                            "QEMU takes 1-65535 cylinders, 1-16 heads, 1-255 sectors per track"))]
+    for tool, (name, args, message) in cases:
+        res, seconds = run(tool, args)
+        err = res.stderr.decode(errors="replace")
+        check("%s.%s (%.2f s)" % (tool, name, seconds),
+              res.returncode == 2 and res.stdout == b"" and message in err
+              and len(err.strip().splitlines()) == 1,
+              "status %d, stderr %r" % (res.returncode, err))
+
+
+def own_options_anywhere(work):
+    # --lang after a program option still picks the build: the message
+    # names the French program of the (empty) build tree.
+    res, _ = run("qemu-run", ["--slave", "100/16/63", "/D1", "--lang", "fr", "--build-dir", work])
+    err = res.stderr.decode(errors="replace")
+    check("qemu-run.own_options_after_program_options",
+          res.returncode == 125 and os.path.join(work, "dos", "fr", "DRVSCOPE.COM") in err, err)
+    check("qemu-run.missing_build_names_the_command", "cmake -S %s -B %s" % (TOP, work) in err, err)
+    res, _ = run("bochs-run", ["/D1", "--help"])
+    check("bochs-run.help", res.returncode == 0 and res.stdout.startswith(b"usage: bochs-run"),
+          res.stdout[:200])
+
+
+FAKE_QEMU = r'''#!/usr/bin/env python3
+# Stands in for QEMU: writes the program's output and the loader's messages
+# to the files the runner names, or fails as QEMU does on a bad device.
+import os, sys
+args = sys.argv[1:]
+if os.environ.get("FAKE_FAIL"):
+    sys.stderr.write("qemu-system-i386: -device ide-hd,drive=d0: some reason of QEMU's own\n")
+    sys.exit(1)
+paths = [a.split("path=")[1] for a in args if "path=" in a]
+open(paths[0], "wb").write(b"termin\x82e \x1b[2J\x07\r\n")
+open(paths[1], "w").write("BOOT\nSTART\nEXIT 0\n")
+'''
+
+FAKE_BOCHS = r'''#!/usr/bin/env python3
+import sys
+sys.stderr.write("=" * 72 + "\nBochs is exiting with the following message:\n"
+                 "[SIM   ] a reason of Bochs's own\n" + "=" * 72 + "\n")
+sys.exit(1)
+'''
+
+
+def fake_emulators(work):
+    fake = os.path.join(work, "fake")
+    os.mkdir(fake)
+    for name, text in (("qemu-system-i386", FAKE_QEMU), ("bochs", FAKE_BOCHS)):
+        path = os.path.join(fake, name)
+        with open(path, "w") as f:
+            f.write(text)
+        os.chmod(path, stat.S_IRWXU)
+    com = os.path.join(work, "tiny.com")
+    with open(com, "wb") as f:
+        f.write(b"\xcd\x20")                    # int 20h
+    env = dict(os.environ, PATH=fake + os.pathsep + os.environ.get("PATH", ""))
+
+    res, _ = run("qemu-run", ["--com", com, "--output", "raw"], env)
+    check("qemu-run.raw_output_is_the_programs_bytes",
+          res.returncode == 0 and res.stdout == b"termin\x82e \x1b[2J\x07\r\n", res.stdout)
+    res, _ = run("qemu-run", ["--com", com], env)
+    check("qemu-run.pipe_gets_raw_output_by_default", res.stdout == b"termin\x82e \x1b[2J\x07\r\n",
+          res.stdout)
+    res, _ = run("qemu-run", ["--output", "screen", "--com", com], env)
+    check("qemu-run.screen_output_is_utf8_glyphs",
+          res.stdout == "terminée ←[2J\a\r\n".encode("utf-8"), res.stdout)
+
+    for tool, said in (("qemu-run", "QEMU said: qemu-system-i386: -device ide-hd,drive=d0: some reason"),
+                       ("bochs-run", "Bochs said: [SIM   ] a reason of Bochs's own")):
+        res, _ = run(tool, ["--com", com], dict(env, FAKE_FAIL="1"))
+        err = res.stderr.decode(errors="replace")
+        check("%s.emulator_failure_shows_its_own_line" % tool,
+              res.returncode == 125 and said in err and len(err.strip().splitlines()) == 1, err)
+
+
+def main():
+    with tempfile.TemporaryDirectory(prefix="drvscope-runner-cli-") as work:
+        bad_command_lines(work)
+        own_options_anywhere(work)
+        fake_emulators(work)
+    if failures:
+        print("\n".join(failures))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
