@@ -48,6 +48,8 @@ constexpr Message MsgSpeed = MakeMessage("  Rotational speed    : ");
 constexpr Message MsgEvaluating = MakeMessage("evaluation in progress ...");
 constexpr Message MsgRpmWithin = MakeMessage(" rpm (within ");
 constexpr Message MsgPercentEnd = MakeMessage("%).       ");
-constexpr Message MsgCannotMeasure = MakeMessage("Couldn't measure.");
+// Nine blanks after the text: written over the 26 characters of the
+// progress text, it must cover them all, as the speed line does.
+constexpr Message MsgCannotMeasure = MakeMessage("Couldn't measure.         ");
 constexpr Message MsgHexSuffix = MakeMessage("h");
 constexpr Message MsgNeeds386 = MakeMessage("DRVSCOPE needs an 80386 processor or later.");

@@ -84,7 +84,7 @@ const Entry kCatalogue[] = {
     {&MsgEvaluating, "MsgEvaluating", "evaluation in progress ...", "évaluation en cours ..."},
     {&MsgRpmWithin, "MsgRpmWithin", " rpm (within ", " tr/mn, à "},
     {&MsgPercentEnd, "MsgPercentEnd", "%).       ", "% près.       "},
-    {&MsgCannotMeasure, "MsgCannotMeasure", "Couldn't measure.",
+    {&MsgCannotMeasure, "MsgCannotMeasure", "Couldn't measure.         ",
      "Mesure impossible.Contrôleur certainement Local Bus."},
     {&MsgHexSuffix, "MsgHexSuffix", "h", "h"},
 };
@@ -122,7 +122,9 @@ TEST(Catalogue, SummaryLabelsLineUpTheirColons) {
 TEST(Catalogue, LengthsThatOtherTextsDependOn) {
   // The backspaces after the progress text are as many as its characters.
   EXPECT_EQ(MsgEvaluating.length, kFrenchBuild ? 23 : 26);
-  EXPECT_EQ(MsgCannotMeasure.length, kFrenchBuild ? 52 : 17);
+  EXPECT_EQ(MsgCannotMeasure.length, kFrenchBuild ? 52 : 26);
+  // Written over the progress text, each result line covers all of it.
+  EXPECT_GE(MsgCannotMeasure.length, MsgEvaluating.length);
   EXPECT_EQ(Bytes(MsgPercentEnd).substr(MsgPercentEnd.length - 7), "       ");
 }
 

@@ -263,7 +263,7 @@ EN = {
     "misc": "  Miscellaneous codes : Media = {m:02X}h,  Rotational tolerance = {t:02X}h",
     "speed": "  Rotational speed    : ",
     "evaluating": "evaluation in progress ...",
-    "cannot": "Couldn't measure.",
+    "cannot": "Couldn't measure.         ",
     "rpm": " rpm (within 0.5%).       ",
 }
 

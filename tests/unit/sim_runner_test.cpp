@@ -185,7 +185,7 @@ TEST(SimRun, SpeedCannotBeMeasuredWithoutAChangingIndex) {
     MachineConfig m = DefaultMachine();
     c.set(*m.master);
     const RunResult r = RunProgram(m, {"/D0"});
-    EXPECT_NE(r.output.find("Couldn't measure.\r\n"), std::string::npos) << c.name;
+    EXPECT_NE(r.output.find("Couldn't measure.         \r\n"), std::string::npos) << c.name;
     // Each wait is bounded by its read budget.
     EXPECT_LE(r.ByteReads(kPortAtaStatus), 2u * 65536u + 100u) << c.name;
   }
@@ -269,7 +269,7 @@ TEST(SimRun, TickCountGoingBackDuringTheMeasurement) {
   m.tick_jump = TickJump{kSimUnitsPerSecond, 0};
   const RunResult r = RunProgram(m, {"/D0"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_NE(r.output.find("Couldn't measure.\r\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Couldn't measure.         \r\n"), std::string::npos) << r.output;
   // Without the jump the same machine measures its speed.
   m.tick_jump.reset();
   EXPECT_GE(PrintedRpm(RunProgram(m, {"/D0"}).output), 5400u);
