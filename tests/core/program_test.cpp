@@ -115,13 +115,15 @@ TEST(Program, HelpEndsTheRunBeforeAnyControllerAccess) {
   }
 }
 
+// French build only: registered in that build's list alone.
+#if defined(DRVSCOPE_FRENCH) && DRVSCOPE_FRENCH
 TEST(Program, FrenchBuildTakesNeitherSlashHNorDashAsHelp) {
-  if (!kFrenchBuild) GTEST_SKIP() << "French build only";
   for (const char* arg : {"/H", "-?"}) {
     const RunResult r = RunProgram(DefaultMachine(), {arg, "/D1"});
     EXPECT_EQ(MaskSpeed(r.output), Banner() + AbsentSlaveReport()) << arg;
   }
 }
+#endif
 
 TEST(Program, ListingReplacesSummaryAndSpeedForBothDrives) {
   const RunResult r = RunProgram(DefaultMachine(), {"/L16"});
@@ -237,8 +239,9 @@ TEST(ProgramOutput, FailedWriteExitCodeIsNeitherZeroNorBreak) {
   }
 }
 
+// French build only: registered in that build's list alone.
+#if defined(DRVSCOPE_FRENCH) && DRVSCOPE_FRENCH
 TEST(ProgramOutput, FrenchErrorLineNamesTheFailingStatement) {
-  if (!kFrenchBuild) GTEST_SKIP() << "French build only";
   // On a file the 128-byte buffer goes out when it is full: the first block
   // fills up in the second statement (the setup note), the second one in
   // the seventh (the geometry line).
@@ -254,6 +257,7 @@ TEST(ProgramOutput, FrenchErrorLineNamesTheFailingStatement) {
     EXPECT_EQ(r.output, whole.output.substr(0, c.room) + c.line);
   }
 }
+#endif
 
 TEST(ProgramOutput, ShortWriteOnTheConsoleIsNotAFailure) {
   // Only a file can be full; a console that takes less than it was given
