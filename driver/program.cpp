@@ -46,13 +46,13 @@ void ReportDrive(uint8_t drive) {
     if (ReadErrorCode() != 0) {
       PrintErrorLine(MsgDuringIdent);
     } else if (Options.ListCodes) {
-      ReportListing();  // listed whatever the block holds
-    } else if (IdentifyByte(0) == 0) {
+      ReportListing(IdentifyBuffer, Options.DumpSize);  // listed whatever the block holds
+    } else if (IdentifyByte(IdentifyBuffer, 0) == 0) {
       Console.Put(MsgNotFound).Line();
       return;
     } else {
       Console.Put(MsgIdentDone).Line();
-      ReportSummary();
+      ReportSummary(IdentifyBuffer, Options.SwapTextBytes);
     }
   }
   if (Options.ListCodes) return;
@@ -65,7 +65,7 @@ void DrvscopeMain() {
   TimerInit();
   Console.Init();
   PrintBanner();
-  ParseCommandLine();
+  if (ParseCommandLine()) EndProgram();  // the help was shown
   if (Options.Disk <= 0) {
     ReportDrive(0);
     Console.Line();

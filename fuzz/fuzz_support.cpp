@@ -20,7 +20,7 @@ void CheckLineEnds(const std::string& output) {
 }
 
 void CheckBufferRedzones() {
-  const auto* block_end = reinterpret_cast<const char*>(IdentifyBlock) + sizeof IdentifyBlock;
+  const auto* block_end = reinterpret_cast<const char*>(&IdentifyBuffer) + sizeof IdentifyBuffer;
   FuzzCheck(!__asan_address_is_poisoned(block_end - 1), "last byte of the identify block poisoned");
   FuzzCheck(__asan_address_is_poisoned(block_end), "no redzone after the identify block");
   const auto* tail_end = reinterpret_cast<const char*>(&CommandTail) + sizeof CommandTail;

@@ -14,7 +14,6 @@
 
 #include "common/console_writer.h"
 #include "driver/options.h"
-#include "driver/program.h"
 #include "fuzz/fuzz_support.h"
 #include "hw/ata.h"
 #include "messages/catalogue.h"
@@ -116,25 +115,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Console.Init();
   CommandTail.length = static_cast<uint8_t>(tail_size);
   if (tail_size != 0) std::memcpy(CommandTail.chars, data + 512, tail_size);
-  try {
-    ParseCommandTail();
-  } catch (const ProgramExit&) {
-    return 0;  // the help: the parser's own target checks it
-  }
+  if (ParseCommandTail()) return 0;  // the help: the parser's own target checks it
   for (unsigned k = 0; k < kIdentifyWords; ++k) {
-    IdentifyBlock[k] = static_cast<uint16_t>(block[2 * k] | block[2 * k + 1] << 8);
+    IdentifyBuffer.words[k] = static_cast<uint16_t>(block[2 * k] | block[2 * k + 1] << 8);
   }
+  const IdentifyBlock as_read = IdentifyBuffer;
 
   std::string expected;
   if (Options.ListCodes) {
     FuzzCheck(Options.DumpSize >= 1 && Options.DumpSize <= 512, "listing size out of 1..512");
-    ReportListing();
+    ReportListing(IdentifyBuffer, Options.DumpSize);
     expected = ExpectedListing(block, Options.DumpSize);
   } else {
-    ReportSummary();
+    ReportSummary(IdentifyBuffer, Options.SwapTextBytes);
     expected = ExpectedSummary(block, Options.SwapTextBytes);
   }
   Console.Finish();
+  FuzzCheck(std::memcmp(&as_read, &IdentifyBuffer, sizeof as_read) == 0,
+            "a report section changed the identify block");
   FuzzCheck(Console.Error() == 0, "a write to the captured output failed");
   if (console.Bytes() != expected) {
     FuzzFail("output differs from the model:\n--- got\n" + console.Bytes() + "\n--- expected\n" +

@@ -3,7 +3,7 @@
 #include "hw/platform.h"
 #include "hw/timer.h"
 
-uint16_t IdentifyBlock[kIdentifyWords];
+IdentifyBlock IdentifyBuffer;
 
 // Polls BSY once per ShortDelay, at most 1000 times. A controller still
 // busy after that is left as it is: the caller carries on regardless.
@@ -46,12 +46,12 @@ void IssueCommand(uint8_t code) {
 // IDENTIFY DEVICE: 256 words by PIO, each one taken only while DRQ says a
 // word is waiting. Words the drive does not deliver stay zero.
 void IdentifyDrive() {
-  for (uint16_t i = 0; i < kIdentifyWords; ++i) IdentifyBlock[i] = 0;
+  for (uint16_t i = 0; i < kIdentifyWords; ++i) IdentifyBuffer.words[i] = 0;
   IssueCommand(kAtaCmdIdentifyDevice);
   if (ReadErrorCode() != 0) return;
   for (uint16_t i = 0;; ++i) {
     if ((PortInByte(kAtaStatus) & kAtaStatusDrq) == 0) return;
     if (i >= kIdentifyWords) return;
-    IdentifyBlock[i] = PortInWord(kAtaData);
+    IdentifyBuffer.words[i] = PortInWord(kAtaData);
   }
 }

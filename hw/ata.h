@@ -23,12 +23,18 @@ inline constexpr uint8_t kAtaCmdIdentifyDevice = 0xEC;
 inline constexpr uint16_t kBusyPollLimit = 1000;
 inline constexpr uint16_t kIdentifyWords = 256;
 
-// The answer to IDENTIFY DEVICE, word i as read from the data register.
-extern uint16_t IdentifyBlock[kIdentifyWords];
+// The answer to IDENTIFY DEVICE: word i as read from the data register.
+struct IdentifyBlock {
+  uint16_t words[kIdentifyWords];
+};
+
+// The block of the last IDENTIFY DEVICE. Only IdentifyDrive writes it; the
+// report sections read it through a const reference.
+extern IdentifyBlock IdentifyBuffer;
 
 // Byte i of the block in memory order: byte 2k is the low byte of word k.
-inline uint8_t IdentifyByte(uint16_t i) {
-  const uint16_t word = IdentifyBlock[i >> 1];
+inline uint8_t IdentifyByte(const IdentifyBlock& block, uint16_t i) {
+  const uint16_t word = block.words[(i >> 1) & (kIdentifyWords - 1)];
   return static_cast<uint8_t>((i & 1) != 0 ? word >> 8 : word);
 }
 

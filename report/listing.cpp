@@ -1,7 +1,6 @@
 // The identify block as it came from the drive: lines of 16 bytes with the
 // offset, the bytes in hexadecimal and the same bytes as characters.
 #include "common/console_writer.h"
-#include "driver/options.h"
 #include "hw/ata.h"
 #include "messages/catalogue.h"
 #include "report/sections.h"
@@ -14,19 +13,19 @@ constexpr uint8_t kBytesPerLine = 16;
 uint8_t ListingChar(uint8_t b) { return (b < 0x20 || b > 0xA0) ? '.' : b; }
 }  // namespace
 
-void ReportListing() {
+void ReportListing(const IdentifyBlock& block, uint16_t size) {
   Console.Put(MsgListHeader).Line();
   Console.Line();
-  const uint16_t lines = static_cast<uint16_t>((Options.DumpSize + 15) >> 4);
+  const uint16_t lines = static_cast<uint16_t>((size + 15) >> 4);
   for (uint16_t i = 0; i < lines; ++i) {
     const uint16_t offset = static_cast<uint16_t>(i * kBytesPerLine);
     Console.Hex(static_cast<uint8_t>(offset >> 8)).Hex(static_cast<uint8_t>(offset)).Put(MsgListSep).End();
     for (uint16_t j = 0; j < kBytesPerLine; ++j) {
-      Console.Hex(IdentifyByte(static_cast<uint16_t>(offset + j))).Char(' ').End();
+      Console.Hex(IdentifyByte(block, static_cast<uint16_t>(offset + j))).Char(' ').End();
     }
     Console.Put(MsgListGap).End();
     for (uint16_t j = 0; j < kBytesPerLine; ++j) {
-      Console.Char(ListingChar(IdentifyByte(static_cast<uint16_t>(offset + j)))).End();
+      Console.Char(ListingChar(IdentifyByte(block, static_cast<uint16_t>(offset + j)))).End();
     }
     Console.Line();
   }

@@ -3,11 +3,14 @@
 #include <stdint.h>
 
 #include "common/text.h"
+#include "hw/ata.h"
 
-// Hexadecimal listing of the identify block (the /L option).
-void ReportListing();
-// The eight lines of the identification summary.
-void ReportSummary();
+// Hexadecimal listing of the first size bytes of the block (1 to 512,
+// rounded up to whole lines of 16): the /L option.
+void ReportListing(const IdentifyBlock& block, uint16_t size);
+// The eight lines of the identification summary. With swap the text fields
+// are put in reading order, in texts of their own: the block is not changed.
+void ReportSummary(const IdentifyBlock& block, bool swap);
 // Spindle speed: the progress text, the measurement and the result line.
 void ReportSpeed();
 

@@ -14,11 +14,9 @@
 namespace {
 
 std::vector<std::string> Listing(const IdentifyWords& words, uint16_t dump_size) {
-  for (int i = 0; i < 256; ++i) IdentifyBlock[i] = words[i];
-  ResetOptions();
-  Options.ListCodes = true;
-  Options.DumpSize = dump_size;
-  return SplitLines(CaptureOutput(ReportListing));
+  IdentifyBlock block;
+  for (int i = 0; i < 256; ++i) block.words[i] = words[i];
+  return SplitLines(CaptureOutput([&] { ReportListing(block, dump_size); }));
 }
 
 TEST(Listing, WorkedExample) {

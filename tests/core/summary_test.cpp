@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "capture.h"
-#include "driver/options.h"
 #include "hw/ata.h"
 #include "report/sections.h"
 #include "sim/identify_block.h"
@@ -14,11 +13,11 @@
 
 namespace {
 
+IdentifyBlock block;  // the last block summarised
+
 std::vector<std::string> Summary(const IdentifyWords& words, bool swap = true) {
-  for (int i = 0; i < 256; ++i) IdentifyBlock[i] = words[i];
-  ResetOptions();
-  Options.SwapTextBytes = swap;
-  return SplitLines(CaptureOutput(ReportSummary));
+  for (int i = 0; i < 256; ++i) block.words[i] = words[i];
+  return SplitLines(CaptureOutput([swap] { ReportSummary(block, swap); }));
 }
 
 IdentifyWords WithGeometry(uint16_t cylinders, uint16_t heads, uint16_t sectors,
@@ -67,16 +66,14 @@ TEST(Summary, WithoutTheSwapEachPairOfCharactersIsExchanged) {
   for (int i : {0, 1, 2, 3, 7}) EXPECT_EQ(lines[i], swapped[i]);
 }
 
-TEST(Summary, TheSwapIsLeftInTheBlockAndWord21IsTakenBeforeIt) {
-  Summary(ExampleIdentifyWords(), true);
+TEST(Summary, TheSwapLeavesTheBlockAsReadAndWord21IsTakenUnswapped) {
+  const std::vector<std::string> lines = Summary(ExampleIdentifyWords(), true);
   const IdentifyWords original = ExampleIdentifyWords();
-  for (int k = 0; k < 256; ++k) {
-    const uint16_t w = original[k];
-    const uint16_t expected = (k >= 9 && k <= 46) ? static_cast<uint16_t>(w << 8 | w >> 8) : w;
-    EXPECT_EQ(IdentifyBlock[k], expected) << "word " << k;
-  }
-  // Word 21 is 256 (0x0100): read after the swap it would give 1 and a
-  // cache of 0 KB instead of 128 KB.
+  for (int k = 0; k < 256; ++k) EXPECT_EQ(block.words[k], original[k]) << "word " << k;
+  // Word 21 is 256 (0x0100): read swapped it would give 1 and a cache of
+  // 0 KB instead of 128 KB.
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[3], InThisBuild("  Cache memory        : 128 KB", "  M\x82moire cache         : 128 Ko"));
 }
 
 struct CapacityCase {

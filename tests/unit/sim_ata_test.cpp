@@ -289,8 +289,8 @@ TEST_F(SimAta, IdentifyDriveReadsOnlyWhatDrqOffers) {
   const uint64_t status_reads = m.ByteReads(kPortAtaStatus);
   IdentifyDrive();
   EXPECT_EQ(m.WordReads(kPortAtaData), 100u);
-  EXPECT_EQ(IdentifyBlock[99], d.identify[99]);
-  EXPECT_EQ(IdentifyBlock[100], 0);
+  EXPECT_EQ(IdentifyBuffer.words[99], d.identify[99]);
+  EXPECT_EQ(IdentifyBuffer.words[100], 0);
   // IssueCommand's wait (2 reads: busy, then one delay, then ready), the
   // error check, then 101 reads in the loop.
   EXPECT_EQ(m.ByteReads(kPortAtaStatus) - status_reads, 2u + 1u + 101u);

@@ -1,0 +1,120 @@
+// The decoder of the identify data: each field with the validity rule that
+// lets it through or keeps it out.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "report/identify_fields.h"
+#include "sim/machine_config.h"
+
+namespace {
+
+DecodedIdentify Decode(const IdentifyWords& words) {
+  IdentifyBlock block;
+  for (int i = 0; i < 256; ++i) block.words[i] = words[i];
+  DecodedIdentify f;
+  DecodeIdentify(block, f);
+  return f;
+}
+
+IdentifyWords Blank() {
+  IdentifyWords w{};
+  w[0] = 0x0040;
+  return w;
+}
+
+TEST(DecodeIdentify, DeviceKindFromWordZeroAndWord83) {
+  struct Case {
+    uint16_t word0, word83;
+    DeviceKind kind;
+  };
+  const Case cases[] = {
+      {0x0040, 0x0000, DeviceKind::kHardDisk},
+      {0x0080, 0x0000, DeviceKind::kRemovable},
+      {0x848A, 0x0000, DeviceKind::kCompactFlash},
+      {0x0040, 0x4004, DeviceKind::kCompactFlash},  // CFA feature set, word 83 valid
+      {0x0040, 0xC004, DeviceKind::kHardDisk},      // word 83 not valid
+      {0x85C0, 0x0000, DeviceKind::kNonAta},
+  };
+  for (const Case& c : cases) {
+    IdentifyWords w = Blank();
+    w[0] = c.word0;
+    w[83] = c.word83;
+    EXPECT_EQ(Decode(w).kind, c.kind) << std::hex << c.word0 << " " << c.word83;
+  }
+}
+
+TEST(DecodeIdentify, UserSectorsFallBackFromLba48ToTheDefaultGeometry) {
+  IdentifyWords w = Blank();
+  w[1] = 1000, w[3] = 16, w[6] = 63;
+  EXPECT_EQ(Decode(w).user_sectors, 1008000u);
+  w[53] = 0x0001, w[57] = 0x2345, w[58] = 0x0001;
+  EXPECT_EQ(Decode(w).user_sectors, 0x12345u);
+  w[49] = 0x0200, w[60] = 0x0000, w[61] = 0x0100;
+  EXPECT_EQ(Decode(w).user_sectors, 0x1000000u);
+  w[83] = 0x4400, w[100] = 0x0001, w[102] = 0x0002;  // LBA48 above 2^32
+  const DecodedIdentify f = Decode(w);
+  EXPECT_TRUE(f.lba48_valid);
+  EXPECT_EQ(f.user_sectors, 0x200000001ull);
+  w[83] = 0x0400;  // bits 15:14 = 00b: word 83 says nothing
+  EXPECT_FALSE(Decode(w).lba48_valid);
+  EXPECT_EQ(Decode(w).user_sectors, 0x1000000u);
+}
+
+TEST(DecodeIdentify, SectorSizesFromWord106) {
+  IdentifyWords w = Blank();
+  EXPECT_EQ(Decode(w).logical_sector_bytes, 512u);
+  w[106] = 0x6003;  // valid, 2^3 logical sectors per physical one
+  EXPECT_EQ(Decode(w).physical_sector_bytes, 4096u);
+  w[106] = 0x7000, w[117] = 2048;  // logical size in words
+  EXPECT_EQ(Decode(w).logical_sector_bytes, 4096u);
+  EXPECT_EQ(Decode(w).physical_sector_bytes, 4096u);
+  w[106] = 0xF003;  // not valid: the defaults stay
+  EXPECT_EQ(Decode(w).logical_sector_bytes, 512u);
+  EXPECT_EQ(Decode(w).physical_sector_bytes, 512u);
+}
+
+TEST(DecodeIdentify, TransferModes) {
+  IdentifyWords w = Blank();
+  w[51] = 0x0100;
+  EXPECT_EQ(Decode(w).pio_modes, 0x03);  // modes 0 and 1
+  w[51] = 0x0900;
+  EXPECT_EQ(Decode(w).pio_modes, 0x07);  // at most mode 2
+  w[53] = 0x0006, w[64] = 0x0003, w[63] = 0x0407, w[88] = 0x203F;
+  const DecodedIdentify f = Decode(w);
+  EXPECT_EQ(f.pio_modes, 0x1F);
+  EXPECT_EQ(f.multiword_dma.supported, 0x07);
+  EXPECT_EQ(f.multiword_dma.active, 2);
+  EXPECT_TRUE(f.ultra_dma_valid);
+  EXPECT_EQ(f.ultra_dma.supported, 0x3F);
+  EXPECT_EQ(f.ultra_dma.active, 5);
+  w[63] = 0x0307;  // two modes selected at once: no active mode
+  EXPECT_EQ(Decode(w).multiword_dma.active, -1);
+}
+
+TEST(DecodeIdentify, ChecksumNeedsTheSignature) {
+  IdentifyWords w = Blank();
+  EXPECT_EQ(Decode(w).checksum, ChecksumState::kNotProvided);
+  // 0x40 + 0xA5 + the checksum byte must be 0 modulo 256.
+  w[255] = static_cast<uint16_t>((0x100 - 0x40 - 0xA5) << 8 | 0xA5);
+  EXPECT_EQ(Decode(w).checksum, ChecksumState::kCorrect);
+  w[1] = 1;
+  EXPECT_EQ(Decode(w).checksum, ChecksumState::kWrong);
+}
+
+TEST(IdentifyText, SwapsIntoTheTextAndLeavesTheBlock) {
+  IdentifyBlock block{};
+  for (int k = 27; k <= 46; ++k) block.words[k] = 0x2020;
+  block.words[27] = 'A' << 8 | 'B';
+  block.words[28] = 'C' << 8 | ' ';
+  Text text;
+  IdentifyText(block, IdentifyTextField::kModel, true, text);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.chars), text.length), "ABC");
+  IdentifyText(block, IdentifyTextField::kModel, false, text);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.chars), text.length), "BA C");
+  EXPECT_EQ(block.words[27], 'A' << 8 | 'B');
+  EXPECT_TRUE(ModelHasText(block));
+  EXPECT_FALSE(ModelHasText(IdentifyBlock{}));
+}
+
+}  // namespace
