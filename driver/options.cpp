@@ -1,7 +1,6 @@
 #include "driver/options.h"
 
 #include "common/console_writer.h"
-#include "driver/program.h"
 #include "hw/os_services.h"
 #include "messages/catalogue.h"
 
@@ -27,6 +26,7 @@ void PrintHelp() {
   Console.Put(MsgHelpList).Line();
   Console.Put(MsgHelpSize).Line();
   Console.Put(MsgHelpInvert).Line();
+  Console.Put(MsgHelpExtended).Line();
 }
 
 int8_t HexDigitValue(uint8_t c) {
@@ -43,6 +43,7 @@ void ResetOptions() {
   Options.ListCodes = false;
   Options.SwapTextBytes = true;
   Options.DumpSize = 0;
+  Options.Extended = false;
 }
 
 bool TailContains(const char* option) { return FindOption(option) >= 0; }
@@ -121,22 +122,23 @@ uint16_t ParseNumber(const Text& text) {
   return static_cast<uint16_t>(value);
 }
 
-void ParseCommandLine() {
+bool ParseCommandLine() {
   uint8_t raw[256];
   SystemReadCommandTail(raw);
   CommandTail.length = raw[0];
   for (uint16_t i = 0; i < 255; ++i) CommandTail.chars[i] = raw[i + 1];
-  ParseCommandTail();
+  return ParseCommandTail();
 }
 
-void ParseCommandTail() {
+bool ParseCommandTail() {
   NormaliseCommandTail();
 
   if (TailContains("/?") || (kHelpOnSlashH && TailContains("/H"))) {
     PrintHelp();
-    EndProgram();
+    return true;
   }
   Options.SwapTextBytes = !TailContains("/I");
+  Options.Extended = TailContains("/X");
   Options.ListCodes = TailContains("/L");
   if (Options.ListCodes) {
     Options.DumpSize = ParseNumber(OptionValue("/L", 2));
@@ -145,4 +147,5 @@ void ParseCommandTail() {
   if (TailContains("/D")) {
     Options.Disk = static_cast<int8_t>(static_cast<uint8_t>(ParseNumber(OptionValue("/D", 2))));
   }
+  return false;
 }

@@ -1,4 +1,4 @@
-// The command line: /D disk, /L[size], /I and the help request /?.
+// The command line: /D disk, /L[size], /I, /X and the help request /?.
 #pragma once
 #include <stdint.h>
 
@@ -9,6 +9,7 @@ struct OptionsRecord {
   bool ListCodes;      // hexadecimal listing instead of the summary
   bool SwapTextBytes;  // put the text fields in reading order
   uint16_t DumpSize;   // bytes listed, 1 to 512
+  bool Extended;       // the extended identification after the summary
 };
 
 extern OptionsRecord Options;
@@ -16,11 +17,12 @@ extern Text CommandTail;
 
 // Sets Options to its values before parsing.
 void ResetOptions();
-// Reads and normalises the command tail, then fills Options. Prints the help
-// and ends the program with exit code 0 when it is asked for.
-void ParseCommandLine();
+// Reads and normalises the command tail, then fills Options. When the help
+// is asked for, prints it, leaves Options as they were and returns true: the
+// caller ends the program.
+[[nodiscard]] bool ParseCommandLine();
 // The same on a CommandTail already in place.
-void ParseCommandTail();
+[[nodiscard]] bool ParseCommandTail();
 // The characters after the first occurrence of option, up to the next blank.
 Text OptionValue(const char* option, uint8_t option_length);
 // A signed 32-bit number, decimal or $hexadecimal; its low 16 bits, or 0

@@ -3,7 +3,8 @@
 //
 // Besides the sanitizers' checks, the result is compared with a plain
 // string model of the parser: the normalised tail, the Options record and
-// the help, which must be the five help lines and nothing else, exit code 0.
+// the help, which must be the six help lines and nothing else, reported to
+// the caller (the parser never ends the program itself).
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -80,7 +81,7 @@ std::optional<std::string> Value(const std::string& tail, const char* option) {
 
 std::string HelpText() {
   return M(MsgSyntax) + "\r\n" + M(MsgHelpDisk) + "\r\n" + M(MsgHelpList) + "\r\n" +
-         M(MsgHelpSize) + "\r\n" + M(MsgHelpInvert) + "\r\n";
+         M(MsgHelpSize) + "\r\n" + M(MsgHelpInvert) + "\r\n" + M(MsgHelpExtended) + "\r\n";
 }
 
 }  // namespace
@@ -98,12 +99,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InstalledSystem system(DosCommandTail::FromChars(typed), console);
   ResetOptions();
   Console.Init();
-  std::optional<int> exit_code;
+  bool help_shown = false;
   try {
-    ParseCommandLine();
-  } catch (const ProgramExit& exit) {
-    exit_code = exit.code;
+    help_shown = ParseCommandLine();
+  } catch (const ProgramExit&) {
+    FuzzFail("the parser ended the program itself");
   }
+  Console.Finish();  // the caller writes out what the help left buffered
 
   const std::string expected_tail = Normalise(typed);
   const std::string tail(reinterpret_cast<const char*>(CommandTail.chars), CommandTail.length);
@@ -112,14 +114,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool help = expected_tail.find("/?") != std::string::npos ||
                     (kHelpOnSlashH && expected_tail.find("/H") != std::string::npos);
   if (help) {
-    FuzzCheck(exit_code == 0, "the help must end the program with exit code 0");
-    FuzzCheck(console.Bytes() == HelpText(), "the help text is not the five help lines");
+    FuzzCheck(help_shown, "the help was asked for but the parser did not say so");
+    FuzzCheck(console.Bytes() == HelpText(), "the help text is not the six help lines");
     return 0;
   }
-  FuzzCheck(!exit_code.has_value(), "the parser ended the program without a help request");
+  FuzzCheck(!help_shown, "the parser reported a help request that was not made");
   FuzzCheck(console.Bytes().empty(), "the parser wrote something without a help request");
 
   FuzzCheck(Options.SwapTextBytes == (expected_tail.find("/I") == std::string::npos), "/I");
+  FuzzCheck(Options.Extended == (expected_tail.find("/X") != std::string::npos), "/X");
   const std::optional<std::string> list = Value(expected_tail, "/L");
   FuzzCheck(Options.ListCodes == list.has_value(), "/L");
   if (list) {

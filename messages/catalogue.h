@@ -15,6 +15,7 @@ extern const Message MsgHelpDisk;
 extern const Message MsgHelpList;
 extern const Message MsgHelpSize;
 extern const Message MsgHelpInvert;
+extern const Message MsgHelpExtended;
 extern const Message MsgPhysicalDisk;
 extern const Message MsgColon;
 extern const Message MsgError;

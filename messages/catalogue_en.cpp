@@ -9,7 +9,7 @@ static_assert(MsgTitle.length == 79, "the title fills an 80-column line but one"
 
 constexpr Message MsgSetupNote =
     MakeMessage("  NB : Hard disks don't have to be declared in setup to be identified.");
-constexpr Message MsgSyntax = MakeMessage("Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I]");
+constexpr Message MsgSyntax = MakeMessage("Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I] [/X]");
 constexpr Message MsgHelpDisk =
     MakeMessage("  - disk, which equals 0 or 1, is the number of the disk to test.");
 constexpr Message MsgHelpList =
@@ -18,6 +18,8 @@ constexpr Message MsgHelpSize =
     MakeMessage("    [size] is the number of bytes to dump (1 to 512), 128 by default.");
 constexpr Message MsgHelpInvert =
     MakeMessage("  - /I asks for not inverting bytes (usually used with /L).");
+constexpr Message MsgHelpExtended =
+    MakeMessage("  - /X adds the extended identification (capacity, modes, features).");
 constexpr Message MsgPhysicalDisk = MakeMessage("Physical disk ");
 constexpr Message MsgColon = MakeMessage(" : ");
 constexpr Message MsgError = MakeMessage("Error #");

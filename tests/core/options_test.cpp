@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "capture.h"
 #include "driver/options.h"
 #include "common/build_variant.h"
 
@@ -100,7 +101,7 @@ TEST(ParseCommandTail, GivesTheOptionsOfEachTail) {
     SCOPED_TRACE(std::string("tail \"") + c.tail + "\"");
     ResetOptions();
     LoadTail(c.tail);
-    ParseCommandTail();
+    EXPECT_FALSE(ParseCommandTail());
     EXPECT_EQ(Options.Disk, c.disk);
     EXPECT_EQ(Options.ListCodes, c.list);
     EXPECT_EQ(Options.SwapTextBytes, c.swap);
@@ -151,7 +152,7 @@ TEST(NormaliseCommandTail, TailGrowingPast255IsCutAtTheEnd) {
   LoadTail(std::string(249, 'A') + "/L/D1");
   ASSERT_EQ(CommandTail.length, 255);
   ResetOptions();
-  ParseCommandTail();
+  EXPECT_FALSE(ParseCommandTail());
   EXPECT_EQ(CommandTail.length, 255);
   EXPECT_EQ(NormalisedTail(), " " + std::string(249, 'A') + " /L /");
   EXPECT_TRUE(Options.ListCodes);
@@ -186,3 +187,38 @@ TEST(ParseNumber, ReadsSigned32BitDecimalAndHex) {
 }
 
 }  // namespace
+
+struct ExtendedCase {
+  const char* tail;
+  Build build;
+  bool extended;
+};
+
+constexpr ExtendedCase kExtendedCases[] = {
+    {"", Build::kBoth, false},        {"/X", Build::kBoth, true},
+    {"/x", Build::kBoth, true},       {"/D1/X/L", Build::kBoth, true},
+    {"/XTRA", Build::kBoth, true},    {"/LX", Build::kBoth, false},  // "X" is the size of /L
+    {"-x", Build::kEnglish, true},    {"-X", Build::kFrench, false},
+};
+
+TEST(ParseCommandTail, FindsTheExtendedOptionLikeEveryOption) {
+  for (const ExtendedCase& c : kExtendedCases) {
+    if (!AppliesHere(c.build)) continue;
+    SCOPED_TRACE(std::string("tail \"") + c.tail + "\"");
+    ResetOptions();
+    LoadTail(c.tail);
+    EXPECT_FALSE(ParseCommandTail());
+    EXPECT_EQ(Options.Extended, c.extended);
+  }
+}
+
+TEST(ParseCommandTail, ReportsTheHelpToTheCallerAndLeavesTheOptions) {
+  ResetOptions();
+  LoadTail("/X/D1/?");
+  bool help = false;
+  const std::string output = CaptureOutput([&] { help = ParseCommandTail(); });
+  EXPECT_TRUE(help);
+  EXPECT_EQ(SplitLines(output).size(), 6u);  // the six help lines
+  EXPECT_FALSE(Options.Extended);
+  EXPECT_EQ(Options.Disk, -1);
+}

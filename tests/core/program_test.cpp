@@ -99,7 +99,7 @@ TEST(Program, NoDriveChosenStillResetsAndSelectsTheMaster) {
 
 std::string Help() {
   return M(MsgSyntax) + "\r\n" + M(MsgHelpDisk) + "\r\n" + M(MsgHelpList) + "\r\n" + M(MsgHelpSize) +
-         "\r\n" + M(MsgHelpInvert) + "\r\n";
+         "\r\n" + M(MsgHelpInvert) + "\r\n" + M(MsgHelpExtended) + "\r\n";
 }
 
 TEST(Program, HelpEndsTheRunBeforeAnyControllerAccess) {
