@@ -3,6 +3,7 @@
 // are counted and timed with the tick timer.
 #include "common/console_writer.h"
 #include "hw/ata.h"
+#include "hw/index_wait.h"
 #include "hw/platform.h"
 #include "hw/timer.h"
 #include "messages/catalogue.h"
@@ -14,32 +15,12 @@ constexpr uint16_t kPulses = kTimedRevolutions;
 constexpr uint8_t kBackspace = 0x08;
 }  // namespace
 
-// Each wait reads the status register at most 65536 times (the 16-bit budget
-// runs from 0 round to 0) and does nothing else between reads: the budget is
-// the only time-out, so the loop must stay as tight as the port allows.
 uint16_t MeasureRotationSpeed() {
   bool failed = false;
   TimerStart();
   for (uint16_t pulse = 1; pulse <= kPulses; ++pulse) {
-    bool seen = false;
-    uint16_t budget = 0;
-    do {
-      if ((PortInByte(kAtaStatus) & kAtaStatusIdx) != 0) {
-        seen = true;
-        break;
-      }
-    } while (--budget != 0);
-    if (seen) {
-      seen = false;
-      budget = 0;
-      do {
-        if ((PortInByte(kAtaStatus) & kAtaStatusIdx) == 0) {
-          seen = true;
-          break;
-        }
-      } while (--budget != 0);
-    }
-    if (!seen) {
+    // The pulse is counted when the bit has been seen set and then clear.
+    if (!WaitIndexLevel(kAtaStatus, true) || !WaitIndexLevel(kAtaStatus, false)) {
       failed = true;
       break;
     }

@@ -6,10 +6,13 @@ fails when
   - a symbol is left undefined (nothing resolves it at run time under DOS),
   - an x87 (or MMX/SSE) instruction appears: the program must run on an
     80386 without a coprocessor,
-  - a loop that waits for the index pulse (reads port 0x1F7 and tests bit
-    0x02) does anything besides the port read, the bit test, the count of
-    its read budget and the branch: no memory access, no call, no other
+  - a loop that waits for the index pulse (reads the status port and tests
+    bit 0x02) does anything besides the port read, the bit test, the count
+    of its read budget and the branch: no memory access, no call, no other
     instruction (the loop's speed is what bounds the measurement),
+  - such a loop reads another port than 0x1F7: the port in DX before the
+    loop is either the constant 0x1F7 or the routine's argument, and then
+    every call of the routine that passes a constant port passes 0x1F7,
   - fewer than two such loops are found (the speed measurement waits for the
     index bit to be set, then for it to be clear),
   - the .COM image is larger than 16 KiB.
@@ -84,16 +87,40 @@ def is_float_insn(insn):
 WRITES_DX_RE = re.compile(r",%(e?dx|dl|dh)$")
 
 
+STACK_LOAD_RE = re.compile(r"^-?0x[0-9a-f]+\(%e?sp\),%e?dx$")
+
+
 def port_in_dx(insns, before):
-    """The constant in DX at index `before`, from the last write to DX in program order."""
+    """Where DX comes from at index `before`, from the last write to DX in
+    program order: ("constant", value), ("argument", None) for a load from
+    the stack (the routine's own argument), or None for anything else."""
     for insn in reversed(insns[:before]):
         if WRITES_DX_RE.search(insn.operands) or (insn.mnemonic in ("pop", "popl", "popw") and
                                                    re.fullmatch(r"%e?dx", insn.operands)):
             m = re.fullmatch(r"\$0x([0-9a-f]+),%e?dx", insn.operands)
             if insn.mnemonic.startswith("mov") and m:
-                return int(m.group(1), 16)
+                return ("constant", int(m.group(1), 16))
+            if insn.mnemonic.startswith("mov") and STACK_LOAD_RE.match(insn.operands):
+                return ("argument", None)
             return None
     return None
+
+
+def constant_ports_passed(functions, callee):
+    """The constant first arguments pushed for each call of `callee`: the
+    last push before the call (arguments go on the stack right to left)."""
+    passed = []
+    for name, insns in functions:
+        for i, insn in enumerate(insns):
+            if not insn.mnemonic.startswith("call") or f"<{callee}>" not in insn.operands:
+                continue
+            for before in reversed(insns[:i]):
+                if before.mnemonic.startswith("push"):
+                    m = re.fullmatch(r"\$0x([0-9a-f]+)", before.operands)
+                    if m:
+                        passed.append((name, before, int(m.group(1), 16)))
+                    break
+    return passed
 
 
 def is_port_read(insn):
@@ -169,12 +196,18 @@ def index_wait_loops(functions):
     return innermost
 
 
-def loop_faults(insns, start, body):
+def loop_faults(functions, name, insns, start, body):
     faults = []
     port = port_in_dx(insns, start)
-    if port != INDEX_PORT:
-        faults.append("the port in DX is not loaded with 0x1F7 before the loop"
-                      if port is None else f"the loop reads port {port:#x}, not 0x1F7")
+    if port is None:
+        faults.append("the port in DX is loaded neither with 0x1F7 nor from the routine's "
+                      "argument before the loop")
+    elif port[0] == "constant" and port[1] != INDEX_PORT:
+        faults.append(f"the loop reads port {port[1]:#x}, not 0x1F7")
+    elif port[0] == "argument":
+        for caller, push, value in constant_ports_passed(functions, name):
+            if value != INDEX_PORT:
+                faults.append(f"{caller} passes port {value:#x}, not 0x1F7: {push}")
     for insn in body:
         if is_port_read(insn) or is_index_test(insn) or is_budget_count(insn):
             continue
@@ -216,7 +249,7 @@ def main():
         print(f"index-wait loop in {name}:")
         for insn in body:
             print(f"    {insn}")
-        for fault in loop_faults(insns, start, body):
+        for fault in loop_faults(functions, name, insns, start, body):
             failures.append(f"index-wait loop at {body[0].addr:#x} in {name}: {fault}")
     if len(loops) < args.min_loops:
         failures.append(f"{len(loops)} index-wait loop(s) found (a read of port 0x1F7 and a test "

@@ -42,6 +42,33 @@ OUTER = """
         retl
 """
 
+# One wait-for-level routine that takes the status port as its argument, as
+# the compiler writes it, and a caller that passes the port on the stack.
+ROUTINE = """
+        retl
+wait_level:
+        mov     0x4(%esp), %edx
+        xor     %ecx, %ecx
+6:      in      (%dx), %al
+        test    $0x2, %al
+        jne     7f
+        dec     %cx
+        jne     6b
+7:      xor     %ecx, %ecx
+8:      in      (%dx), %al
+        test    $0x2, %al
+        je      9f
+        dec     %cx
+        jne     8b
+9:      retl
+"""
+CALLER = """
+        pushl   $0x1
+        pushl   $0x1f7
+        calll   wait_level
+        add     $0x8, %esp
+""" + ROUTINE
+
 CASES = [
     # name, code, exit status, text the report must hold
     ("tight loops inside the pulse loop", OUTER, 0, "index-wait loop in measure"),
@@ -59,6 +86,11 @@ CASES = [
     ("another port", WAIT_SET.replace("0x1f7", "0x1f6") + WAIT_CLEAR, 1,
      "reads port 0x1f6, not 0x1F7"),
     ("only one wait", WAIT_SET, 1, "1 index-wait loop(s) found"),
+    ("port taken from the routine's argument", CALLER, 0, "index-wait loop in wait_level"),
+    ("a caller passing another port", CALLER.replace("$0x1f7", "$0x3f6"), 1,
+     "passes port 0x3f6, not 0x1F7"),
+    ("port from a register", CALLER.replace("0x4(%esp), %edx", "%ax, %dx"), 1,
+     "loaded neither with 0x1F7 nor from the routine's argument"),
     ("no count", WAIT_SET.replace("dec     %cx\n        jne     1b", "jmp     1b") + WAIT_CLEAR,
      1, "no count of the read budget"),
     ("x87 instruction", OUTER + "\n        fld1\n", 1, "floating-point instructions"),

@@ -1,0 +1,22 @@
+#include "hw/index_wait.h"
+
+#include "hw/ata.h"
+#include "hw/platform.h"
+
+// The budget is a count of reads, not a time, and the only time-out: each
+// loop holds nothing but the read, the bit test, the count and the branch,
+// so that it polls as fast as the port answers. The level is chosen once,
+// outside the loops, so that no compare with it enters them.
+bool WaitIndexLevel(uint16_t status_port, bool set) {
+  uint16_t budget = 0;
+  if (set) {
+    do {
+      if ((PortInByte(status_port) & kAtaStatusIdx) != 0) return true;
+    } while (--budget != 0);
+  } else {
+    do {
+      if ((PortInByte(status_port) & kAtaStatusIdx) == 0) return true;
+    } while (--budget != 0);
+  }
+  return false;
+}
