@@ -31,7 +31,7 @@ uint16_t MeasureOnce(uint32_t rpm, uint32_t phase_ppm, SimTime read_cost) {
   InstalledMachine installed(m);
   PreviousStamp = TickStamp{0, 0, 0};
   TimerInit();
-  return MeasureRotationSpeed();
+  return MeasureRotationSpeed(kAtaPrimary);
 }
 
 void AccuracyTable() {

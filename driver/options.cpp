@@ -27,6 +27,7 @@ void PrintHelp() {
   Console.Put(MsgHelpSize).Line();
   Console.Put(MsgHelpInvert).Line();
   Console.Put(MsgHelpExtended).Line();
+  Console.Put(MsgHelpChannel).Line();
 }
 
 int8_t HexDigitValue(uint8_t c) {
@@ -44,6 +45,7 @@ void ResetOptions() {
   Options.SwapTextBytes = true;
   Options.DumpSize = 0;
   Options.Extended = false;
+  Options.Channel = 0;
 }
 
 bool TailContains(const char* option) { return FindOption(option) >= 0; }
@@ -147,5 +149,7 @@ bool ParseCommandTail() {
   if (TailContains("/D")) {
     Options.Disk = static_cast<int8_t>(static_cast<uint8_t>(ParseNumber(OptionValue("/D", 2))));
   }
+  // Read as the drive number is: its low 8 bits.
+  if (TailContains("/C")) Options.Channel = static_cast<uint8_t>(ParseNumber(OptionValue("/C", 2)));
   return false;
 }

@@ -1,4 +1,4 @@
-// The command line: /D disk, /L[size], /I, /X and the help request /?.
+// The command line: /D disk, /L[size], /I, /X, /C channel and the help request /?.
 #pragma once
 #include <stdint.h>
 
@@ -10,6 +10,7 @@ struct OptionsRecord {
   bool SwapTextBytes;  // put the text fields in reading order
   uint16_t DumpSize;   // bytes listed, 1 to 512
   bool Extended;       // the extended identification after the summary
+  uint8_t Channel;     // 1: the secondary IDE channel; 2: both; else the primary
 };
 
 extern OptionsRecord Options;

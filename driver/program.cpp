@@ -19,9 +19,23 @@ void PrintBanner() {
   Console.Line();
 }
 
-void PrintErrorLine(const Message& when) {
+void PrintErrorLine(const IdeChannel& channel, const Message& when) {
   // The code is read again for printing: the registers are read twice.
-  Console.Put(MsgError).Uint(ReadErrorCode()).Put(when).Line();
+  Console.Put(MsgError).Uint(ReadErrorCode(channel)).Put(when).Line();
+}
+
+// Drives 0 and 1 are the primary channel's master and slave, 2 and 3 the
+// secondary's.
+const IdeChannel& ChannelOf(uint8_t drive) { return drive < 2 ? kAtaPrimary : kAtaSecondary; }
+
+// The drives of one channel that Disk chooses, as on the primary: the
+// master followed by an empty line, then the slave.
+void ReportChannel(uint8_t master) {
+  if (Options.Disk <= 0) {
+    ReportDrive(master);
+    Console.Line();
+  }
+  if (Options.Disk == -1 || Options.Disk == 1) ReportDrive(static_cast<uint8_t>(master + 1));
 }
 
 // Everything that lives for the run starts from its initial value, whatever
@@ -35,28 +49,34 @@ void ResetProgramState() {
 }  // namespace
 
 void ReportDrive(uint8_t drive) {
+  const IdeChannel& channel = ChannelOf(drive);
   // The header is flushed before the slow hardware steps begin.
   Console.Put(MsgPhysicalDisk).Uint(drive).Put(MsgColon).End();
-  ResetController();
-  SelectDrive(drive);
-  if (ReadErrorCode() != 0) {
-    PrintErrorLine(MsgBeforeIdent);
-  } else {
-    IdentifyDrive();
-    if (ReadErrorCode() != 0) {
-      PrintErrorLine(MsgDuringIdent);
-    } else if (Options.ListCodes) {
-      ReportListing(IdentifyBuffer, Options.DumpSize);  // listed whatever the block holds
-    } else if (IdentifyByte(IdentifyBuffer, 0) == 0) {
+  switch (IdentifyDrive(channel, drive)) {
+    case kAbsent:
       Console.Put(MsgNotFound).Line();
       return;
-    } else {
-      Console.Put(MsgIdentDone).Line();
-      ReportSummary(IdentifyBuffer, Options.SwapTextBytes);
-    }
+    case kErrorBefore:
+      PrintErrorLine(channel, MsgBeforeIdent);
+      break;
+    case kErrorDuring:
+    case kPacketDevice:
+      PrintErrorLine(channel, MsgDuringIdent);
+      break;
+    case kIdentified:
+      if (Options.ListCodes) {
+        ReportListing(IdentifyBuffer, Options.DumpSize);  // listed whatever the block holds
+      } else if (IdentifyByte(IdentifyBuffer, 0) == 0) {
+        Console.Put(MsgNotFound).Line();
+        return;
+      } else {
+        Console.Put(MsgIdentDone).Line();
+        ReportSummary(IdentifyBuffer, Options.SwapTextBytes);
+      }
+      break;
   }
   if (Options.ListCodes) return;
-  ReportSpeed();
+  ReportSpeed(channel);
 }
 
 void DrvscopeMain() {
@@ -66,13 +86,14 @@ void DrvscopeMain() {
   Console.Init();
   PrintBanner();
   if (ParseCommandLine()) EndProgram();  // the help was shown
-  if (Options.Disk <= 0) {
-    ReportDrive(0);
-    Console.Line();
-  }
-  if (Options.Disk == -1 || Options.Disk == 1) ReportDrive(1);
-  ResetController();
-  SelectDrive(0);
+  const bool secondary = Options.Channel == 1 || Options.Channel == 2;
+  const bool primary = Options.Channel != 1;
+  if (primary) ReportChannel(0);
+  if (primary && secondary) Console.Line();
+  if (secondary) ReportChannel(2);
+  // Every channel looked at is left reset, with its master selected.
+  if (primary) LeaveChannel(kAtaPrimary);
+  if (secondary) LeaveChannel(kAtaSecondary);
   EndProgram();
 }
 

@@ -5,7 +5,8 @@
 // Runs the whole program and ends it through SystemExit.
 [[noreturn]] void DrvscopeMain();
 
-// The whole report of one drive (0 or 1); leaves that drive selected.
+// The whole report of one drive: 0 and 1 on the primary channel, 2 and 3
+// on the secondary. Leaves that drive selected.
 void ReportDrive(uint8_t drive);
 
 // Writes out what the console still buffers and ends the program: exit code

@@ -23,7 +23,8 @@
 //
 // Input layout:
 //   0      options: bits 0-1 drive (none, /D0, /D1, /D2), bit 2 /L, bit 3 /I,
-//          bit 4 standard output is a console
+//          bit 4 standard output is a console, bit 5 the cylinder registers
+//          hold the packet-device signature
 //   1      listing size: /L alone when 0, else /L<2n-1>
 //   2-3    index period in status reads after the runs (low 10 bits), 0:
 //          index bit fixed
@@ -55,6 +56,15 @@
 #include "sim/machine_config.h"
 
 namespace {
+
+constexpr uint16_t kAtaData = AtaPort(kAtaPrimary, kAtaRegData);
+constexpr uint16_t kAtaError = AtaPort(kAtaPrimary, kAtaRegError);
+constexpr uint16_t kAtaCylinderLow = AtaPort(kAtaPrimary, kAtaRegCylinderLow);
+constexpr uint16_t kAtaCylinderHigh = AtaPort(kAtaPrimary, kAtaRegCylinderHigh);
+constexpr uint16_t kAtaDriveHead = AtaPort(kAtaPrimary, kAtaRegDriveHead);
+constexpr uint16_t kAtaStatus = AtaPort(kAtaPrimary, kAtaRegStatus);
+constexpr uint16_t kAtaCommand = AtaPort(kAtaPrimary, kAtaRegCommand);
+constexpr uint16_t kAtaDeviceControl = kAtaPrimary.Control;
 
 constexpr uint32_t kEdgeBudget = 65536;
 constexpr uint32_t kPulses = 200;
@@ -130,6 +140,11 @@ class Script {
     if (period_ == 0) return base;
     const bool index = (toggle_reads_++ / period_) % 2 == 0;
     return static_cast<uint8_t>((base & ~kAtaStatusIdx) | (index ? kAtaStatusIdx : 0));
+  }
+  // The cylinder registers: the packet-device signature, or a disk's zeros.
+  uint8_t Signature(bool high) const {
+    if ((options_ & 32) == 0) return 0x00;
+    return high ? kAtaPacketSignatureHigh : kAtaPacketSignatureLow;
   }
   uint8_t Error() { return next_error_ < errors_.size() ? errors_[next_error_++] : default_error_; }
   uint16_t Data() {
@@ -209,6 +224,16 @@ class Watcher {
     stamps_ = 0;
   }
 
+  // The signature means something only after a command refused with ERR.
+  void Signature() {
+    FuzzCheck((last_ == Event::kStatus || last_ == Event::kError || last_ == Event::kSignature) &&
+                  stamps_ == 0 && (status_ & kAtaStatusErr) != 0,
+              "signature read without ERR in the status read last");
+    EndSequences();
+    last_ = Event::kSignature;
+    stamps_ = 0;
+  }
+
   void Data() {
     FuzzCheck(last_ == Event::kStatus && stamps_ == 0 && (status_ & kAtaStatusDrq) != 0,
               "data word read without DRQ in the status just read");
@@ -223,7 +248,7 @@ class Watcher {
   unsigned Measurements() const { return measurements_; }
 
  private:
-  enum class Event { kNone, kWrite, kStatus, kError, kData };
+  enum class Event { kNone, kWrite, kStatus, kError, kSignature, kData };
 
   void EndSequences() {
     EndWait();
@@ -289,6 +314,10 @@ uint8_t PortInByte(uint16_t port) {
   if (port == kAtaError) {
     watcher->Error();
     return script->Error();
+  }
+  if (port == kAtaCylinderLow || port == kAtaCylinderHigh) {
+    watcher->Signature();
+    return script->Signature(port == kAtaCylinderHigh);
   }
   if (port != kPitChannel0) FuzzFail("the program read port " + std::to_string(port));
   return value;

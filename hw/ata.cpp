@@ -5,11 +5,38 @@
 
 IdentifyBlock IdentifyBuffer;
 
+namespace {
+
+uint8_t ReadStatus(const IdeChannel& channel) { return PortInByte(AtaStatusPort(channel)); }
+
+// The 256 words of an identify command by PIO, each one taken only while
+// DRQ says a word is waiting. Words the drive does not deliver stay zero.
+// The outcome is read from the registers once the transfer is over.
+IdentifyOutcome TransferIdentify(const IdeChannel& channel, uint8_t command) {
+  for (uint16_t i = 0; i < kIdentifyWords; ++i) IdentifyBuffer.words[i] = 0;
+  IssueCommand(channel, command);
+  if (ReadErrorCode(channel) == 0) {
+    for (uint16_t i = 0;; ++i) {
+      if ((ReadStatus(channel) & kAtaStatusDrq) == 0) break;
+      if (i >= kIdentifyWords) break;
+      IdentifyBuffer.words[i] = PortInWord(AtaPort(channel, kAtaRegData));
+    }
+  }
+  return ReadErrorCode(channel) != 0 ? kErrorDuring : kIdentified;
+}
+
+bool ShowsPacketSignature(const IdeChannel& channel) {
+  return PortInByte(AtaPort(channel, kAtaRegCylinderLow)) == kAtaPacketSignatureLow &&
+         PortInByte(AtaPort(channel, kAtaRegCylinderHigh)) == kAtaPacketSignatureHigh;
+}
+
+}  // namespace
+
 // Polls BSY once per ShortDelay, at most 1000 times. A controller still
 // busy after that is left as it is: the caller carries on regardless.
-void WaitNotBusy() {
+void WaitNotBusy(const IdeChannel& channel) {
   uint16_t remaining = kBusyPollLimit;
-  while ((PortInByte(kAtaStatus) & kAtaStatusBsy) != 0) {
+  while ((ReadStatus(channel) & kAtaStatusBsy) != 0) {
     if (remaining == 0) return;
     --remaining;
     ShortDelay();
@@ -17,41 +44,58 @@ void WaitNotBusy() {
 }
 
 // The error register means something only while status shows ERR.
-uint8_t ReadErrorCode() {
-  if ((PortInByte(kAtaStatus) & kAtaStatusErr) == 0) return 0;
-  return PortInByte(kAtaError);
+uint8_t ReadErrorCode(const IdeChannel& channel) {
+  if ((ReadStatus(channel) & kAtaStatusErr) == 0) return 0;
+  return PortInByte(AtaPort(channel, kAtaRegError));
 }
 
 // Software reset of both drives on the channel: SRST held for one short
 // delay, then released, then wait for the drives to finish their reset.
-void ResetController() {
-  PortOutByte(kAtaDeviceControl, kAtaControlSrst);
+// With no controller on the secondary channel nothing pulls the data lines
+// down, so the status reads FFh at once (a drive in reset shows BSY with
+// bits of its own); the wait would only run out, so it is skipped there.
+// The primary channel always waits.
+bool ResetController(const IdeChannel& channel) {
+  PortOutByte(channel.Control, kAtaControlSrst);
   ShortDelay();
-  PortOutByte(kAtaDeviceControl, 0x00);
-  WaitNotBusy();
+  PortOutByte(channel.Control, 0x00);
+  if (channel.CommandBase != kAtaPrimary.CommandBase && ReadStatus(channel) == kAtaStatusFloating) {
+    return false;
+  }
+  WaitNotBusy(channel);
+  return true;
 }
 
 // Only bit 0 of the drive number counts: 0xA0 for the master, 0xB0 for the slave.
-void SelectDrive(uint8_t drive) {
-  PortOutByte(kAtaDriveHead,
+void SelectDrive(const IdeChannel& channel, uint8_t drive) {
+  PortOutByte(AtaPort(channel, kAtaRegDriveHead),
               static_cast<uint8_t>(kAtaSelectMaster | ((drive & 1) != 0 ? kAtaSelectSlaveBit : 0)));
-  WaitNotBusy();
+  WaitNotBusy(channel);
 }
 
-void IssueCommand(uint8_t code) {
-  PortOutByte(kAtaCommand, code);
-  WaitNotBusy();
+void IssueCommand(const IdeChannel& channel, uint8_t code) {
+  PortOutByte(AtaPort(channel, kAtaRegCommand), code);
+  WaitNotBusy(channel);
 }
 
-// IDENTIFY DEVICE: 256 words by PIO, each one taken only while DRQ says a
-// word is waiting. Words the drive does not deliver stay zero.
-void IdentifyDrive() {
-  for (uint16_t i = 0; i < kIdentifyWords; ++i) IdentifyBuffer.words[i] = 0;
-  IssueCommand(kAtaCmdIdentifyDevice);
-  if (ReadErrorCode() != 0) return;
-  for (uint16_t i = 0;; ++i) {
-    if ((PortInByte(kAtaStatus) & kAtaStatusDrq) == 0) return;
-    if (i >= kIdentifyWords) return;
-    IdentifyBuffer.words[i] = PortInWord(kAtaData);
+IdentifyOutcome IdentifyDrive(const IdeChannel& channel, uint8_t drive) {
+  if (!ResetController(channel)) return kAbsent;
+  SelectDrive(channel, drive);
+  if (ReadErrorCode(channel) != 0) return kErrorBefore;
+  const IdentifyOutcome outcome = TransferIdentify(channel, kAtaCmdIdentifyDevice);
+  if (outcome == kErrorDuring && ShowsPacketSignature(channel)) return kPacketDevice;
+  return outcome;
+}
+
+IdentifyOutcome IdentifyPacketDevice(const IdeChannel& channel) {
+  return TransferIdentify(channel, kAtaCmdIdentifyPacketDevice);
+}
+
+void LeaveChannel(const IdeChannel& channel) {
+  if (ResetController(channel)) {
+    SelectDrive(channel, 0);
+  } else {
+    // Nothing to wait for on a floating bus; the select is still written.
+    PortOutByte(AtaPort(channel, kAtaRegDriveHead), kAtaSelectMaster);
   }
 }

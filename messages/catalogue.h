@@ -16,6 +16,7 @@ extern const Message MsgHelpList;
 extern const Message MsgHelpSize;
 extern const Message MsgHelpInvert;
 extern const Message MsgHelpExtended;
+extern const Message MsgHelpChannel;
 extern const Message MsgPhysicalDisk;
 extern const Message MsgColon;
 extern const Message MsgError;

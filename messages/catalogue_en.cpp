@@ -9,7 +9,8 @@ static_assert(MsgTitle.length == 79, "the title fills an 80-column line but one"
 
 constexpr Message MsgSetupNote =
     MakeMessage("  NB : Hard disks don't have to be declared in setup to be identified.");
-constexpr Message MsgSyntax = MakeMessage("Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I] [/X]");
+constexpr Message MsgSyntax =
+    MakeMessage("Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I] [/X] [/Cchannel]");
 constexpr Message MsgHelpDisk =
     MakeMessage("  - disk, which equals 0 or 1, is the number of the disk to test.");
 constexpr Message MsgHelpList =
@@ -20,6 +21,8 @@ constexpr Message MsgHelpInvert =
     MakeMessage("  - /I asks for not inverting bytes (usually used with /L).");
 constexpr Message MsgHelpExtended =
     MakeMessage("  - /X adds the extended identification (capacity, modes, features).");
+constexpr Message MsgHelpChannel =
+    MakeMessage("  - channel, which equals 0, 1 or 2 (both), is the IDE channel to scan.");
 constexpr Message MsgPhysicalDisk = MakeMessage("Physical disk ");
 constexpr Message MsgColon = MakeMessage(" : ");
 constexpr Message MsgError = MakeMessage("Error #");

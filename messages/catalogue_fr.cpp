@@ -15,7 +15,7 @@ constexpr Message MsgSetupNote = MakeMessage(
     "s dans le setup");
 constexpr Message MsgSetupNote2 = MakeMessage("       pour pouvoir \x88" "tre identifi\x82" "s.");
 constexpr Message MsgSyntax =
-    MakeMessage("Syntaxe param\x82" "tr\x82" "e : DRVSCOPE [/Ddisque] [/L[nombre]] [/I] [/X]");
+    MakeMessage("Syntaxe param\x82" "tr\x82" "e : DRVSCOPE [/Ddisque] [/L[nombre]] [/I] [/X] [/Ccanal]");
 constexpr Message MsgHelpDisk = MakeMessage(
     "  - disque, qui vaut soit 0 soit 1, est le num\x82" "ro du disque \x85" " tester.");
 constexpr Message MsgHelpList = MakeMessage(
@@ -28,6 +28,8 @@ constexpr Message MsgHelpInvert =
     MakeMessage("  - /I demande de ne pas inverser les octets de texte.");
 constexpr Message MsgHelpExtended = MakeMessage(
     "  - /X ajoute l'identification \x82" "tendue (capacit\x82" ", modes, fonctions).");
+constexpr Message MsgHelpChannel = MakeMessage(
+    "  - canal, qui vaut 0, 1 ou 2 (les deux), est le canal IDE \x85" " explorer.");
 constexpr Message MsgPhysicalDisk = MakeMessage("Disque physique ");
 constexpr Message MsgColon = MakeMessage(" : ");
 constexpr Message MsgError = MakeMessage("Erreur n\xF8");

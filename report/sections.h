@@ -11,11 +11,13 @@ void ReportListing(const IdentifyBlock& block, uint16_t size);
 // The eight lines of the identification summary. With swap the text fields
 // are put in reading order, in texts of their own: the block is not changed.
 void ReportSummary(const IdentifyBlock& block, bool swap);
-// Spindle speed: the progress text, the measurement and the result line.
-void ReportSpeed();
+// Spindle speed of the drive selected last on the channel: the progress
+// text, the measurement and the result line.
+void ReportSpeed(const IdeChannel& channel);
 
 // Deletes leading codes up to 0x20, turns runs of blanks into one blank and
 // drops one trailing blank.
 void TrimText(Text& text);
-// Revolutions per minute over 200 index pulses, 0 when it cannot measure.
-uint16_t MeasureRotationSpeed();
+// Revolutions per minute over 200 index pulses of the drive selected last
+// on the channel, 0 when it cannot measure.
+uint16_t MeasureRotationSpeed(const IdeChannel& channel);

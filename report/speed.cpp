@@ -15,12 +15,13 @@ constexpr uint16_t kPulses = kTimedRevolutions;
 constexpr uint8_t kBackspace = 0x08;
 }  // namespace
 
-uint16_t MeasureRotationSpeed() {
+uint16_t MeasureRotationSpeed(const IdeChannel& channel) {
+  const uint16_t status = AtaStatusPort(channel);
   bool failed = false;
   TimerStart();
   for (uint16_t pulse = 1; pulse <= kPulses; ++pulse) {
     // The pulse is counted when the bit has been seen set and then clear.
-    if (!WaitIndexLevel(kAtaStatus, true) || !WaitIndexLevel(kAtaStatus, false)) {
+    if (!WaitIndexLevel(status, true) || !WaitIndexLevel(status, false)) {
       failed = true;
       break;
     }
@@ -29,10 +30,10 @@ uint16_t MeasureRotationSpeed() {
   return RateToRpm(TimerElapsedSeconds());
 }
 
-void ReportSpeed() {
+void ReportSpeed(const IdeChannel& channel) {
   Console.Put(MsgSpeed).End();
   Console.Put(MsgEvaluating).End();
-  const uint16_t rpm = MeasureRotationSpeed();
+  const uint16_t rpm = MeasureRotationSpeed(channel);
   // Back over the progress text; the result is written over it.
   for (uint8_t i = 0; i < MsgEvaluating.length; ++i) Console.Char(kBackspace).End();
   if (rpm == 0) {

@@ -10,9 +10,12 @@ fails when
     bit 0x02) does anything besides the port read, the bit test, the count
     of its read budget and the branch: no memory access, no call, no other
     instruction (the loop's speed is what bounds the measurement),
-  - such a loop reads another port than 0x1F7: the port in DX before the
-    loop is either the constant 0x1F7 or the routine's argument, and then
-    every call of the routine that passes a constant port passes 0x1F7,
+  - such a loop reads another port than the status port of one of the IDE
+    channels given (by default the primary's 0x1F7 and the secondary's
+    0x177): the port in DX before the loop is either such a constant or the
+    routine's argument, and then every call of the routine that passes a
+    constant port passes one of them (a port computed from the caller's
+    channel value is not a constant and passes),
   - fewer than two such loops are found (the speed measurement waits for the
     index bit to be set, then for it to be clear),
   - the .COM image is larger than 16 KiB.
@@ -26,7 +29,8 @@ import subprocess
 import sys
 
 SIZE_LIMIT = 16 * 1024
-INDEX_PORT = 0x1F7
+CHANNEL_BASES = (0x1F0, 0x170)  # command blocks of the primary and secondary channels
+STATUS_OFFSET = 7
 INDEX_MASK = 0x02
 
 PREFIXES = {"addr32", "data32", "addr16", "data16", "rep", "repz", "repe", "repnz", "repne",
@@ -196,18 +200,20 @@ def index_wait_loops(functions):
     return innermost
 
 
-def loop_faults(functions, name, insns, start, body):
+def loop_faults(functions, name, insns, start, body, status_ports):
     faults = []
     port = port_in_dx(insns, start)
+    names = ", ".join(f"{p:#x}" for p in status_ports)
     if port is None:
-        faults.append("the port in DX is loaded neither with 0x1F7 nor from the routine's "
-                      "argument before the loop")
-    elif port[0] == "constant" and port[1] != INDEX_PORT:
-        faults.append(f"the loop reads port {port[1]:#x}, not 0x1F7")
+        faults.append(f"the port in DX is loaded neither with a status port ({names}) nor "
+                      "from the routine's argument before the loop")
+    elif port[0] == "constant" and port[1] not in status_ports:
+        faults.append(f"the loop reads port {port[1]:#x}, not a channel's status port ({names})")
     elif port[0] == "argument":
         for caller, push, value in constant_ports_passed(functions, name):
-            if value != INDEX_PORT:
-                faults.append(f"{caller} passes port {value:#x}, not 0x1F7: {push}")
+            if value not in status_ports:
+                faults.append(f"{caller} passes port {value:#x}, not a channel's status port "
+                              f"({names}): {push}")
     for insn in body:
         if is_port_read(insn) or is_index_test(insn) or is_budget_count(insn):
             continue
@@ -227,6 +233,8 @@ def main():
     parser.add_argument("--objdump", default="objdump")
     parser.add_argument("--nm", default="nm")
     parser.add_argument("--min-loops", type=int, default=2)
+    parser.add_argument("--channels", default=",".join(f"{b:#x}" for b in CHANNEL_BASES),
+                        help="command-block bases of the IDE channels, comma-separated")
     parser.add_argument("elf")
     parser.add_argument("com", nargs="?")
     args = parser.parse_args()
@@ -244,15 +252,16 @@ def main():
     if floats:
         failures.append("floating-point instructions:\n    " + "\n    ".join(floats[:20]))
 
+    status_ports = [int(b, 0) + STATUS_OFFSET for b in args.channels.split(",")]
     loops = index_wait_loops(functions)
     for name, insns, start, body in loops:
         print(f"index-wait loop in {name}:")
         for insn in body:
             print(f"    {insn}")
-        for fault in loop_faults(functions, name, insns, start, body):
+        for fault in loop_faults(functions, name, insns, start, body, status_ports):
             failures.append(f"index-wait loop at {body[0].addr:#x} in {name}: {fault}")
     if len(loops) < args.min_loops:
-        failures.append(f"{len(loops)} index-wait loop(s) found (a read of port 0x1F7 and a test "
+        failures.append(f"{len(loops)} index-wait loop(s) found (a read of a status port and a test "
                         f"of bit 0x02 in a loop), expected at least {args.min_loops}")
 
     if args.com:

@@ -109,6 +109,43 @@ TEST(ParseCommandTail, GivesTheOptionsOfEachTail) {
   }
 }
 
+struct ChannelCase {
+  const char* tail;
+  Build build;
+  int channel;  // Options.Channel: 1 secondary, 2 both, anything else the primary
+  int disk;
+};
+
+constexpr ChannelCase kChannelCases[] = {
+    {"", Build::kBoth, 0, -1},
+    {"/C1", Build::kBoth, 1, -1},
+    {"/c2", Build::kBoth, 2, -1},
+    {"/C0", Build::kBoth, 0, -1},
+    {"/C", Build::kBoth, 0, -1},       // missing number: 0
+    {"/CX", Build::kBoth, 0, -1},      // invalid number: 0
+    {"/C$2", Build::kBoth, 2, -1},
+    {"/C3", Build::kBoth, 3, -1},      // no such channel: the primary
+    {"/C257", Build::kBoth, 1, -1},    // the low 8 bits, as for /D
+    {"/C1/D1", Build::kBoth, 1, 1},    // /D keeps its meaning within the channel
+    {"/D0 /C2 /C1", Build::kBoth, 2, 0},  // the first occurrence counts
+    {"-c1", Build::kEnglish, 1, -1},
+    {"-c1", Build::kFrench, 0, -1},
+    {"/C-1", Build::kEnglish, 0, -1},  // "-" becomes "/": the value is empty
+    {"/C-1", Build::kFrench, 255, -1},
+};
+
+TEST(ParseCommandTail, ReadsTheChannelLikeTheDriveNumber) {
+  for (const ChannelCase& c : kChannelCases) {
+    if (!AppliesHere(c.build)) continue;
+    SCOPED_TRACE(std::string("tail \"") + c.tail + "\"");
+    ResetOptions();
+    LoadTail(c.tail);
+    ParseCommandTail();
+    EXPECT_EQ(Options.Channel, c.channel);
+    EXPECT_EQ(Options.Disk, c.disk);
+  }
+}
+
 struct NormaliseCase {
   const char* tail;
   Build build;

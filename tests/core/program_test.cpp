@@ -22,13 +22,23 @@ std::string MaskSpeed(const std::string& output) {
 std::string MasterReport() { return Header(0) + IdentifiedSummary() + SpeedMeasured(); }
 std::string AbsentSlaveReport() { return Header(1) + NotFound(); }
 
-// Writes to the controller's ports (the timer's left out), in order.
+bool IsPrimaryPort(uint16_t port) { return (port >= 0x1F0 && port <= 0x1F7) || port == 0x3F6; }
+bool IsSecondaryPort(uint16_t port) { return (port >= 0x170 && port <= 0x177) || port == 0x376; }
+
+// Writes to the controllers' ports (the timer's left out), in order.
 std::vector<std::pair<uint16_t, uint8_t>> AtaWrites(const RunResult& r) {
   std::vector<std::pair<uint16_t, uint8_t>> ata;
   for (const PortWrite& w : r.writes) {
-    if (w.port >= 0x1F0 || w.port == 0x3F6) ata.emplace_back(w.port, w.value);
+    if (IsPrimaryPort(w.port) || IsSecondaryPort(w.port)) ata.emplace_back(w.port, w.value);
   }
   return ata;
+}
+
+uint64_t ReadsOf(const RunResult& r, bool (*on_channel)(uint16_t)) {
+  uint64_t n = 0;
+  for (const auto& [port, count] : r.byte_reads) n += on_channel(port) ? count : 0;
+  for (const auto& [port, count] : r.word_reads) n += on_channel(port) ? count : 0;
+  return n;
 }
 
 bool EndsWithResetAndMasterSelect(const RunResult& r) {
@@ -97,9 +107,67 @@ TEST(Program, NoDriveChosenStillResetsAndSelectsTheMaster) {
   EXPECT_EQ(AtaWrites(r), expected);
 }
 
+// With no controller on the secondary channel its ports float: each drive
+// is "not found" at once, right after the reset, without the waits.
+TEST(Program, SecondaryChannelWithoutController) {
+  const RunResult r = RunProgram(DefaultMachine(), {"/C1"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.output, Banner() + Header(2) + NotFound() + "\r\n" + Header(3) + NotFound());
+  // Neither report touches the primary channel; the run ends with the
+  // secondary reset and its master selected, and lasts three resets.
+  EXPECT_EQ(ReadsOf(r, IsPrimaryPort), 0u);
+  const std::vector<std::pair<uint16_t, uint8_t>> expected = {
+      {0x376, 0x04}, {0x376, 0x00}, {0x376, 0x04}, {0x376, 0x00},
+      {0x376, 0x04}, {0x376, 0x00}, {0x176, 0xA0}};
+  EXPECT_EQ(AtaWrites(r), expected);
+  EXPECT_LT(r.duration, Milliseconds(30));
+}
+
+TEST(Program, BothChannelsPrimaryFirst) {
+  const RunResult r = RunProgram(DefaultMachine(), {"/C2"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(MaskSpeed(r.output), Banner() + MasterReport() + "\r\n" + AbsentSlaveReport() + "\r\n" +
+                                     Header(2) + NotFound() + "\r\n" + Header(3) + NotFound());
+  // Each channel is left reset with its master selected, the primary first.
+  const auto ata = AtaWrites(r);
+  const std::vector<std::pair<uint16_t, uint8_t>> end = {
+      {0x3F6, 0x04}, {0x3F6, 0x00}, {0x1F6, 0xA0}, {0x376, 0x04}, {0x376, 0x00}, {0x176, 0xA0}};
+  ASSERT_GE(ata.size(), end.size());
+  EXPECT_TRUE(std::equal(end.begin(), end.end(), ata.end() - end.size()));
+}
+
+TEST(Program, ChannelOtherThanOneOrTwoIsThePrimaryAlone) {
+  const RunResult today = RunProgram(DefaultMachine(), std::vector<std::string>{});
+  for (const char* arg : {"/C0", "/C3", "/C", "/CX"}) {
+    SCOPED_TRACE(arg);
+    const RunResult r = RunProgram(DefaultMachine(), {arg});
+    EXPECT_EQ(r.output, today.output);
+    EXPECT_EQ(ReadsOf(r, IsSecondaryPort), 0u);
+    EXPECT_EQ(AtaWrites(r), AtaWrites(today));
+  }
+}
+
+TEST(Program, DriveChoiceWithinTheSecondaryChannel) {
+  const struct {
+    std::vector<std::string> args;
+    std::string reports;
+  } cases[] = {
+      {{"/C1", "/D0"}, Header(2) + NotFound() + "\r\n"},
+      {{"/C1", "/D1"}, Header(3) + NotFound()},
+      {{"/C1", "/D2"}, ""},
+      {{"/C2", "/D1"}, AbsentSlaveReport() + "\r\n" + Header(3) + NotFound()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + c.args[1]);
+    const RunResult r = RunProgram(DefaultMachine(), c.args);
+    EXPECT_EQ(r.output, Banner() + c.reports);
+  }
+}
+
 std::string Help() {
   return M(MsgSyntax) + "\r\n" + M(MsgHelpDisk) + "\r\n" + M(MsgHelpList) + "\r\n" + M(MsgHelpSize) +
-         "\r\n" + M(MsgHelpInvert) + "\r\n" + M(MsgHelpExtended) + "\r\n";
+         "\r\n" + M(MsgHelpInvert) + "\r\n" + M(MsgHelpExtended) + "\r\n" + M(MsgHelpChannel) +
+         "\r\n";
 }
 
 TEST(Program, HelpEndsTheRunBeforeAnyControllerAccess) {

@@ -271,7 +271,7 @@ TEST_F(SimAta, WaitNotBusyOnADriveStuckBusyGivesUpAfter1000Delays) {
   TimerInit();
   m.OutByte(kPortAtaControl, kControlSrst);
   const SimTime start = m.Now();
-  WaitNotBusy();
+  WaitNotBusy(kAtaPrimary);
   EXPECT_EQ(m.ByteReads(kPortAtaStatus), 1001u);
   const double seconds = static_cast<double>(m.Now() - start) / kSimUnitsPerSecond;
   EXPECT_GT(seconds, 8.38);
@@ -284,16 +284,14 @@ TEST_F(SimAta, IdentifyDriveReadsOnlyWhatDrqOffers) {
   Machine m(WithMaster(d));
   InstalledMachine installed(m);
   TimerInit();
-  ResetController();
-  SelectDrive(0);
-  const uint64_t status_reads = m.ByteReads(kPortAtaStatus);
-  IdentifyDrive();
+  EXPECT_EQ(IdentifyDrive(kAtaPrimary, 0), kIdentified);
   EXPECT_EQ(m.WordReads(kPortAtaData), 100u);
   EXPECT_EQ(IdentifyBuffer.words[99], d.identify[99]);
   EXPECT_EQ(IdentifyBuffer.words[100], 0);
-  // IssueCommand's wait (2 reads: busy, then one delay, then ready), the
-  // error check, then 101 reads in the loop.
-  EXPECT_EQ(m.ByteReads(kPortAtaStatus) - status_reads, 2u + 1u + 101u);
+  // The reset's wait (busy, one delay, ready), the select's (ready), the
+  // error check, IssueCommand's wait (busy, one delay, ready), the error
+  // check, 101 reads in the loop and the error check after it.
+  EXPECT_EQ(m.ByteReads(kPortAtaStatus), 2u + 1u + 1u + 2u + 1u + 101u + 1u);
 }
 
 }  // namespace
