@@ -1,35 +1,37 @@
 #include "sim/ata_channel.h"
 
-AtaChannel::AtaChannel(const MachineConfig& config) : present_(config.controller) {
+AtaChannel::AtaChannel(uint16_t base, uint16_t control, bool present,
+                       const std::optional<DriveConfig>& master, const std::optional<DriveConfig>& slave)
+    : base_(base), control_(control), present_(present) {
   if (!present_) return;
-  if (config.master) drives_[0].emplace(*config.master);
-  if (config.slave) drives_[1].emplace(*config.slave);
+  if (master) drives_[0].emplace(*master);
+  if (slave) drives_[1].emplace(*slave);
 }
 
 uint8_t AtaChannel::ReadByte(uint16_t port, SimTime now) {
   if (!present_) return 0xFF;
   AtaDrive* drive = Drive(SelectedDrive());
   if (drive == nullptr) return 0x00;
-  switch (port) {
-    case kPortAtaData:
+  if (port == control_) return drive->Status(now);  // alternate status: the same bits
+  switch (port - base_) {
+    case kRegData:
       // An 8-bit read of the data register still takes a whole word from
       // the drive; the upper half is lost.
       return static_cast<uint8_t>(drive->ReadData(now));
-    case kPortAtaError:
+    case kRegError:
       return drive->Error(now);
-    case kPortAtaDriveHead:
+    case kRegDriveHead:
       return drive_head_;
-    case kPortAtaStatus:
-    case kPortAtaControl:  // alternate status: the same bits
+    case kRegCommand:
       return drive->Status(now);
-    default:
-      return task_file_[port - 0x1F1];
+    default:  // sector count, sector number, cylinder low and high
+      return drive->TaskFile(port - base_, now);
   }
 }
 
 uint16_t AtaChannel::ReadWord(uint16_t port, SimTime now) {
   if (!present_) return 0xFFFF;
-  if (port == kPortAtaData) {
+  if (port == base_ + kRegData) {
     AtaDrive* drive = Drive(SelectedDrive());
     return drive != nullptr ? drive->ReadData(now) : 0x0000;
   }
@@ -43,35 +45,40 @@ uint16_t AtaChannel::ReadWord(uint16_t port, SimTime now) {
 
 void AtaChannel::WriteByte(uint16_t port, uint8_t value, SimTime now) {
   if (!present_) return;
-  switch (port) {
-    case kPortAtaControl: {
-      const bool srst = (value & kControlSrst) != 0;
-      if (srst && !srst_) {
-        // A software reset resets both drives and clears the DEV bit.
-        for (auto& d : drives_) {
-          if (d) d->HoldReset();
-        }
-        drive_head_ = static_cast<uint8_t>(drive_head_ & ~kDriveHeadDev);
-      } else if (!srst && srst_) {
-        for (auto& d : drives_) {
-          if (d) d->ReleaseReset(now);
-        }
+  if (port == control_) {
+    const bool srst = (value & kControlSrst) != 0;
+    if (srst && !srst_) {
+      // A software reset resets both drives and clears the DEV bit.
+      for (auto& d : drives_) {
+        if (d) d->HoldReset();
       }
-      srst_ = srst;
-      return;
+      drive_head_ = static_cast<uint8_t>(drive_head_ & ~kDriveHeadDev);
+    } else if (!srst && srst_) {
+      for (auto& d : drives_) {
+        if (d) d->ReleaseReset(now);
+      }
     }
-    case kPortAtaDriveHead:
+    srst_ = srst;
+    return;
+  }
+  switch (port - base_) {
+    case kRegDriveHead:
       drive_head_ = value;
       return;
-    case kPortAtaStatus: {  // the command register
+    case kRegCommand: {
       AtaDrive* drive = Drive(SelectedDrive());
       if (drive != nullptr) drive->Command(now, value);
       return;
     }
-    case kPortAtaData:
-      return;  // no command the drives know takes data from the host
+    case kRegData:
+    case kRegError:
+      return;  // no command the drives know takes data or features from the host
     default:
-      task_file_[port - 0x1F1] = value;
+      // Both drives latch what the host writes to the sector and cylinder
+      // registers.
+      for (auto& d : drives_) {
+        if (d) d->WriteTaskFile(port - base_, value, now);
+      }
       return;
   }
 }

@@ -1,8 +1,11 @@
-// The primary ATA channel: task-file ports 0x1F0-0x1F7 and the device
-// control / alternate status port 0x3F6, shared by a master and a slave.
+// One ATA channel: eight task-file ports from its base (0x1F0-0x1F7 on the
+// primary, 0x170-0x177 on the secondary) and the device control /
+// alternate status port (0x3F6, 0x376), shared by a master and a slave.
 //
 // Both drives see every write; the DEV bit (bit 4) of the drive/head
-// register 0x1F6 decides which one answers reads and takes commands.
+// register decides which one answers reads and takes commands. The sector
+// and cylinder registers belong to each drive: after a reset each drive
+// leaves its own signature there (a disk 00h/00h, a packet device 14h/EBh).
 //
 // Who answers when something is missing:
 // - No controller: nothing drives the bus, every byte port reads 0xFF and
@@ -21,21 +24,30 @@
 #include "sim/ata_drive.h"
 #include "sim/machine_config.h"
 
+// The primary channel's ports.
 inline constexpr uint16_t kPortAtaData = 0x1F0;
 inline constexpr uint16_t kPortAtaError = 0x1F1;
+inline constexpr uint16_t kPortAtaCylinderLow = 0x1F4;
+inline constexpr uint16_t kPortAtaCylinderHigh = 0x1F5;
 inline constexpr uint16_t kPortAtaDriveHead = 0x1F6;
 inline constexpr uint16_t kPortAtaStatus = 0x1F7;   // read: status
 inline constexpr uint16_t kPortAtaCommand = 0x1F7;  // write: command
 inline constexpr uint16_t kPortAtaControl = 0x3F6;
+// The secondary channel's.
+inline constexpr uint16_t kPortAta2Base = 0x170;
+inline constexpr uint16_t kPortAta2Control = 0x376;
+
 inline constexpr uint8_t kControlSrst = 0x04;
 inline constexpr uint8_t kDriveHeadDev = 0x10;
 
 class AtaChannel {
  public:
-  explicit AtaChannel(const MachineConfig& config);
+  // present false: no controller on the channel.
+  AtaChannel(uint16_t base, uint16_t control, bool present, const std::optional<DriveConfig>& master,
+             const std::optional<DriveConfig>& slave);
 
-  static bool Decodes(uint16_t port) {
-    return (port >= 0x1F0 && port <= 0x1F7) || port == kPortAtaControl;
+  bool Decodes(uint16_t port) const {
+    return (port >= base_ && port <= base_ + kRegCommand) || port == control_;
   }
   uint8_t ReadByte(uint16_t port, SimTime now);
   uint16_t ReadWord(uint16_t port, SimTime now);
@@ -47,10 +59,15 @@ class AtaChannel {
   AtaDrive* Drive(unsigned n) { return drives_[n] ? &*drives_[n] : nullptr; }
 
  private:
+  static constexpr uint16_t kRegData = 0;
+  static constexpr uint16_t kRegError = 1;  // read: error; write: features
+  static constexpr uint16_t kRegDriveHead = 6;
+  static constexpr uint16_t kRegCommand = 7;  // read: status
+
+  uint16_t base_;
+  uint16_t control_;
   bool present_;
   std::array<std::optional<AtaDrive>, 2> drives_;
   uint8_t drive_head_ = 0xA0;
   bool srst_ = false;
-  // Sector count, sector number, cylinder low and high: stored, not used.
-  std::array<uint8_t, 5> task_file_{};
 };

@@ -30,10 +30,18 @@ bool AtaDrive::Busy(SimTime now) {
   return step_ != Step::kIdle;
 }
 
+// Sector count and number 01h, then the cylinder registers tell a disk
+// from a packet device.
+void AtaDrive::SetSignature() {
+  task_file_ = {0x01, 0x01, config_.packet ? kSignaturePacketLow : kSignatureDiskLow,
+                config_.packet ? kSignaturePacketHigh : kSignatureDiskHigh};
+}
+
 void AtaDrive::FinishReset() {
   step_ = Step::kIdle;
   transferring_ = false;
   words_sent_ = 0;
+  SetSignature();
   status_ = kStatusDrdy | kStatusDsc;
   // After a reset the error register holds the diagnostic code, 01h when
   // the drive passed; ERR stays clear unless the drive is faulty.
@@ -65,9 +73,17 @@ void AtaDrive::Command(SimTime now, uint8_t code) {
   CatchUp(now);
   if (step_ != Step::kIdle) return;  // a busy drive takes no command
   transferring_ = false;
-  if (code == kCommandIdentify) {
+  // A disk knows IDENTIFY DEVICE, a packet device IDENTIFY PACKET DEVICE.
+  if (code == (config_.packet ? kCommandIdentifyPacket : kCommandIdentify)) {
     step_ = Step::kIdentifying;
     busy_until_ = now + config_.identify_busy;
+    return;
+  }
+  if (config_.packet && code == kCommandIdentify) {
+    // Refused, and the signature put back so that the host can tell why.
+    SetSignature();
+    status_ = kStatusDrdy | kStatusErr;
+    error_ = kErrorAbort;
     return;
   }
   // Every other command is refused at once.
@@ -77,7 +93,8 @@ void AtaDrive::Command(SimTime now, uint8_t code) {
 
 uint8_t AtaDrive::Status(SimTime now) {
   CatchUp(now);
-  const uint8_t index = spindle_.IndexAt(now) ? kStatusIdx : 0;
+  // A packet device has no index sensor.
+  const uint8_t index = !config_.packet && spindle_.IndexAt(now) ? kStatusIdx : 0;
   if (step_ != Step::kIdle) return kStatusBsy | index;
   return static_cast<uint8_t>(status_ | index);
 }
@@ -100,4 +117,14 @@ uint16_t AtaDrive::ReadData(SimTime now) {
     status_ = static_cast<uint8_t>(status_ & ~kStatusDrq);
   }
   return word;
+}
+
+uint8_t AtaDrive::TaskFile(uint16_t reg, SimTime now) {
+  CatchUp(now);
+  return reg >= 2 && reg <= 5 ? task_file_[reg - 2] : 0x00;
+}
+
+void AtaDrive::WriteTaskFile(uint16_t reg, uint8_t value, SimTime now) {
+  CatchUp(now);
+  if (reg >= 2 && reg <= 5) task_file_[reg - 2] = value;
 }

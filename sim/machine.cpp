@@ -8,7 +8,10 @@ Machine::Machine(const MachineConfig& config)
     : config_(config),
       pit_(config.pit_elapsed_periods),
       bios_(config.start_ticks, config.interrupt_latency),
-      ata_(config),
+      primary_(kPortAtaData, kPortAtaControl, config.controller, config.master, config.slave),
+      secondary_(kPortAta2Base, kPortAta2Control, config.secondary && config.secondary->controller,
+                 config.secondary ? config.secondary->master : std::nullopt,
+                 config.secondary ? config.secondary->slave : std::nullopt),
       tick_jump_(config.tick_jump),
       byte_reads_(65536, 0),
       word_reads_(65536, 0) {}
@@ -51,14 +54,16 @@ uint8_t Machine::InByte(uint16_t port) {
   Advance(config_.costs.port_read);
   ++byte_reads_[port];
   if (port == kPortPitCounter0) return pit_.ReadCounter(clock_.Now());
-  if (AtaChannel::Decodes(port)) return ata_.ReadByte(port, clock_.Now());
+  if (primary_.Decodes(port)) return primary_.ReadByte(port, clock_.Now());
+  if (secondary_.Decodes(port)) return secondary_.ReadByte(port, clock_.Now());
   return 0xFF;  // nothing else is decoded: the bus floats high
 }
 
 uint16_t Machine::InWord(uint16_t port) {
   Advance(config_.costs.port_read);
   ++word_reads_[port];
-  if (AtaChannel::Decodes(port)) return ata_.ReadWord(port, clock_.Now());
+  if (primary_.Decodes(port)) return primary_.ReadWord(port, clock_.Now());
+  if (secondary_.Decodes(port)) return secondary_.ReadWord(port, clock_.Now());
   if (port == kPortPitCounter0) {
     // An 8-bit device answers the low byte; the high byte floats.
     return static_cast<uint16_t>(0xFF00 | pit_.ReadCounter(clock_.Now()));
@@ -73,8 +78,10 @@ void Machine::OutByte(uint16_t port, uint8_t value) {
     pit_.WriteCounter(clock_.Now(), value);
   } else if (port == kPortPitControl) {
     pit_.WriteControl(clock_.Now(), value);
-  } else if (AtaChannel::Decodes(port)) {
-    ata_.WriteByte(port, value, clock_.Now());
+  } else if (primary_.Decodes(port)) {
+    primary_.WriteByte(port, value, clock_.Now());
+  } else if (secondary_.Decodes(port)) {
+    secondary_.WriteByte(port, value, clock_.Now());
   }
 }
 

@@ -56,7 +56,8 @@ class Machine {
 
   Pit& pit() { return pit_; }
   BiosTicks& bios() { return bios_; }
-  AtaChannel& ata() { return ata_; }
+  AtaChannel& ata() { return primary_; }  // the primary channel
+  AtaChannel& secondary() { return secondary_; }
   const MachineConfig& config() const { return config_; }
 
  private:
@@ -68,7 +69,8 @@ class Machine {
   SimClock clock_;
   Pit pit_;
   BiosTicks bios_;
-  AtaChannel ata_;
+  AtaChannel primary_;
+  AtaChannel secondary_;
   bool interrupts_enabled_ = true;
   std::optional<TickJump> tick_jump_;
 

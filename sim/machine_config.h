@@ -1,5 +1,5 @@
 // What a simulated PC is made of: its timing, its timer state at power-on
-// and the drives on the primary ATA channel, with the faults they show.
+// and the drives on its two ATA channels, with the faults they show.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -49,7 +49,19 @@ struct DriveConfig {
   // BSY after SRST is released, and while IDENTIFY DEVICE is prepared.
   SimTime reset_busy = Milliseconds(5);
   SimTime identify_busy = Milliseconds(1);
+  // A device of the PACKET feature set (a CD/DVD drive): it refuses
+  // IDENTIFY DEVICE with ABRT and shows its signature, answers IDENTIFY
+  // PACKET DEVICE with `identify`, and gives no index pulses. The identify
+  // faults then apply to IDENTIFY PACKET DEVICE.
+  bool packet = false;
   DriveFaults faults;
+};
+
+// A channel's controller and its two drives.
+struct ChannelConfig {
+  bool controller = true;  // false: nothing answers on the channel's ports
+  std::optional<DriveConfig> master;
+  std::optional<DriveConfig> slave;
 };
 
 struct TickJump {
@@ -58,9 +70,12 @@ struct TickJump {
 };
 
 struct MachineConfig {
-  bool controller = true;  // false: nothing answers on the ATA ports
+  // The primary channel (0x1F0-0x1F7, 0x3F6).
+  bool controller = true;  // false: nothing answers on the primary's ports
   std::optional<DriveConfig> master;
   std::optional<DriveConfig> slave;
+  // The secondary channel (0x170-0x177, 0x376); none: its ports float.
+  std::optional<ChannelConfig> secondary;
   AccessCosts costs;
   // From PIT reload to the BIOS tick handler.
   SimTime interrupt_latency = Microseconds(10);

@@ -90,13 +90,16 @@ DriveFaults ReadFaults(const fs::path& file, const json& j, const std::string& w
   return f;
 }
 
-std::optional<DriveConfig> ReadDrive(const fs::path& file, const json& root, const char* name) {
+// `within` names the object that holds the drive, for messages: "" for the
+// machine itself, "\"secondary\" " for the secondary channel.
+std::optional<DriveConfig> ReadDrive(const fs::path& file, const json& root, const char* name,
+                                     const std::string& within = "") {
   if (!root.contains(name) || root.at(name).is_null()) return std::nullopt;
   const json& j = root.at(name);
-  const std::string where = std::string("\"") + name + "\"";
+  const std::string where = within + "\"" + name + "\"";
   CheckKeys(file, j, where,
             {"identify", "rpm", "index_width_percent", "index_width_us", "index_phase_percent",
-             "reset_busy_us", "identify_busy_us", "faults"});
+             "reset_busy_us", "identify_busy_us", "packet", "faults"});
   DriveConfig d;
   if (!j.contains("identify") || !j.at("identify").is_string()) {
     Fail(file, where + " needs \"identify\": the path of its identify file");
@@ -121,8 +124,23 @@ std::optional<DriveConfig> ReadDrive(const fs::path& file, const json& root, con
   if (j.contains("identify_busy_us")) {
     d.identify_busy = Microseconds(UnsignedAt(file, j, where, "identify_busy_us", 60'000'000));
   }
+  if (j.contains("packet")) d.packet = BoolAt(file, j, where, "packet");
   if (j.contains("faults")) d.faults = ReadFaults(file, j.at("faults"), where + " faults");
   return d;
+}
+
+// The secondary channel: its controller and drives, as the primary's are
+// given at the top of the machine. Missing or null: no controller.
+std::optional<ChannelConfig> ReadSecondary(const fs::path& file, const json& root) {
+  if (!root.contains("secondary") || root.at("secondary").is_null()) return std::nullopt;
+  const json& j = root.at("secondary");
+  const std::string where = "\"secondary\"";
+  CheckKeys(file, j, where, {"controller", "master", "slave"});
+  ChannelConfig c;
+  if (j.contains("controller")) c.controller = BoolAt(file, j, where, "controller");
+  c.master = ReadDrive(file, j, "master", where + " ");
+  c.slave = ReadDrive(file, j, "slave", where + " ");
+  return c;
 }
 
 void ReadTiming(const fs::path& file, const json& j, MachineConfig& m) {
@@ -194,11 +212,13 @@ MachineConfig LoadMachineFile(const fs::path& path) {
   const json root =
       ParseRejectingDuplicateKeys(path, ReadBoundedFile(path, kMaxMachineFileBytes, "a machine file"));
   if (!root.is_object()) Fail(path, "the machine must be a JSON object");
-  CheckKeys(path, root, "the machine", {"controller", "master", "slave", "timing", "timer"});
+  CheckKeys(path, root, "the machine",
+            {"controller", "master", "slave", "secondary", "timing", "timer"});
   MachineConfig m;
   if (root.contains("controller")) m.controller = BoolAt(path, root, "the machine", "controller");
   m.master = ReadDrive(path, root, "master");
   m.slave = ReadDrive(path, root, "slave");
+  m.secondary = ReadSecondary(path, root);
   if (root.contains("timing")) ReadTiming(path, root.at("timing"), m);
   if (root.contains("timer")) ReadTimer(path, root.at("timer"), m);
   return m;

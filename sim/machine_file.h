@@ -3,7 +3,8 @@
 // {
 //   "controller": true,
 //   "master": { "identify": "example.hex", "rpm": 5400 },
-//   "slave": null
+//   "slave": null,
+//   "secondary": { "master": { "identify": "cd.hex", "packet": true } }
 // }
 //
 // See docs/simulated-pc.md for every key. Paths inside the file are taken

@@ -294,4 +294,121 @@ TEST_F(SimAta, IdentifyDriveReadsOnlyWhatDrqOffers) {
   EXPECT_EQ(m.ByteReads(kPortAtaStatus), 2u + 1u + 1u + 2u + 1u + 101u + 1u);
 }
 
+// The secondary channel decodes 0x170-0x177 and 0x376 and nothing else; a
+// reset there leaves the primary's drive alone.
+TEST_F(SimAta, SecondaryChannelDecodesItsOwnPorts) {
+  MachineConfig c = WithMaster(QuietDrive());
+  c.master->reset_busy = Milliseconds(20);
+  c.secondary = ChannelConfig{};
+  c.secondary->slave = QuietDrive();
+  Machine m(c);
+  m.OutByte(kPortAta2Control, kControlSrst);
+  EXPECT_EQ(m.InByte(0x177), 0x00) << "the secondary master is absent; its partner resets";
+  EXPECT_EQ(Status(m), kReady) << "the primary saw no reset";
+  m.OutByte(kPortAta2Control, 0x00);
+  m.OutByte(0x176, 0xB0);
+  m.Idle(Milliseconds(50));
+  EXPECT_EQ(m.InByte(0x177), kReady);
+  EXPECT_EQ(m.InByte(0x376), kReady);  // alternate status
+  m.OutByte(0x177, kCommandIdentify);
+  m.Idle(Milliseconds(50));
+  EXPECT_EQ(m.InByte(0x177), kReady | kStatusDrq);
+  EXPECT_EQ(m.InWord(0x170), c.secondary->slave->identify[0]);
+  EXPECT_EQ(m.WordReads(kPortAtaData), 0u);
+  EXPECT_EQ(Status(m), kReady);
+}
+
+TEST_F(SimAta, MissingSecondaryControllerFloats) {
+  MachineConfig with_off = WithMaster(QuietDrive());
+  with_off.secondary = ChannelConfig{.controller = false, .master = QuietDrive(), .slave = {}};
+  for (const MachineConfig& c : {WithMaster(QuietDrive()), with_off}) {
+    Machine m(c);
+    m.OutByte(kPortAta2Control, kControlSrst);
+    m.OutByte(kPortAta2Control, 0x00);
+    for (uint16_t port = 0x170; port <= 0x177; ++port) EXPECT_EQ(m.InByte(port), 0xFF) << port;
+    EXPECT_EQ(m.InByte(kPortAta2Control), 0xFF);
+    EXPECT_EQ(m.InWord(0x170), 0xFFFF);
+    EXPECT_EQ(Status(m), kReady);
+  }
+}
+
+DriveConfig PacketDrive() {
+  DriveConfig d = QuietDrive();
+  d.packet = true;
+  d.rpm = 5400;  // a packet device has no index sensor, whatever the spindle does
+  d.identify[0] = 0x85C0;
+  return d;
+}
+
+// The signature registers belong to each drive: a packet device and a disk
+// on one cable show their own after a reset.
+TEST_F(SimAta, EachDriveShowsItsOwnSignatureAfterAReset) {
+  MachineConfig c = WithMaster(PacketDrive());
+  c.slave = QuietDrive();
+  Machine m(c);
+  Reset(m);
+  m.Idle(Milliseconds(50));
+  const uint8_t expected[][4] = {{0x01, 0x01, 0x14, 0xEB}, {0x01, 0x01, 0x00, 0x00}};
+  for (unsigned drive = 0; drive < 2; ++drive) {
+    m.OutByte(kPortAtaDriveHead, drive == 0 ? 0xA0 : 0xB0);
+    for (unsigned reg = 0; reg < 4; ++reg) {
+      EXPECT_EQ(m.InByte(static_cast<uint16_t>(0x1F2 + reg)), expected[drive][reg])
+          << "drive " << drive << " register " << reg + 2;
+    }
+  }
+  // What the host writes there reaches both drives.
+  m.OutByte(kPortAtaCylinderLow, 0x5A);
+  m.OutByte(kPortAtaDriveHead, 0xA0);
+  EXPECT_EQ(m.InByte(kPortAtaCylinderLow), 0x5A);
+}
+
+TEST_F(SimAta, PacketDeviceRefusesIdentifyDeviceAndAnswersIdentifyPacketDevice) {
+  const DriveConfig d = PacketDrive();
+  Machine m(WithMaster(d));
+  Reset(m);
+  m.Idle(Milliseconds(50));
+  m.OutByte(kPortAtaCylinderLow, 0x00);  // the signature comes back with the refusal
+  m.OutByte(kPortAtaCommand, kCommandIdentify);
+  EXPECT_EQ(Status(m), kStatusDrdy | kStatusErr);
+  EXPECT_EQ(m.InByte(kPortAtaError), kErrorAbort);
+  EXPECT_EQ(m.InByte(kPortAtaCylinderLow), 0x14);
+  EXPECT_EQ(m.InByte(kPortAtaCylinderHigh), 0xEB);
+  m.OutByte(kPortAtaCommand, kCommandIdentifyPacket);
+  EXPECT_EQ(Status(m) & kStatusBsy, kStatusBsy);
+  m.Idle(Milliseconds(50));
+  const std::vector<uint16_t> words = Transfer(m);
+  EXPECT_EQ(words, std::vector<uint16_t>(d.identify.begin(), d.identify.end()));
+  EXPECT_EQ(Status(m), kReady);
+  // No index pulse in a whole second of polling.
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_EQ(Status(m) & kStatusIdx, 0) << i;
+    m.Idle(Milliseconds(1));
+  }
+}
+
+TEST_F(SimAta, DiskRefusesIdentifyPacketDevice) {
+  Machine m(WithMaster(QuietDrive()));
+  Reset(m);
+  m.Idle(Milliseconds(50));
+  m.OutByte(kPortAtaCommand, kCommandIdentifyPacket);
+  EXPECT_EQ(Status(m), kReady | kStatusErr);
+  EXPECT_EQ(m.InByte(kPortAtaError), kErrorAbort);
+  EXPECT_EQ(m.InByte(kPortAtaCylinderLow), 0x00);
+  EXPECT_EQ(m.InByte(kPortAtaCylinderHigh), 0x00);
+}
+
+// The identify faults of a packet device apply to IDENTIFY PACKET DEVICE.
+TEST_F(SimAta, PacketDeviceFaultsHitIdentifyPacketDevice) {
+  DriveConfig d = PacketDrive();
+  d.faults.error_during_identify = 0x24;
+  Machine m(WithMaster(d));
+  Reset(m);
+  m.Idle(Milliseconds(50));
+  m.OutByte(kPortAtaCommand, kCommandIdentifyPacket);
+  m.Idle(Milliseconds(50));
+  EXPECT_EQ(Status(m), kReady | kStatusErr);
+  EXPECT_EQ(m.InByte(kPortAtaError), 0x24);
+  EXPECT_TRUE(Transfer(m).empty());
+}
+
 }  // namespace

@@ -137,6 +137,26 @@ TEST_F(SimMachineFile, RpmMissingMeansNoPulses) {
   EXPECT_EQ(m.master->rpm, 0u);
 }
 
+TEST_F(SimMachineFile, SecondaryChannelAndPacketDevice) {
+  const MachineConfig m = LoadMachineFile(MachinesDir() / "dvd-on-secondary.json");
+  EXPECT_TRUE(m.master.has_value() && m.slave.has_value());
+  ASSERT_TRUE(m.secondary.has_value());
+  EXPECT_TRUE(m.secondary->controller);
+  ASSERT_TRUE(m.secondary->master.has_value());
+  EXPECT_TRUE(m.secondary->master->packet);
+  EXPECT_EQ(m.secondary->master->rpm, 0u);
+  EXPECT_EQ(m.secondary->master->identify[0], 0x85C0);
+  ASSERT_TRUE(m.secondary->slave.has_value());
+  EXPECT_FALSE(m.secondary->slave->packet);
+  EXPECT_EQ(m.secondary->slave->rpm, 7200u);
+  // Missing: no controller on the secondary channel.
+  EXPECT_FALSE(LoadMachineFile(MachinesDir() / "default.json").secondary.has_value());
+  Write("a.hex", HexText(256));
+  const MachineConfig off = LoadMachineFile(Write("m.json", R"({"secondary": {"controller": false}})"));
+  ASSERT_TRUE(off.secondary.has_value());
+  EXPECT_FALSE(off.secondary->controller);
+}
+
 struct BadFile {
   const char* name;
   const char* machine;     // contents of m.json; nullptr: no machine file at all
@@ -172,6 +192,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"not_an_object", "[1, 2]", nullptr, "m.json", "JSON object"},
         BadFile{"unknown_key", R"({"master": null, "slaev": null})", nullptr, "m.json", "\"slaev\""},
         BadFile{"wrong_type", R"({"controller": "yes"})", nullptr, "m.json", "true or false"},
+        BadFile{"unknown_key_in_secondary", R"({"secondary": {"maser": null}})", nullptr, "m.json",
+                "\"maser\" in \"secondary\""},
+        BadFile{"secondary_not_an_object", R"({"secondary": 1})", nullptr, "m.json",
+                "\"secondary\" must be an object"},
+        BadFile{"secondary_drive_error_named",
+                R"({"secondary": {"slave": {"identify": "d.hex", "rpm": "fast"}}})", "<good>",
+                "m.json", "\"rpm\" in \"secondary\" \"slave\""},
+        BadFile{"packet_not_a_bool", R"({"master": {"identify": "d.hex", "packet": 1}})", "<good>",
+                "m.json", "\"packet\" in \"master\" must be true or false"},
         BadFile{"negative_rpm", R"({"master": {"identify": "d.hex", "rpm": -1}})", "<good>", "m.json",
                 "\"rpm\""},
         BadFile{"free_port_reads", R"({"timing": {"port_read_ns": 0}})", nullptr, "m.json",
