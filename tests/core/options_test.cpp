@@ -140,7 +140,7 @@ TEST(ParseCommandTail, ReadsTheChannelLikeTheDriveNumber) {
     SCOPED_TRACE(std::string("tail \"") + c.tail + "\"");
     ResetOptions();
     LoadTail(c.tail);
-    ParseCommandTail();
+    EXPECT_FALSE(ParseCommandTail());  // no help asked
     EXPECT_EQ(Options.Channel, c.channel);
     EXPECT_EQ(Options.Disk, c.disk);
   }
