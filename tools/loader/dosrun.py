@@ -101,6 +101,8 @@ other argument, and every one after "--", goes to the program (/D1, -d1, /L).
                         screen: as a DOS screen shows them, in UTF-8;
                         auto: screen on a terminal, else raw (the default)
   --help                this text
+
+The program's own help: {tool} /?
 """
 
 
