@@ -17,7 +17,8 @@ HostCommandLine ParseHostCommandLine(const std::vector<std::string>& args) {
     }
     const size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    if (name == "--help" && equals == std::string::npos) {
+    if (name == "--help") {
+      if (equals != std::string::npos) line.problem = "--help takes no value";
       line.help = true;
       continue;
     }

@@ -181,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"MachineWithoutFile", {"/L", "--machine"}, "--machine needs a value"},
         Refused{"MachineEmpty", {"--machine="}, "--machine needs a file"},
         Refused{"MachineTwice", {"--machine", "a.json", "--machine", "b.json"}, "--machine is given twice"},
-        Refused{"OutputUnknown", {"--output", "tty"}, "--output: raw, screen or auto"}),
+        Refused{"OutputUnknown", {"--output", "tty"}, "--output: raw, screen or auto"},
+        Refused{"HelpWithAValue", {"--help=all"}, "--help takes no value"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------- command line
