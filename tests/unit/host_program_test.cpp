@@ -155,8 +155,10 @@ TEST_P(HostProgramRefuses, OneLineAndStatus2AtOnce) {
     EXPECT_TRUE(o.out.empty()) << o.out;
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
     EXPECT_NE(o.err.find(GetParam().blamed), std::string::npos) << o.err;
-    // A file read whole may take its limit in memory, nothing more.
-    EXPECT_LT(o.max_rss_kib, 64 * 1024);
+    // A refused file costs at most its limit (1 MiB) in memory; the bound
+    // leaves room for the sanitizers' own, while a file read without a
+    // limit (/dev/zero) passes it well within the 5 s the run may take.
+    EXPECT_LT(o.max_rss_kib, 256 * 1024);
     std::printf("[ figures  ] %-28s %s %6.3f s, %6ld KiB peak\n", GetParam().name, lang, o.seconds,
                 o.max_rss_kib);
   }
