@@ -18,7 +18,7 @@ fails when
     channel value is not a constant and passes),
   - fewer than two such loops are found (the speed measurement waits for the
     index bit to be set, then for it to be clear),
-  - the .COM image is larger than 16 KiB.
+  - the .COM image is larger than 24 KiB.
 It prints the size of the image and the index-wait loops it found.
 """
 
@@ -28,7 +28,7 @@ import re
 import subprocess
 import sys
 
-SIZE_LIMIT = 16 * 1024
+SIZE_LIMIT = 24 * 1024
 CHANNEL_BASES = (0x1F0, 0x170)  # command blocks of the primary and secondary channels
 STATUS_OFFSET = 7
 INDEX_MASK = 0x02

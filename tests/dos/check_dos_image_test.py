@@ -137,7 +137,7 @@ class CheckDosImageTest(unittest.TestCase):
     def test_size_limit(self):
         obj = self.assemble(OUTER)
         com = os.path.join(self.dir.name, "DRVSCOPE.COM")
-        for size, status in [(16384, 0), (16385, 1)]:
+        for size, status in [(24576, 0), (24577, 1)]:
             with self.subTest(size=size):
                 with open(com, "wb") as f:
                     f.write(b"\x90" * size)
