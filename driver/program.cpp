@@ -6,6 +6,7 @@
 #include "hw/ata.h"
 #include "hw/timer.h"
 #include "messages/catalogue.h"
+#include "report/identify_fields.h"
 #include "report/sections.h"
 
 namespace {
@@ -46,6 +47,13 @@ void ResetProgramState() {
   ResetOptions();
 }
 
+// A drive that answered leaves a non-zero byte 0. Some solid-state drives
+// leave word 0 at zero; under /X a model text counts as an answer too.
+bool DrivePresent() {
+  if (IdentifyByte(IdentifyBuffer, 0) != 0) return true;
+  return Options.Extended && ModelHasText(IdentifyBuffer);
+}
+
 }  // namespace
 
 void ReportDrive(uint8_t drive) {
@@ -66,12 +74,13 @@ void ReportDrive(uint8_t drive) {
     case kIdentified:
       if (Options.ListCodes) {
         ReportListing(IdentifyBuffer, Options.DumpSize);  // listed whatever the block holds
-      } else if (IdentifyByte(IdentifyBuffer, 0) == 0) {
+      } else if (!DrivePresent()) {
         Console.Put(MsgNotFound).Line();
         return;
       } else {
         Console.Put(MsgIdentDone).Line();
         ReportSummary(IdentifyBuffer, Options.SwapTextBytes);
+        if (Options.Extended) ReportExtended(IdentifyBuffer);
       }
       break;
   }

@@ -11,6 +11,8 @@ void ReportListing(const IdentifyBlock& block, uint16_t size);
 // The eight lines of the identification summary. With swap the text fields
 // are put in reading order, in texts of their own: the block is not changed.
 void ReportSummary(const IdentifyBlock& block, bool swap);
+// The extended identification (/X), after the summary.
+void ReportExtended(const IdentifyBlock& block);
 // Spindle speed of the drive selected last on the channel: the progress
 // text, the measurement and the result line.
 void ReportSpeed(const IdeChannel& channel);

@@ -1,0 +1,231 @@
+// The extended identification (/X): what a drive made after the mid-1990s
+// says about itself beyond the summary's CHS words. Every line prints from
+// the decoded fields; a line whose subject the drive does not report is
+// left out.
+#include "common/wide_arith.h"
+#include "messages/catalogue.h"
+#include "report/identify_fields.h"
+#include "report/sections.h"
+#include "report/value_line.h"
+
+namespace {
+
+void PrintNumberLine(const Message& label, uint64_t value) {
+  Text item;
+  TextClear(item);
+  TextPutDecimal(item, value);
+  ValueLine(label).Item(item).Close();
+}
+
+void PrintDeviceType(const DecodedIdentify& f) {
+  ValueLine line(MsgDeviceType);
+  switch (f.kind) {
+    case DeviceKind::kHardDisk:
+      line.Item(MsgHardDisk);
+      break;
+    case DeviceKind::kRemovable:
+      line.Item(MsgRemovableDisk);
+      break;
+    case DeviceKind::kCompactFlash:
+      line.Item(MsgCompactFlash);
+      break;
+    case DeviceKind::kNonAta: {
+      Text item;
+      TextClear(item);
+      TextPut(item, MsgNonAtaOpen);
+      TextPutHexWord(item, f.general);
+      TextPut(item, MsgNonAtaClose);
+      line.Item(item);
+      break;
+    }
+  }
+  line.Close();
+}
+
+// Bytes = user sectors x logical sector size; a product beyond 64 bits can
+// only come from nonsense in the block, and leaves the line out.
+void PrintCapacity(const DecodedIdentify& f) {
+  if (f.user_sectors == 0) return;
+  const U128 bytes = MultiplyWide(f.user_sectors, f.logical_sector_bytes);
+  if (bytes.high != 0) return;
+  Text item;
+  TextClear(item);
+  TextPutDecimal(item, bytes.low);
+  TextPut(item, MsgBytesOpen);
+  TextPutDecimal(item, bytes.low >> 20);
+  TextPut(item, MsgMegabytesClose);
+  ValueLine line(MsgCapacity);
+  line.Item(item);
+  TextClear(item);
+  TextPutDecimal(item, f.logical_sector_bytes);
+  TextPut(item, MsgBytesPerSector);
+  line.Item(item).Close();
+}
+
+void PrintSectorSize(const DecodedIdentify& f) {
+  Text item;
+  TextClear(item);
+  TextPutDecimal(item, f.logical_sector_bytes);
+  TextPut(item, MsgBytesLogical);
+  ValueLine line(MsgSectorSize);
+  line.Item(item);
+  TextClear(item);
+  TextPutDecimal(item, f.physical_sector_bytes);
+  TextPut(item, MsgBytesPhysical);
+  line.Item(item).Close();
+}
+
+void PrintCurrentGeometry(const DecodedIdentify& f) {
+  if (!f.current_valid) return;
+  Text item;
+  TextClear(item);
+  TextPutDecimal(item, f.current_cylinders);
+  TextPut(item, MsgCylinders);
+  TextPutDecimal(item, f.current_heads);
+  TextPut(item, MsgHeads);
+  TextPutDecimal(item, f.current_sectors);
+  TextPut(item, MsgSectors);
+  ValueLine(MsgCurrentGeometry).Item(item).Close();
+}
+
+void PrintBuffer(const DecodedIdentify& f) {
+  if (f.buffer_units == 0) return;
+  Text item;
+  TextClear(item);
+  TextPutDecimal(item, f.buffer_units >> 1);  // 512-byte units
+  TextPut(item, MsgKilobytes);
+  ValueLine(MsgBuffer).Item(item).Close();
+}
+
+// The numbers of the set bits of mask, ascending, blank-separated.
+void PutBitNumbers(ValueLine& line, uint16_t mask) {
+  for (uint8_t n = 0; n < 16; ++n) {
+    if ((mask & (1u << n)) == 0) continue;
+    Text item;
+    TextClear(item);
+    TextPutDecimal(item, n);
+    line.Item(item, ItemJoin::kBlank);
+  }
+}
+
+void PrintAtaVersions(const DecodedIdentify& f) {
+  if (f.ata_major_versions == 0) return;
+  ValueLine line(MsgAtaVersions);
+  PutBitNumbers(line, f.ata_major_versions);
+  line.Close();
+}
+
+void PrintPioModes(const DecodedIdentify& f) {
+  ValueLine line(MsgPioModes);
+  PutBitNumbers(line, f.pio_modes);
+  line.Close();
+}
+
+void PrintModes(const Message& label, const ModeSet& modes) {
+  ValueLine line(label);
+  if (modes.supported == 0) {
+    line.Item(MsgNoMode);
+  } else {
+    PutBitNumbers(line, modes.supported);
+  }
+  if (modes.active >= 0) {
+    Text item;
+    TextClear(item);
+    TextPut(item, MsgModeActiveOpen);
+    TextPutDecimal(item, static_cast<uint8_t>(modes.active));
+    TextPut(item, MsgModeActiveClose);
+    line.Item(item);
+  }
+  line.Close();
+}
+
+void PrintFeatures(const DecodedIdentify& f) {
+  if (f.features_supported == 0) return;
+  // In the order of FeatureBit.
+  static const Message* const kNames[kFeatureCount] = {
+      &MsgFeatureSmart,      &MsgFeatureSecurity,          &MsgFeaturePowerManagement,
+      &MsgFeatureWriteCache, &MsgFeatureLookAhead,         &MsgFeatureHostProtectedArea,
+      &MsgFeatureApm,        &MsgFeatureAam,               &MsgFeatureLba48,
+      &MsgFeatureTrim,
+  };
+  // Power management and TRIM have no enable bit.
+  constexpr uint16_t kWithoutState = kFeaturePowerManagement | kFeatureTrim;
+  ValueLine line(MsgFeatures);
+  for (uint8_t i = 0; i < kFeatureCount; ++i) {
+    const uint16_t bit = static_cast<uint16_t>(1u << i);
+    if ((f.features_supported & bit) == 0) continue;
+    Text item;
+    TextClear(item);
+    TextPut(item, *kNames[i]);
+    if (f.enabled_valid && (bit & kWithoutState) == 0) {
+      TextPut(item, (f.features_enabled & bit) != 0 ? MsgFeatureOn : MsgFeatureOff);
+    }
+    line.Item(item);
+  }
+  line.Close();
+}
+
+void PrintSecurity(const DecodedIdentify& f) {
+  if (!f.security_valid) return;
+  ValueLine(MsgSecurity)
+      .Item(f.security_enabled ? MsgSecurityEnabled : MsgSecurityNotEnabled)
+      .Item(f.security_locked ? MsgSecurityLocked : MsgSecurityNotLocked)
+      .Item(f.security_frozen ? MsgSecurityFrozen : MsgSecurityNotFrozen)
+      .Close();
+}
+
+// Word 217: 1 for a device that does not rotate, 0401h-FFFEh a nominal
+// rate in rpm; 0 (not reported) and the reserved values leave the line out.
+constexpr uint16_t kRotationNone = 0x0001;
+constexpr uint16_t kRotationFirstRate = 0x0401;
+constexpr uint16_t kRotationLastRate = 0xFFFE;
+
+void PrintNominalSpeed(const DecodedIdentify& f) {
+  if (f.rotation_rate == kRotationNone) {
+    ValueLine(MsgNominalSpeed).Item(MsgSolidState).Close();
+  } else if (f.rotation_rate >= kRotationFirstRate && f.rotation_rate <= kRotationLastRate) {
+    Text item;
+    TextClear(item);
+    TextPutDecimal(item, f.rotation_rate);
+    TextPut(item, MsgRpm);
+    ValueLine(MsgNominalSpeed).Item(item).Close();
+  }
+}
+
+void PrintWorldWideName(const DecodedIdentify& f) {
+  if (!f.wwn_valid) return;
+  Text item;
+  TextClear(item);
+  for (uint16_t word : f.wwn) TextPutHexWord(item, word);
+  ValueLine(MsgWorldWideName).Item(item).Close();
+}
+
+void PrintChecksum(const DecodedIdentify& f) {
+  const Message& value = f.checksum == ChecksumState::kCorrect ? MsgChecksumCorrect
+                         : f.checksum == ChecksumState::kWrong ? MsgChecksumWrong
+                                                               : MsgChecksumAbsent;
+  ValueLine(MsgChecksum).Item(value).Close();
+}
+
+}  // namespace
+
+void ReportExtended(const IdentifyBlock& block) {
+  DecodedIdentify f;
+  DecodeIdentify(block, f);
+  PrintDeviceType(f);
+  if (f.lba28_valid) PrintNumberLine(MsgLba28Sectors, f.lba28_sectors);
+  if (f.lba48_valid) PrintNumberLine(MsgLba48Sectors, f.lba48_sectors);
+  PrintCapacity(f);
+  PrintSectorSize(f);
+  PrintCurrentGeometry(f);
+  PrintBuffer(f);
+  PrintAtaVersions(f);
+  PrintPioModes(f);
+  PrintModes(MsgMultiwordDma, f.multiword_dma);
+  if (f.ultra_dma_valid) PrintModes(MsgUltraDma, f.ultra_dma);
+  PrintFeatures(f);
+  PrintSecurity(f);
+  PrintNominalSpeed(f);
+  PrintWorldWideName(f);
+  PrintChecksum(f);
+}

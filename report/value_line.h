@@ -1,0 +1,39 @@
+// Lines of the extended report: "  label : value", the label padded so that
+// the colons line up with the summary's. A value too long for one line of
+// an 80-column screen goes on continuation lines that start under the
+// value, broken between its items.
+#pragma once
+#include <stdint.h>
+
+#include "common/text.h"
+
+// The last column a line may fill: column 80 would make the DOS console
+// wrap before the CR LF and leave an empty line.
+inline constexpr uint8_t kScreenLineWidth = 79;
+
+enum class ItemJoin : uint8_t {
+  kComma,  // ", " between items; the comma stays at the end of a broken line
+  kBlank,  // " " between items
+};
+
+class ValueLine {
+ public:
+  // Writes the label, which carries its padding, colon and blank.
+  explicit ValueLine(const Message& label);
+  // Writes one item, after the join when it is not the first item.
+  ValueLine& Item(const Text& item, ItemJoin join = ItemJoin::kComma);
+  ValueLine& Item(const Message& item, ItemJoin join = ItemJoin::kComma);
+  // Ends the line with CR LF.
+  void Close();
+
+ private:
+  uint8_t indent_;
+  uint8_t column_;  // characters on the current line so far
+  bool first_;
+};
+
+// Building one item: the text grows by a message, a decimal number or four
+// hexadecimal digits.
+void TextPut(Text& text, const Message& message);
+void TextPutDecimal(Text& text, uint64_t value);
+void TextPutHexWord(Text& text, uint16_t value);
