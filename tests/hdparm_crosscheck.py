@@ -1,52 +1,179 @@
 #!/usr/bin/env python3
-"""A drive's identify data decoded two ways: by drvscope-en (through a machine
-file holding the dump in `hdparm --Istdout` text form) and by `hdparm --Istdin`.
-The geometry, capacity in MiB, cache, serial number, firmware and model must
-agree. The dump is the answer of QEMU's emulated IDE disk, taken with /L512."""
+"""Identify data decoded two ways: by drvscope-en with /X (on a simulated PC
+whose master answers with the identify file) and by `hdparm --Istdin`.
+
+Usage: hdparm_crosscheck.py DRVSCOPE-EN IDENTIFY-FILE...
+
+Every field that both print must agree: the text fields and geometry of the
+summary, and of the extended block the LBA28 and LBA48 sectors, the capacity
+in MiB, the logical and physical sector sizes, the buffer, the ATA major
+versions, the PIO, multiword DMA and Ultra DMA modes with the active one, the
+nominal rotation rate, the world wide name and the checksum. A field that one
+of them prints and the other leaves out is a mismatch too, so the validity
+rules (word 53, word 83, word 87, word 106, word 217, word 255) are checked
+as well as the values."""
+import json
+import os
 import re
+import shutil
 import subprocess
 import sys
-
-drvscope, machine, dump = sys.argv[1:4]
-
-ours = subprocess.run([drvscope, "--machine", machine, "/D0"], capture_output=True, check=True)
-text = ours.stdout.decode("cp437")
+import tempfile
 
 
-def field(label):
-    m = re.search(r"  %s +: (.*)\r\n" % re.escape(label), text)
-    if not m:
-        sys.exit("no %r line in drvscope's output:\n%s" % (label, text))
-    return m.group(1)
+def words_of(path):
+    text = open(path, "rb").read()
+    try:
+        words = [int(w, 16) for w in text.decode("ascii").split()]
+        if len(words) == 256:
+            return words
+    except (UnicodeDecodeError, ValueError):
+        pass
+    return [text[2 * k] | text[2 * k + 1] << 8 for k in range(256)]
 
 
-with open(dump, "rb") as f:
-    theirs = subprocess.run(["hdparm", "--Istdin"], stdin=f, capture_output=True, check=True)
-hd = theirs.stdout.decode("ascii", "replace")
+def run_drvscope(drvscope, identify):
+    with tempfile.TemporaryDirectory() as tmp:
+        shutil.copy(identify, os.path.join(tmp, "drive.hex"))
+        machine = os.path.join(tmp, "machine.json")
+        with open(machine, "w") as f:
+            json.dump({"controller": True, "master": {"identify": "drive.hex"}, "slave": None}, f)
+        out = subprocess.run([drvscope, "--machine", machine, "--output", "raw", "/D0", "/X"],
+                             capture_output=True, check=True)
+    text = out.stdout.decode("cp437")
+    # Continuation lines belong to the line above.
+    fields = {}
+    last = None
+    for line in text.split("\r\n"):
+        m = re.match(r"  (\S.*?) +: (.*)$", line)
+        if m:
+            last = m.group(1)
+            fields[last] = m.group(2)
+        elif last and line.startswith(" " * 24) and line.strip():
+            fields[last] += " " + line.strip()
+        else:
+            last = None
+    return text, fields
 
 
-def hd_field(pattern):
-    m = re.search(pattern, hd)
-    if not m:
-        sys.exit("hdparm printed no %r:\n%s" % (pattern, hd))
-    return m.group(1).strip()
+class Check:
+    def __init__(self, name):
+        self.name = name
+        self.failed = False
+
+    def same(self, what, got, want):
+        ok = got == want
+        self.failed |= not ok
+        print("  %-16s drvscope %-34r hdparm %-34r %s" % (what, got, want, "ok" if ok else "MISMATCH"))
 
 
-checks = [
-    ("model", field("Model"), hd_field(r"Model Number:\s*(.*)")),
-    ("serial", field("Serial number"), hd_field(r"Serial Number:\s*(.*)")),
-    ("firmware", field("Reference"), hd_field(r"Firmware Revision:\s*(.*)")),
-    ("geometry", field("Physical geometry"),
-     "%s cylinders, %s heads, %s sectors." % (hd_field(r"cylinders\s+(\d+)"),
-                                              hd_field(r"heads\s+(\d+)"),
-                                              hd_field(r"sectors/track\s+(\d+)"))),
-    ("MiB", re.search(r"\((\d+) MB\)", field("Formated capacity")).group(1),
-     hd_field(r"device size with M = 1024\*1024:\s*(\d+) MBytes")),
-    ("cache", field("Cache memory"), hd_field(r"cache/buffer size\s*=\s*(\d+) KBytes") + " KB"),
-]
-failed = False
-for name, got, want in checks:
-    status = "ok" if got == want else "MISMATCH"
-    failed |= got != want
-    print("%-9s drvscope %-40r hdparm %-40r %s" % (name, got, want, status))
-sys.exit(1 if failed else 0)
+def crosscheck(drvscope, identify):
+    words = words_of(identify)
+    text, ours = run_drvscope(drvscope, identify)
+    with open(identify, "rb") as f:
+        hd = subprocess.run(["hdparm", "--Istdin"], stdin=f, capture_output=True,
+                            check=True).stdout.decode("ascii", "replace")
+
+    def hd_field(pattern):
+        m = re.search(pattern, hd)
+        return m.group(1).strip() if m else None
+
+    c = Check(os.path.basename(identify))
+    print(c.name)
+    # hdparm keeps a run of blanks inside a text; TrimText makes it one.
+    hd_model = hd_field(r"Model Number:\s*(.*)")
+    c.same("model", ours.get("Model"), re.sub(" +", " ", hd_model) if hd_model else None)
+    c.same("serial", ours.get("Serial number"), hd_field(r"Serial Number:\s*(.*)"))
+    c.same("firmware", ours.get("Reference"), hd_field(r"Firmware Revision:\s*(.*)"))
+    c.same("geometry", ours.get("Physical geometry"),
+           "%s cylinders, %s heads, %s sectors." % (hd_field(r"cylinders\s+(\d+)"),
+                                                    hd_field(r"heads\s+(\d+)"),
+                                                    hd_field(r"sectors/track\s+(\d+)")))
+    # The summary's capacity and cache follow word 5; they can agree with
+    # hdparm only for a drive that fills word 5 with 512 and has no LBA.
+    if words[5] == 512 and not words[49] & 0x0200:
+        c.same("summary MiB", re.search(r"\((\d+) MB\)", ours["Formated capacity"]).group(1),
+               hd_field(r"device size with M = 1024\*1024:\s*(\d+) MBytes"))
+
+    current = ours.get("Current geometry")
+    hd_current = None
+    if hd_field(r"CHS current addressable sectors:\s*(\d+)") is not None:
+        hd_current = "%s cylinders, %s heads, %s sectors." % tuple(
+            hd_field(r"%s\s+\d+\s+(\d+)" % k) for k in ("cylinders", "heads", "sectors/track"))
+    c.same("current CHS", current, hd_current)
+    c.same("LBA28 sectors", ours.get("LBA28 sectors"),
+           hd_field(r"LBA    user addressable sectors:\s*(\d+)"))
+    c.same("LBA48 sectors", ours.get("LBA48 sectors"),
+           hd_field(r"LBA48  user addressable sectors:\s*(\d+)"))
+    capacity = ours.get("Capacity")
+    c.same("capacity MiB", re.search(r"\((\d+) MB\)", capacity).group(1) if capacity else None,
+           hd_field(r"device size with M = 1024\*1024:\s*(\d+) MBytes"))
+
+    sizes = re.match(r"(\d+) bytes logical, (\d+) bytes physical", ours["Sector size"]).groups()
+    both = hd_field(r"Logical/Physical Sector size:\s*(\d+) bytes")
+    hd_sizes = (both, both) if both else (hd_field(r"Logical  Sector size:\s*(\d+) bytes"),
+                                          hd_field(r"Physical Sector size:\s*(\d+) bytes"))
+    c.same("sector sizes", sizes, hd_sizes)
+    buffer = ours.get("Buffer")
+    c.same("buffer KiB", buffer[:-3] if buffer else None,
+           hd_field(r"cache/buffer size\s*=\s*(\d+) KBytes"))
+
+    # hdparm names the highest versions and leaves out the oldest ones, so
+    # its list must be the top of ours.
+    versions = ours.get("ATA versions", "").split()
+    hd_versions = (hd_field(r"Supported:\s*([\d ]+)") or "").split()
+    c.same("ATA versions", versions[len(versions) - len(hd_versions):][::-1], hd_versions)
+
+    dma = hd_field(r"DMA: (.*)") or ""
+    pio = hd_field(r"PIO: (.*)") or ""
+    c.same("PIO modes", ours.get("PIO modes"), " ".join(re.findall(r"pio(\d)", pio)))
+
+    def modes(kind, line):
+        supported = " ".join(re.findall(r"%s(\d)" % kind, dma))
+        active = re.findall(r"\*%s(\d)" % kind, dma)
+        if not supported:
+            return "none" if kind == "mdma" else None
+        return supported + (", mode %s active" % active[0] if active else "")
+
+    c.same("multiword DMA", ours.get("Multiword DMA"), modes("mdma", dma))
+    c.same("Ultra DMA", ours.get("Ultra DMA"), modes("udma", dma))
+
+    rate = hd_field(r"Nominal Media Rotation Rate:\s*(.*)")
+    want_rate = None
+    if rate == "Solid State Device":
+        want_rate = "non-rotating (solid state)"
+    elif rate is not None:
+        want_rate = rate + " rpm"
+    c.same("rotation rate", ours.get("Nominal speed"), want_rate)
+    wwn = hd_field(r"WWN Device Identifier:\s*([0-9a-fA-F]+)")
+    c.same("WWN", ours.get("World wide name"), wwn.upper() if wwn else None)
+
+    if "Integrity word not set" in hd:
+        want_sum = "not provided"
+    elif re.search(r"Checksum: correct", hd):
+        want_sum = "correct"
+    elif re.search(r"Checksum: incorrect", hd):
+        want_sum = "wrong"
+    else:
+        # Silent on a drive that names no ATA version: no signature either.
+        want_sum = "not provided" if words[255] & 0xFF != 0xA5 else "?"
+    c.same("checksum", ours.get("Checksum"), want_sum)
+
+    too_long = [line for line in text.split("\r\n") if len(line.rstrip("\x08")) > 79
+                and "\x08" not in line]
+    c.same("lines over 79", too_long, [])
+    return not c.failed
+
+
+def main():
+    drvscope = sys.argv[1]
+    files = sys.argv[2:]
+    if not files:
+        sys.exit("no identify file given")
+    results = [crosscheck(drvscope, f) for f in files]
+    print("%d identify files, %d agree with hdparm" % (len(results), sum(results)))
+    sys.exit(0 if all(results) else 1)
+
+
+if __name__ == "__main__":
+    main()
