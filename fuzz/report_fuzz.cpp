@@ -1,5 +1,5 @@
-// Fuzz target: the identification summary and the identify-block listing
-// on any identify block, with any options.
+// Fuzz target: the identification summary, the extended block (/X) and the
+// identify-block listing on any identify block, with any options.
 //
 // Input: the 512 bytes of the block (missing bytes are 0), then a command
 // tail of up to 255 characters, run through the parser. The output is
@@ -96,6 +96,46 @@ std::string ExpectedSummary(const uint8_t block[512], bool swap) {
   return out;
 }
 
+// What must hold of the extended block whatever the identify data: every
+// line is a known label in the block's order (each at most once) or a
+// continuation under the value column, at most 79 characters of printable
+// bytes, ended by CR LF; the device type, sector size, PIO, multiword DMA
+// and checksum lines are always there.
+void CheckExtendedBlock(const std::string& output) {
+  const Message* const kLabels[] = {
+      &MsgDeviceType, &MsgLba28Sectors, &MsgLba48Sectors, &MsgCapacity,    &MsgSectorSize,
+      &MsgCurrentGeometry, &MsgBuffer,  &MsgAtaVersions,  &MsgPioModes,    &MsgMultiwordDma,
+      &MsgUltraDma,   &MsgFeatures,     &MsgSecurity,     &MsgNominalSpeed, &MsgWorldWideName,
+      &MsgChecksum,
+  };
+  constexpr size_t kLabelCount = sizeof kLabels / sizeof kLabels[0];
+  const size_t indent = MsgDeviceType.length;
+  CheckLineEnds(output);
+  size_t next_label = 0;
+  bool seen_always[5] = {};
+  for (size_t start = 0; start < output.size();) {
+    const size_t end = output.find("\r\n", start);
+    const std::string line = output.substr(start, end - start);
+    start = end + 2;
+    FuzzCheck(line.size() <= 79, "an extended line is longer than 79 characters");
+    for (unsigned char c : line) FuzzCheck(c >= 0x20 && c != 0x7F, "a control code in the block");
+    if (line.compare(0, indent, std::string(indent, ' ')) == 0) {
+      FuzzCheck(next_label != 0 && line.size() > indent && line[indent] != ' ',
+                "a continuation line without its label line or value");
+      continue;
+    }
+    size_t i = next_label;
+    while (i < kLabelCount && line.compare(0, kLabels[i]->length, M(*kLabels[i])) != 0) ++i;
+    FuzzCheck(i < kLabelCount, "an extended line with an unknown label, or out of order");
+    FuzzCheck(line.size() > kLabels[i]->length, "an extended line without a value");
+    const Message* always[] = {&MsgDeviceType, &MsgSectorSize, &MsgPioModes, &MsgMultiwordDma,
+                               &MsgChecksum};
+    for (size_t a = 0; a < 5; ++a) seen_always[a] |= kLabels[i] == always[a];
+    next_label = i + 1;
+  }
+  for (bool seen : seen_always) FuzzCheck(seen, "an extended line that is always there is missing");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -131,6 +171,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     expected = ExpectedSummary(block, Options.SwapTextBytes);
   }
   Console.Finish();
+  if (Options.Extended && !Options.ListCodes) {
+    // The block follows the summary: it is checked on its own.
+    const size_t summary_size = console.Bytes().size();
+    ReportExtended(IdentifyBuffer);
+    Console.Finish();
+    CheckExtendedBlock(console.Bytes().substr(summary_size));
+    expected += console.Bytes().substr(summary_size);
+  }
   FuzzCheck(std::memcmp(&as_read, &IdentifyBuffer, sizeof as_read) == 0,
             "a report section changed the identify block");
   FuzzCheck(Console.Error() == 0, "a write to the captured output failed");

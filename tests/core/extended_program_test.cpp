@@ -1,0 +1,105 @@
+// The whole program with /X: where the extended block stands, the presence
+// rule it brings, and /L taking precedence.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "expected_output.h"
+#include "messages/catalogue.h"
+#include "platform/sim/runner.h"
+#include "sim/identify_block.h"
+#include "sim/machine_config.h"
+
+namespace {
+
+std::string MaskSpeed(const std::string& output) {
+  return std::regex_replace(output, std::regex("\b([0-9]+)" + std::string(" ")), "\bN ");
+}
+
+// The extended block of the example drive, which fills only the words of
+// the summary.
+std::string ExampleBlock() {
+  return InThisBuild(
+      "  Device type         : hard disk\r\n"
+      "  Capacity            : 528482304 bytes (504 MB), 512 bytes per sector\r\n"
+      "  Sector size         : 512 bytes logical, 512 bytes physical\r\n"
+      "  Buffer              : 128 KB\r\n"
+      "  PIO modes           : 0\r\n"
+      "  Multiword DMA       : none\r\n"
+      "  Checksum            : not provided\r\n",
+      "  Type de p\x82riph\x82rique  : disque dur\r\n"
+      "  Capacit\x82              : 528482304 octets (504 Mo), 512 octets par secteur\r\n"
+      "  Taille de secteur     : 512 octets logiques, 512 octets physiques\r\n"
+      "  Tampon                : 128 Ko\r\n"
+      "  Modes PIO             : 0\r\n"
+      "  DMA multimot          : aucun\r\n"
+      "  Somme de contr\x93le     : absente\r\n");
+}
+
+TEST(ExtendedProgram, BlockStandsBetweenTheSummaryAndTheSpeed) {
+  for (const char* arg : {"/X", "/x"}) {
+    const RunResult r = RunProgram(DefaultMachine(), {arg});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(MaskSpeed(r.output), Banner() + Header(0) + IdentifiedSummary() + ExampleBlock() +
+                                       SpeedMeasured() + "\r\n" + Header(1) + NotFound())
+        << arg;
+  }
+}
+
+TEST(ExtendedProgram, XAddsOnlyTheBlockToAnyOtherOptions) {
+  for (const char* options : {"/D0/I", "/D1", "/D0"}) {
+    SCOPED_TRACE(options);
+    std::string expected = MaskSpeed(RunProgram(DefaultMachine(), {options}).output);
+    const size_t speed = expected.find(M(MsgSpeed));
+    if (speed != std::string::npos) expected.insert(speed, ExampleBlock());
+    EXPECT_EQ(MaskSpeed(RunProgram(DefaultMachine(), {options, "/X"}).output), expected);
+  }
+}
+
+// English build only: registered in that build's list alone.
+#if !(defined(DRVSCOPE_FRENCH) && DRVSCOPE_FRENCH)
+TEST(ExtendedProgram, EnglishBuildTakesDashX) {
+  const RunResult r = RunProgram(DefaultMachine(), {"-x", "-d0"});
+  EXPECT_EQ(MaskSpeed(r.output), Banner() + Header(0) + IdentifiedSummary() + ExampleBlock() +
+                                     SpeedMeasured() + "\r\n");
+}
+#endif
+
+// A solid-state drive that leaves word 0 at zero but names itself.
+MachineConfig WordZeroDrive(const char* model) {
+  MachineConfig m = DefaultMachine();
+  IdentifyFields fields;
+  fields.model = model;
+  m.master->identify = BuildIdentifyBlock(fields);
+  return m;
+}
+
+TEST(ExtendedProgram, UnderXAModelTextMakesAWordZeroDrivePresent) {
+  const RunResult plain = RunProgram(WordZeroDrive("SSD 64GB"), {"/D0"});
+  EXPECT_EQ(MaskSpeed(plain.output), Banner() + Header(0) + NotFound() + "\r\n");
+
+  const RunResult extended = RunProgram(WordZeroDrive("SSD 64GB"), {"/D0", "/X"});
+  const std::string out = MaskSpeed(extended.output);
+  const std::string start = Banner() + Header(0) + M(MsgIdentDone) + "\r\n" + M(MsgGeometry);
+  EXPECT_EQ(out.substr(0, start.size()), start);
+  EXPECT_NE(out.find(M(MsgModel) + "SSD 64GB\r\n"), std::string::npos);
+  EXPECT_NE(out.find(M(MsgDeviceType)), std::string::npos);
+  EXPECT_EQ(out.substr(out.size() - SpeedMeasured().size() - 2), SpeedMeasured() + "\r\n");
+
+  // Blanks alone are no model text.
+  const RunResult blank = RunProgram(WordZeroDrive(""), {"/D0", "/X"});
+  EXPECT_EQ(MaskSpeed(blank.output), Banner() + Header(0) + NotFound() + "\r\n");
+}
+
+TEST(ExtendedProgram, ListingIsTheSameWithX) {
+  const RunResult listed = RunProgram(DefaultMachine(), {"/L64"});
+  const RunResult both = RunProgram(DefaultMachine(), {"/L64", "/X"});
+  EXPECT_EQ(both.output, listed.output);
+  // Also for a word-zero drive: the listing has no presence test at all.
+  EXPECT_EQ(RunProgram(WordZeroDrive("SSD"), {"/X/L16"}).output,
+            RunProgram(WordZeroDrive("SSD"), {"/L16"}).output);
+}
+
+}  // namespace

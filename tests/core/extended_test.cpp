@@ -1,0 +1,271 @@
+// The extended identification (/X): every line with the rule that prints
+// it or leaves it out, the line breaks, and blocks of nonsense.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "expected_output.h"
+#include "report/sections.h"
+#include "report/value_line.h"
+#include "sim/identify_block.h"
+#include "sim/machine_config.h"
+
+namespace {
+
+std::string Block(const IdentifyWords& words) {
+  IdentifyBlock block;
+  for (int i = 0; i < 256; ++i) block.words[i] = words[i];
+  return CaptureOutput([&] { ReportExtended(block); });
+}
+
+void Seal(IdentifyWords& w) {
+  unsigned sum = 0xA5;
+  for (int k = 0; k < 255; ++k) sum += (w[k] & 0xFF) + (w[k] >> 8);
+  w[255] = static_cast<uint16_t>(((0x100 - (sum & 0xFF)) & 0xFF) << 8 | 0xA5);
+}
+
+// A 3 TiB drive of today: 4096-byte physical sectors, 7200 rpm, a world
+// wide name and a correct checksum (tests/machines/lba48-3tib-4k-physical.hex).
+IdentifyWords ModernDrive() {
+  IdentifyFields fields;
+  fields.general = 0x0040;
+  fields.cylinders = 16383;
+  fields.heads = 16;
+  fields.sectors = 63;
+  fields.serial = "      EX3T0000000042";
+  fields.buffer_sectors = 0x4000;
+  fields.firmware = "80.00A80";
+  fields.model = "EXAMPLE 3TB 4K DRIVE";
+  IdentifyWords w = BuildIdentifyBlock(fields);
+  const std::pair<int, uint16_t> words[] = {
+      {47, 0x8010},  {49, 0x0F00},  {50, 0x4000},  {51, 0x0200}, {53, 0x0007}, {54, 16383},
+      {55, 16},      {56, 63},      {57, 0xFC10},  {58, 0x00FB}, {60, 0xFFFF}, {61, 0x0FFF},
+      {63, 0x0407},  {64, 0x0003},  {65, 120},     {66, 120},    {67, 120},    {68, 120},
+      {80, 0x01F0},  {81, 0x0028},  {82, 0x046B},  {83, 0x7608}, {84, 0x4163}, {85, 0x0069},
+      {86, 0x3408},  {87, 0x4163},  {88, 0x207F},  {93, 0x603F}, {101, 0x8000}, {102, 0x0001},
+      {106, 0x6003}, {108, 0x5000}, {109, 0xC500}, {110, 0x1234}, {111, 0x5678}, {128, 0x0009},
+      {217, 7200},
+  };
+  for (const auto& [k, v] : words) w[k] = v;
+  Seal(w);
+  return w;
+}
+
+TEST(Extended, ModernDriveWholeBlock) {
+  const std::string expected = InThisBuild(
+      "  Device type         : hard disk\r\n"
+      "  LBA28 sectors       : 268435455\r\n"
+      "  LBA48 sectors       : 6442450944\r\n"
+      "  Capacity            : 3298534883328 bytes (3145728 MB), 512 bytes per sector\r\n"
+      "  Sector size         : 512 bytes logical, 4096 bytes physical\r\n"
+      "  Current geometry    : 16383 cylinders, 16 heads, 63 sectors.\r\n"
+      "  Buffer              : 8192 KB\r\n"
+      "  ATA versions        : 4 5 6 7 8\r\n"
+      "  PIO modes           : 0 1 2 3 4\r\n"
+      "  Multiword DMA       : 0 1 2, mode 2 active\r\n"
+      "  Ultra DMA           : 0 1 2 3 4 5 6, mode 5 active\r\n"
+      "  Features            : SMART on, security off, power management,\r\n"
+      "                        write cache on, look-ahead on, host protected area off,\r\n"
+      "                        APM on, AAM off, 48-bit addressing on\r\n"
+      "  Security            : not enabled, not locked, frozen\r\n"
+      "  Nominal speed       : 7200 rpm\r\n"
+      "  World wide name     : 5000C50012345678\r\n"
+      "  Checksum            : correct\r\n",
+      "  Type de p\x82riph\x82rique  : disque dur\r\n"
+      "  Secteurs LBA28        : 268435455\r\n"
+      "  Secteurs LBA48        : 6442450944\r\n"
+      "  Capacit\x82              : 3298534883328 octets (3145728 Mo),\r\n"
+      "                          512 octets par secteur\r\n"
+      "  Taille de secteur     : 512 octets logiques, 4096 octets physiques\r\n"
+      "  G\x82om\x82trie courante    : 16383 cylindres, 16 t\x88tes, 63 secteurs.\r\n"
+      "  Tampon                : 8192 Ko\r\n"
+      "  Versions ATA          : 4 5 6 7 8\r\n"
+      "  Modes PIO             : 0 1 2 3 4\r\n"
+      "  DMA multimot          : 0 1 2, mode 2 actif\r\n"
+      "  Ultra DMA             : 0 1 2 3 4 5 6, mode 5 actif\r\n"
+      "  Fonctions             : SMART en service, s\x82" "curit\x82 hors service,\r\n"
+      "                          gestion d'\x82nergie, cache d'\x82" "criture en service,\r\n"
+      "                          lecture anticip\x82" "e en service,\r\n"
+      "                          zone prot\x82g\x82" "e (HPA) hors service, APM en service,\r\n"
+      "                          AAM hors service, adressage 48 bits en service\r\n"
+      "  S\x82" "curit\x82              : non activ\x82" "e, non verrouill\x82" "e, gel\x82" "e\r\n"
+      "  Vitesse nominale      : 7200 tr/mn\r\n"
+      "  Nom mondial (WWN)     : 5000C50012345678\r\n"
+      "  Somme de contr\x93le     : correcte\r\n");
+  EXPECT_EQ(Block(ModernDrive()), expected);
+}
+
+// The value of the line whose label starts with `label`, its continuation
+// lines joined by one blank (English labels; the French build is checked by
+// the whole-block tests), or "-" when the line is left out.
+std::string Value(const std::vector<std::string>& lines, const std::string& label) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].compare(2, label.size(), label) != 0) continue;
+    std::string value = lines[i].substr(24);
+    while (i + 1 < lines.size() && lines[i + 1].compare(0, 24, std::string(24, ' ')) == 0) {
+      value += " " + lines[++i].substr(24);
+    }
+    return value;
+  }
+  return "-";
+}
+
+struct RuleCase {
+  const char* name;
+  std::vector<std::pair<int, uint16_t>> words;  // changed words of the modern drive
+  const char* label;
+  const char* value;  // "-" when the line is left out
+};
+
+// English build only (English labels and values): registered in that
+// build's list alone; the French block is checked whole.
+#if !(defined(DRVSCOPE_FRENCH) && DRVSCOPE_FRENCH)
+const RuleCase kRuleCases[] = {
+    {"Word53Clear_NoCurrentGeometry", {{53, 0x0000}}, "Current geometry", "-"},
+    {"Word53Clear_NoUltraDma", {{53, 0x0000}}, "Ultra DMA", "-"},
+    {"Word53Clear_PioFromWord51", {{53, 0x0000}, {51, 0x0100}}, "PIO modes", "0 1"},
+    {"Word51AboveMode2", {{53, 0x0000}, {51, 0x0500}}, "PIO modes", "0 1 2"},
+    {"Word64Mode3Only", {{64, 0x0001}}, "PIO modes", "0 1 2 3"},
+    {"Word83NotValid_NoLba48", {{83, 0x3608}}, "LBA48 sectors", "-"},
+    {"Word83NotValid_CapacityFromLba28", {{83, 0x3608}}, "Capacity",
+     "137438952960 bytes (131071 MB), 512 bytes per sector"},
+    {"Word83NotValid_FeaturesOfWord82Gone", {{83, 0x8608}}, "Features", "-"},
+    {"Word87NotValid_FeaturesWithoutState", {{87, 0x0163}, {83, 0x4008}}, "Features",
+     "SMART, security, power management, write cache, look-ahead, host protected area, APM"},
+    {"Word87NotValid_NoWorldWideName", {{87, 0x0163}}, "World wide name", "-"},
+    {"NoLba_CapacityFromCurrentChs", {{49, 0x0000}, {83, 0x4000}, {57, 0x0000}, {58, 0x0010}},
+     "Capacity", "536870912 bytes (512 MB), 512 bytes per sector"},
+    {"NoLbaNoCurrent_CapacityFromDefaultChs", {{49, 0x0000}, {83, 0x4000}, {53, 0}}, "Capacity",
+     "8455200768 bytes (8063 MB), 512 bytes per sector"},
+    {"Word106Logical4096", {{106, 0x7000}, {117, 2048}}, "Capacity",
+     "26388279066624 bytes (25165824 MB), 4096 bytes per sector"},
+    {"Word106NotValid", {{106, 0x2003}}, "Sector size", "512 bytes logical, 512 bytes physical"},
+    {"Word217SolidState", {{217, 0x0001}}, "Nominal speed", "non-rotating (solid state)"},
+    {"Word217Zero", {{217, 0x0000}}, "Nominal speed", "-"},
+    {"Word217Reserved", {{217, 0x0400}}, "Nominal speed", "-"},
+    {"Word217Lowest", {{217, 0x0401}}, "Nominal speed", "1025 rpm"},
+    {"Word217AllOnes", {{217, 0xFFFF}}, "Nominal speed", "-"},
+    {"Word80AllOnes", {{80, 0xFFFF}}, "ATA versions", "-"},
+    {"Word80Versions1To14", {{80, 0x7FFE}}, "ATA versions", "1 2 3 4 5 6 7 8 9 10 11 12 13 14"},
+    {"Word21Zero", {{21, 0x0000}}, "Buffer", "-"},
+    {"Word63None", {{63, 0x0000}}, "Multiword DMA", "none"},
+    {"Word128NotSupported", {{128, 0x000E}}, "Security", "-"},
+    {"Word128AllSet", {{128, 0x000F}}, "Security", "enabled, locked, frozen"},
+    {"Word255NoSignature", {{255, 0x0000}}, "Checksum", "not provided"},
+    {"Word255Wrong", {{255, 0x01A5}}, "Checksum", "wrong"},
+    {"Word0Removable", {{0, 0x0080}}, "Device type", "removable-media disk"},
+    {"Word0CompactFlash", {{0, 0x848A}}, "Device type", "CompactFlash card"},
+    {"Word83CompactFlash", {{83, 0x760C}}, "Device type", "CompactFlash card"},
+    {"Word0NotAta", {{0, 0x85C0}}, "Device type", "non-ATA device (word 0 = 85C0h)"},
+    {"Lba48AboveTwoTo32", {{100, 0x0001}, {101, 0x0000}, {102, 0x0000}, {103, 0x0001}},
+     "LBA48 sectors", "281474976710657"},
+    {"TrimHasNoState", {{169, 0x0001}, {82, 0x0000}, {83, 0x4000}}, "Features", "TRIM"},
+};
+
+class ExtendedRule : public testing::TestWithParam<RuleCase> {};
+
+TEST_P(ExtendedRule, PrintsOrLeavesOutTheLine) {
+  IdentifyWords w = ModernDrive();
+  for (const auto& [k, v] : GetParam().words) w[k] = v;
+  if (GetParam().words.back().first != 255) Seal(w);
+  EXPECT_EQ(Value(SplitLines(Block(w)), GetParam().label), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ExtendedRule, testing::ValuesIn(kRuleCases),
+                         [](const testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
+#endif
+
+// Bad data cannot break the block: only printable characters, no line
+// over 79 characters, and the values that such a block really declares.
+void ExpectSane(const std::string& output) {
+  for (const std::string& line : SplitLines(output)) {
+    EXPECT_LE(line.size(), kScreenLineWidth) << line;
+    for (unsigned char c : line) EXPECT_TRUE(c >= 0x20 && c != 0x7F) << line;
+  }
+}
+
+TEST(Extended, AllOnesBlockIsSane) {
+  IdentifyWords w;
+  w.fill(0xFFFF);
+  const std::string output = Block(w);
+  ExpectSane(output);
+  if (kFrenchBuild) return;
+  EXPECT_EQ(output,
+            "  Device type         : non-ATA device (word 0 = FFFFh)\r\n"
+            "  LBA28 sectors       : 4294967295\r\n"
+            "  Capacity            : 2199023255040 bytes (2097151 MB), 512 bytes per sector\r\n"
+            "  Sector size         : 512 bytes logical, 512 bytes physical\r\n"
+            "  Current geometry    : 65535 cylinders, 65535 heads, 65535 sectors.\r\n"
+            "  Buffer              : 32767 KB\r\n"
+            "  PIO modes           : 0 1 2 3 4\r\n"
+            "  Multiword DMA       : 0 1 2\r\n"
+            "  Ultra DMA           : 0 1 2 3 4 5 6\r\n"
+            "  Features            : TRIM\r\n"
+            "  Security            : enabled, locked, frozen\r\n"
+            "  Checksum            : not provided\r\n");
+}
+
+TEST(Extended, AllZeroBlockIsSane) {
+  const std::string output = Block(IdentifyWords{});
+  ExpectSane(output);
+  EXPECT_EQ(output, InThisBuild("  Device type         : hard disk\r\n"
+                                "  Sector size         : 512 bytes logical, 512 bytes physical\r\n"
+                                "  PIO modes           : 0\r\n"
+                                "  Multiword DMA       : none\r\n"
+                                "  Checksum            : not provided\r\n",
+                                "  Type de p\x82riph\x82rique  : disque dur\r\n"
+                                "  Taille de secteur     : 512 octets logiques, 512 octets physiques\r\n"
+                                "  Modes PIO             : 0\r\n"
+                                "  DMA multimot          : aucun\r\n"
+                                "  Somme de contr\x93le     : absente\r\n"));
+}
+
+TEST(Extended, LargestNumbersStayWithinTheScreen) {
+  // Every count at its largest: LBA48 of 2^64 - 1 sectors gives a capacity
+  // beyond 64 bits, so that line is left out; the others fit or break.
+  IdentifyWords w = ModernDrive();
+  for (int k = 100; k <= 103; ++k) w[k] = 0xFFFF;
+  w[82] = 0xFFFF, w[83] = 0x7FFF, w[85] = 0xFFFF, w[86] = 0xFFFF, w[169] = 0x0001;
+  Seal(w);
+  const std::string output = Block(w);
+  ExpectSane(output);
+  if (kFrenchBuild) return;
+  const std::vector<std::string> lines = SplitLines(output);
+  EXPECT_EQ(Value(lines, "LBA48 sectors"), "18446744073709551615");
+  EXPECT_EQ(Value(lines, "Capacity"), "-");
+}
+
+std::string Items(const std::vector<std::pair<size_t, ItemJoin>>& items) {
+  const Message label = MakeMessage("  Label               : ");  // 24 characters
+  return CaptureOutput([&] {
+    ValueLine line(label);
+    for (const auto& [length, join] : items) {
+      Text item;
+      TextClear(item);
+      for (size_t i = 0; i < length; ++i) TextAppend(item, 'x');
+      line.Item(item, join);
+    }
+    line.Close();
+  });
+}
+
+std::string X(size_t n) { return std::string(n, 'x'); }
+const std::string kLabel = "  Label               : ";
+const std::string kIndent(24, ' ');
+
+TEST(ValueLine, BreaksBeforeAnItemThatWouldPassColumn79) {
+  constexpr ItemJoin kComma = ItemJoin::kComma, kBlank = ItemJoin::kBlank;
+  // 24 + 40 + ", " + 13 = 79: the last item fits.
+  EXPECT_EQ(Items({{40, kComma}, {13, kComma}}), kLabel + X(40) + ", " + X(13) + "\r\n");
+  EXPECT_EQ(Items({{40, kComma}, {14, kComma}}),
+            kLabel + X(40) + ",\r\n" + kIndent + X(14) + "\r\n");
+  EXPECT_EQ(Items({{40, kBlank}, {14, kBlank}}), kLabel + X(40) + " " + X(14) + "\r\n");
+  EXPECT_EQ(Items({{40, kBlank}, {15, kBlank}}), kLabel + X(40) + "\r\n" + kIndent + X(15) + "\r\n");
+  // Not the last: the comma after it would stand in column 80, so it moves.
+  EXPECT_EQ(Items({{40, kComma}, {13, kComma}, {5, kComma}}),
+            kLabel + X(40) + ",\r\n" + kIndent + X(13) + ", " + X(5) + "\r\n");
+}
+
+}  // namespace
