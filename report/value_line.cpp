@@ -5,28 +5,39 @@
 #include "common/hex_byte.h"
 
 ValueLine::ValueLine(const Message& label)
-    : indent_(label.length), column_(label.length), first_(true) {
+    : indent_(label.length), column_(label.length), first_(true), has_pending_(false),
+      pending_join_(ItemJoin::kComma) {
+  TextClear(pending_);
   Console.Put(label).End();
 }
 
-ValueLine& ValueLine::Item(const Text& item, ItemJoin join) {
-  if (first_) {
-    first_ = false;
-  } else {
-    const uint8_t join_length = join == ItemJoin::kComma ? 2 : 1;
-    if (column_ + join_length + item.length > kScreenLineWidth) {
-      if (join == ItemJoin::kComma) Console.Char(',');
+void ValueLine::WritePending(bool comma_follows) {
+  if (!has_pending_) return;
+  if (!first_) {
+    const bool comma = pending_join_ == ItemJoin::kComma;
+    const uint16_t needed = (comma ? 2u : 1u) + pending_.length + (comma_follows ? 1u : 0u);
+    if (column_ + needed > kScreenLineWidth) {
+      // The comma stays at the end of the line, in the column kept for it.
+      if (comma) Console.Char(',');
       Console.Line();
       for (uint8_t i = 0; i < indent_; ++i) Console.Char(kBlank);
       column_ = indent_;
     } else {
-      if (join == ItemJoin::kComma) Console.Char(',');
+      if (comma) Console.Char(',');
       Console.Char(kBlank);
-      column_ = static_cast<uint8_t>(column_ + join_length);
+      column_ = static_cast<uint8_t>(column_ + (comma ? 2 : 1));
     }
   }
-  Console.Put(item).End();
-  column_ = static_cast<uint8_t>(column_ + item.length);
+  Console.Put(pending_).End();
+  column_ = static_cast<uint8_t>(column_ + pending_.length);
+  first_ = false;
+}
+
+ValueLine& ValueLine::Item(const Text& item, ItemJoin join) {
+  WritePending(join == ItemJoin::kComma);
+  pending_ = item;
+  pending_join_ = join;
+  has_pending_ = true;
   return *this;
 }
 
@@ -37,7 +48,10 @@ ValueLine& ValueLine::Item(const Message& item, ItemJoin join) {
   return Item(text, join);
 }
 
-void ValueLine::Close() { Console.Line(); }
+void ValueLine::Close() {
+  WritePending(false);
+  Console.Line();
+}
 
 void TextPut(Text& text, const Message& message) {
   for (uint8_t i = 0; i < message.length; ++i) TextAppend(text, static_cast<uint8_t>(message.bytes[i]));

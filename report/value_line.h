@@ -16,20 +16,29 @@ enum class ItemJoin : uint8_t {
   kBlank,  // " " between items
 };
 
+// Each item is written once the next one (or the end) is known, so that a
+// comma that must end a broken line always has its column.
 class ValueLine {
  public:
   // Writes the label, which carries its padding, colon and blank.
   explicit ValueLine(const Message& label);
-  // Writes one item, after the join when it is not the first item.
+  // Adds one item, after the join when it is not the first item.
   ValueLine& Item(const Text& item, ItemJoin join = ItemJoin::kComma);
   ValueLine& Item(const Message& item, ItemJoin join = ItemJoin::kComma);
-  // Ends the line with CR LF.
+  // Writes the last item and ends the line with CR LF.
   void Close();
 
  private:
+  // Writes the pending item; `comma_follows` when a comma may have to
+  // follow it on the same line.
+  void WritePending(bool comma_follows);
+
   uint8_t indent_;
   uint8_t column_;  // characters on the current line so far
-  bool first_;
+  bool first_;      // the pending item is the first one
+  bool has_pending_;
+  ItemJoin pending_join_;
+  Text pending_;
 };
 
 // Building one item: the text grows by a message, a decimal number or four
