@@ -69,6 +69,11 @@ class Check:
 
 def crosscheck(drvscope, identify):
     words = words_of(identify)
+    if words[0] & 0xC000 == 0x8000:
+        # IDENTIFY PACKET DEVICE data: a packet device answers IDENTIFY
+        # DEVICE with an error, so this block never reaches the ATA report.
+        print("%s: packet device, not an ATA drive: left to the packet tests" % os.path.basename(identify))
+        return True
     text, ours = run_drvscope(drvscope, identify)
     with open(identify, "rb") as f:
         hd = subprocess.run(["hdparm", "--Istdin"], stdin=f, capture_output=True,
