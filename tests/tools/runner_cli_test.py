@@ -45,7 +45,11 @@ def bad_command_lines(work):
         ("too_many_heads", ["--slave", "1/17/1"], "1-16 heads"),
         ("secondary_drive_checked", ["--secondary-slave", "1/17/1"], "--secondary-slave 1/17/1"),
         ("secondary_without_value", ["--secondary-master"], "--secondary-master needs a value"),
-        ("cdrom_misspelt", ["--secondary-master", "cd-rom"], "expected C/H/S, cdrom or none"),
+        ("cdrom_misspelt", ["--secondary-master", "cd-rom"], "expected C/H/S, N sectors, cdrom or none"),
+        ("disk_of_no_sectors", ["--master", "0"], "a disk of 1 to 281474976710655 sectors"),
+        ("disk_beyond_48_bits", ["--slave", str(1 << 48)], "a disk of 1 to 281474976710655 sectors"),
+        ("rotation_rate_not_a_number", ["--rotation-rate", "fast"], "not a number"),
+        ("rotation_rate_too_large", ["--rotation-rate", "65536"], "0 to 65535"),
         ("lang", ["--lang", "de"], "en or fr"),
         ("lang_without_value", ["/D1", "--lang"], "--lang needs a value"),
         ("stdout_mode", ["--stdout", "printer"], "console or file"),
@@ -91,6 +95,8 @@ FAKE_QEMU = r'''#!/usr/bin/env python3
 # to the files the runner names, or fails as QEMU does on a bad device.
 import os, sys
 args = sys.argv[1:]
+if os.environ.get("FAKE_ARGS"):
+    open(os.environ["FAKE_ARGS"], "w").write("\n".join(args))
 if os.environ.get("FAKE_FAIL"):
     sys.stderr.write("qemu-system-i386: -device ide-hd,drive=d0: some reason of QEMU's own\n")
     sys.exit(1)
@@ -129,6 +135,24 @@ def fake_emulators(work):
     res, _ = run("qemu-run", ["--output", "screen", "--com", com], env)
     check("qemu-run.screen_output_is_utf8_glyphs",
           res.stdout == "terminée ←[2J\a\r\n".encode("utf-8"), res.stdout)
+
+    # A disk given by its sectors: QEMU picks the geometry; the rotation
+    # rate goes to every hard disk, not to the CD drive.
+    args_file = os.path.join(work, "qemu-args.txt")
+    res, _ = run("qemu-run", ["--com", com, "--master", "6442450944", "--slave", "100/16/63",
+                              "--secondary-master", "cdrom", "--rotation-rate", "7200"],
+                 dict(env, FAKE_ARGS=args_file))
+    devices = [a for a in open(args_file).read().split("\n") if a.startswith("ide-")]
+    check("qemu-run.sectors_and_rotation_rate_reach_the_devices",
+          res.returncode == 0 and devices == [
+              "ide-hd,drive=d00,bus=ide.0,unit=0,rotation_rate=7200",
+              "ide-hd,drive=d01,bus=ide.0,unit=1,cyls=100,heads=16,secs=63,rotation_rate=7200",
+              "ide-cd,drive=d10,bus=ide.1,unit=0"], devices)
+    res, _ = run("bochs-run", ["--com", com, "--rotation-rate", "7200"], env)
+    err = res.stderr.decode(errors="replace")
+    check("bochs-run.rotation_rate_refused",
+          res.returncode == 125 and "no rotation rate to set" in err
+          and len(err.strip().splitlines()) == 1 and res.stdout == b"", err)
 
     for tool, said in (("qemu-run", "QEMU said: qemu-system-i386: -device ide-hd,drive=d0: some reason"),
                        ("bochs-run", "Bochs said: [SIM   ] a reason of Bochs's own")):

@@ -55,11 +55,17 @@ COM_MAX_BYTES = 0x10000 - 0x100
 # track. QEMU's ide-hd takes up to 65535/16/255; Bochs's ata0-master up to
 # 63 sectors per track, as the BIOS's INT 13h can address.
 GEOMETRY_LIMITS = {"qemu": (65535, 16, 255), "bochs": (65535, 16, 63)}
+# A drive SPEC of a plain number: a disk of that many 512-byte sectors,
+# addressed by LBA only (the emulator picks its own CHS geometry), up to the
+# 48-bit LBA range. The image is sparse, so a disk above 2 TiB costs no space.
+MAX_LBA_SECTORS = (1 << 48) - 1
+# --rotation-rate: word 217 of IDENTIFY DEVICE (QEMU's ide-hd rotation_rate).
+MAX_ROTATION_RATE = 0xFFFF
 EMULATOR_NAMES = {"qemu": "QEMU", "bochs": "Bochs"}
 
 USAGE = """\
 usage: {tool} [--lang en|fr] [--master SPEC] [--slave SPEC]
-          [--secondary-master SPEC] [--secondary-slave SPEC]
+          [--secondary-master SPEC] [--secondary-slave SPEC] [--rotation-rate N]
           [--stdout console|file] [--disk-full N] [--write-error CODE]
           [--break-at N] [--build-dir DIR] [--com FILE] [--timeout SECONDS]
           [--output raw|screen|auto] [--] [OPTION...]
@@ -80,8 +86,12 @@ other argument, and every one after "--", goes to the program (/D1, -d1, /L).
   --secondary-slave SPEC
                         drive 3, the secondary slave (default none)
                         SPEC: C/H/S, a blank disk of that geometry ({emulator}
-                        takes {limits}); cdrom, an ATAPI CD/DVD drive with a
+                        takes {limits}); N, a blank disk of N sectors
+                        (1 to 2^48-1) addressed by LBA, in {emulator}'s own
+                        geometry, sparse; cdrom, an ATAPI CD/DVD drive with a
                         small blank disc inserted; none
+  --rotation-rate N     the hard disks' nominal rotation rate (IDENTIFY word
+                        217: 1 solid state, 1025-65534 rpm); QEMU only
   --stdout console|file what IOCTL 4400h tells the program (default console)
   --disk-full N         after N bytes of output, writes are cut short (AX < CX,
                         CF clear) and later writes write 0 bytes
@@ -127,11 +137,16 @@ def limits_text(emulator):
 def parse_geometry(text, what, emulator):
     if text == "none":
         return None
+    if text.isdigit():
+        sectors = int(text, 10)
+        if not 1 <= sectors <= MAX_LBA_SECTORS:
+            raise UsageError("%s %s: a disk of 1 to %d sectors" % (what, text, MAX_LBA_SECTORS))
+        return sectors
     parts = text.split("/")
     try:
         c, h, s = (int(p, 10) for p in parts)
     except ValueError:
-        raise UsageError("%s: expected C/H/S, cdrom or none, got %r" % (what, text))
+        raise UsageError("%s: expected C/H/S, N sectors, cdrom or none, got %r" % (what, text))
     max_c, max_h, max_s = GEOMETRY_LIMITS[emulator]
     if not (1 <= c <= max_c and 1 <= h <= max_h and 1 <= s <= max_s):
         raise UsageError("%s %s: out of range, %s takes %s"
@@ -140,7 +155,8 @@ def parse_geometry(text, what, emulator):
 
 
 def parse_drive(text, what, emulator):
-    """A drive SPEC: CDROM, a geometry, or None for none."""
+    """A drive SPEC: CDROM, a geometry (C, H, S), a number of LBA sectors,
+    or None for none."""
     if text == CDROM:
         return CDROM
     return parse_geometry(text, what, emulator)
@@ -170,9 +186,10 @@ def parse_args(tool, emulator, argv):
         "com": None,
         "timeout": DEFAULT_TIMEOUT,
         "output": "auto",
+        "rotation_rate": None,
     }
     valued = {"--lang", "--master", "--slave", "--secondary-master", "--secondary-slave", "--stdout", "--disk-full", "--write-error",
-              "--break-at", "--build-dir", "--com", "--timeout", "--output"}
+              "--break-at", "--build-dir", "--com", "--timeout", "--output", "--rotation-rate"}
     program = []
     i = 0
     while i < len(argv):
@@ -230,6 +247,11 @@ def parse_args(tool, emulator, argv):
             if not 0 < timeout < float("inf"):
                 raise UsageError("--timeout: a number of seconds above 0, not %r" % value)
             opts["timeout"] = timeout
+        elif name == "--rotation-rate":
+            rate = parse_number(name, value)
+            if not 0 <= rate <= MAX_ROTATION_RATE:
+                raise UsageError("--rotation-rate: 0 to %d" % MAX_ROTATION_RATE)
+            opts["rotation_rate"] = rate
         elif name == "--build-dir":
             opts["build_dir"] = value
         elif name == "--com":
@@ -285,11 +307,18 @@ def make_floppy(path, loader, com, flags, limit, write_error, tail, break_at=0):
         f.write(image.ljust(FLOPPY_BYTES, b"\0"))
 
 
-def make_disk(path, geometry):
-    """A blank raw disk of exactly C*H*S sectors, sparse."""
-    c, h, s = geometry
+def disk_sectors(spec):
+    """The sectors of a disk SPEC: C*H*S, or the number given."""
+    if isinstance(spec, int):
+        return spec
+    c, h, s = spec
+    return c * h * s
+
+
+def make_disk(path, spec):
+    """A blank raw disk of exactly the SPEC's sectors, sparse."""
     with open(path, "wb") as f:
-        f.truncate(c * h * s * SECTOR)
+        f.truncate(disk_sectors(spec) * SECTOR)
 
 
 def make_cdrom(path):
@@ -381,9 +410,13 @@ def run_qemu(opts, workdir, floppy):
                     "-device", "ide-cd,drive=%s,bus=ide.%d,unit=%d" % (drive_id, channel, unit)]
             continue
         make_disk(img, spec)
+        device = "ide-hd,drive=%s,bus=ide.%d,unit=%d" % (drive_id, channel, unit)
+        if not isinstance(spec, int):
+            device += ",cyls=%d,heads=%d,secs=%d" % spec
+        if opts["rotation_rate"] is not None:
+            device += ",rotation_rate=%d" % opts["rotation_rate"]
         cmd += ["-drive", "if=none,id=%s,file=%s,format=raw" % (drive_id, img),
-                "-device", "ide-hd,drive=%s,bus=ide.%d,unit=%d,cyls=%d,heads=%d,secs=%d"
-                % ((drive_id, channel, unit) + spec)]
+                "-device", device]
     # Debugging aid: extra QEMU arguments, e.g. "-d trace:ide_*".
     cmd += os.environ.get("DRVSCOPE_QEMU_EXTRA", "").split()
     timed_out = False
@@ -452,8 +485,12 @@ def bochs_config(opts, workdir, floppy):
             lines.append('%s: type=cdrom, path="%s", status=inserted' % (position, img))
             continue
         make_disk(img, spec)
-        lines.append('%s: type=disk, path="%s", mode=flat, cylinders=%d, heads=%d, spt=%d'
-                     % ((position, img) + spec))
+        if isinstance(spec, int):
+            # No geometry given: Bochs derives one from the image size.
+            lines.append('%s: type=disk, path="%s", mode=flat' % (position, img))
+        else:
+            lines.append('%s: type=disk, path="%s", mode=flat, cylinders=%d, heads=%d, spt=%d'
+                         % ((position, img) + spec))
     path = os.path.join(workdir, "bochsrc")
     with open(path, "w") as f:
         f.write("\n".join(lines) + "\n")
@@ -530,6 +567,10 @@ def main(emulator):
     try:
         opts = parse_args(tool, emulator, sys.argv[1:])
         view = opts["output"]
+        if opts["rotation_rate"] is not None and emulator == "bochs":
+            # Bochs's disks always report word 217 as 0: nothing to set.
+            raise ToolError("--rotation-rate: Bochs's hard disks have no rotation rate to set"
+                            " (use tools/qemu-run)")
         com = find_com(opts)
         with tempfile.TemporaryDirectory(prefix="drvscope-%s-" % emulator) as workdir:
             loader = assemble_loader(workdir)
