@@ -762,6 +762,104 @@ def _():
           % tuple("%d rpm" % v if v else "Couldn't measure" for v in speeds))
 
 
+# ------------------------------------------------- the extended block (/X)
+
+# 3 TiB: above 2^32 sectors, so only the 48-bit count holds it.
+SECTORS_3TIB = 3 << 31
+EXTENDED = {
+    "en": {"lba48": "  LBA48 sectors       : %d",
+           "capacity": "  Capacity            : %d bytes (%d MB), 512 bytes per sector",
+           "speed": "  Nominal speed       : %s", "rpm": "%d rpm",
+           "solid": "non-rotating (solid state)"},
+    "fr": {"lba48": "  Secteurs LBA48        : %d",
+           "capacity": "  Capacité              : %d octets (%d Mo),\r\n"
+                       "                          512 octets par secteur",
+           "speed": "  Vitesse nominale      : %s", "rpm": "%d tr/mn",
+           "solid": "sans rotation (disque électronique)"},
+}
+
+
+def extended_block(out, t):
+    """The lines of drive 0's extended block: after the summary's last line,
+    up to the speed line."""
+    lines = out.decode("cp437").split("\r\n")
+    misc_label = t["misc"].split(":")[0]
+    first = next(i for i, l in enumerate(lines) if l.startswith(misc_label)) + 1
+    last = next(i for i, l in enumerate(lines) if l.startswith(t["speed"]))
+    return lines[first:last]
+
+
+def block_on_linux(lang, data, args):
+    """The extended block that the Linux program prints for the same identify
+    data, on a simulated PC whose master answers with it."""
+    program = os.path.join(BUILD_DIR, "platform", "linux", "drvscope-%s" % lang)
+    if not os.path.isfile(program):
+        raise Skip("%s not built" % program)
+    with open(os.path.join(WORKDIR, "drive.bin"), "wb") as f:
+        f.write(data)
+    machine = os.path.join(WORKDIR, "machine.json")
+    with open(machine, "w") as f:
+        f.write('{"controller": true, "master": {"identify": "drive.bin"}, "slave": null}')
+    res = subprocess.run([program, "--machine", machine, "--output", "raw"] + args,
+                         stdout=subprocess.PIPE, check=True)
+    return res.stdout
+
+
+def extended_matches_identify(emulator, lang, drive_args, extra=()):
+    """The block of the DOS program on the emulator is the block that the
+    same identify data gives on the simulated PC: every line comes from the
+    words the emulated drive returned, and nothing else. Returns the block."""
+    t = TEXTS[lang]
+    listed = run_ok(emulator, ["--lang", lang] + drive_args + list(extra) + ["/L512", "/D0"])
+    data, _ = parse_listing(t, listed[len(banner_of(t, listed)):], 0, 32)
+    out = run_ok(emulator, ["--lang", lang] + drive_args + list(extra) + ["/X", "/D0"])
+    block = extended_block(out, t)
+    check(len(block) >= 5, "extended block on %s: %r" % (emulator, block))
+    check_equal(block, extended_block(block_on_linux(lang, data, ["/X", "/D0"]), t),
+                "%s block against the simulated PC on the same identify data" % emulator)
+    for l in block:
+        check(len(l) <= 79, "line over 79 characters: %r" % l)
+    return "\r\n".join(block)
+
+
+@case("drvscope.qemu.extended_3tib")
+def _():
+    need_emulator("qemu")
+    for lang in ("en", "fr"):
+        need_com(lang)
+        x = EXTENDED[lang]
+        block = extended_matches_identify("qemu", lang, ["--master", str(SECTORS_3TIB)])
+        check(x["lba48"] % SECTORS_3TIB in block, "%s LBA48 line in %r" % (lang, block))
+        capacity = x["capacity"] % (SECTORS_3TIB * 512, SECTORS_3TIB >> 11)
+        check(capacity in block, "%s capacity %r in %r" % (lang, capacity, block))
+
+
+@case("drvscope.qemu.rotation_rate")
+def _():
+    need_emulator("qemu")
+    for lang in ("en", "fr"):
+        need_com(lang)
+        x = EXTENDED[lang]
+        for rate, text in [(7200, x["rpm"] % 7200), (15000, x["rpm"] % 15000), (1, x["solid"])]:
+            block = extended_matches_identify("qemu", lang, [], ["--rotation-rate", str(rate)])
+            check(x["speed"] % text in block.split("\r\n"),
+                  "%s --rotation-rate %d: %r" % (lang, rate, block))
+        # Without the option QEMU reports no rate, and the line is left out.
+        block = extended_matches_identify("qemu", lang, [])
+        check(x["speed"].split(":")[0] not in block, "%s: a rate without --rotation-rate" % lang)
+
+
+@case("drvscope.bochs.extended")
+def _():
+    need_emulator("bochs")
+    for lang in ("en", "fr"):
+        need_com(lang)
+        x = EXTENDED[lang]
+        block = extended_matches_identify("bochs", lang, ["--master", str(SECTORS_3TIB)])
+        check(x["lba48"] % SECTORS_3TIB in block, "%s LBA48 line on Bochs: %r" % (lang, block))
+        extended_matches_identify("bochs", lang, ["--master", "300/4/17"])
+
+
 # ------------------------------------------------------------------ main
 
 def main(argv):
