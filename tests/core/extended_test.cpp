@@ -7,6 +7,7 @@
 
 #include "capture.h"
 #include "expected_output.h"
+#include "messages/catalogue.h"
 #include "report/sections.h"
 #include "report/value_line.h"
 #include "sim/identify_block.h"
@@ -97,15 +98,15 @@ TEST(Extended, ModernDriveWholeBlock) {
   EXPECT_EQ(Block(ModernDrive()), expected);
 }
 
-// The value of the line whose label starts with `label`, its continuation
-// lines joined by one blank (English labels; the French build is checked by
-// the whole-block tests), or "-" when the line is left out.
-std::string Value(const std::vector<std::string>& lines, const std::string& label) {
+// The value of the line with this label, its continuation lines joined by
+// one blank, or "-" when the line is left out.
+std::string Value(const std::vector<std::string>& lines, const Message& label) {
+  const std::string indent(label.length, ' ');
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].compare(2, label.size(), label) != 0) continue;
-    std::string value = lines[i].substr(24);
-    while (i + 1 < lines.size() && lines[i + 1].compare(0, 24, std::string(24, ' ')) == 0) {
-      value += " " + lines[++i].substr(24);
+    if (lines[i].compare(0, label.length, M(label)) != 0) continue;
+    std::string value = lines[i].substr(label.length);
+    while (i + 1 < lines.size() && lines[i + 1].compare(0, indent.size(), indent) == 0) {
+      value += " " + lines[++i].substr(indent.size());
     }
     return value;
   }
@@ -115,53 +116,80 @@ std::string Value(const std::vector<std::string>& lines, const std::string& labe
 struct RuleCase {
   const char* name;
   std::vector<std::pair<int, uint16_t>> words;  // changed words of the modern drive
-  const char* label;
-  const char* value;  // "-" when the line is left out
+  const Message* label;
+  const char* english;  // the value, "-" when the line is left out
+  const char* french;
 };
 
-// English build only (English labels and values): registered in that
-// build's list alone; the French block is checked whole.
-#if !(defined(DRVSCOPE_FRENCH) && DRVSCOPE_FRENCH)
 const RuleCase kRuleCases[] = {
-    {"Word53Clear_NoCurrentGeometry", {{53, 0x0000}}, "Current geometry", "-"},
-    {"Word53Clear_NoUltraDma", {{53, 0x0000}}, "Ultra DMA", "-"},
-    {"Word53Clear_PioFromWord51", {{53, 0x0000}, {51, 0x0100}}, "PIO modes", "0 1"},
-    {"Word51AboveMode2", {{53, 0x0000}, {51, 0x0500}}, "PIO modes", "0 1 2"},
-    {"Word64Mode3Only", {{64, 0x0001}}, "PIO modes", "0 1 2 3"},
-    {"Word83NotValid_NoLba48", {{83, 0x3608}}, "LBA48 sectors", "-"},
-    {"Word83NotValid_CapacityFromLba28", {{83, 0x3608}}, "Capacity",
-     "137438952960 bytes (131071 MB), 512 bytes per sector"},
-    {"Word83NotValid_FeaturesOfWord82Gone", {{83, 0x8608}}, "Features", "-"},
-    {"Word87NotValid_FeaturesWithoutState", {{87, 0x0163}, {83, 0x4008}}, "Features",
-     "SMART, security, power management, write cache, look-ahead, host protected area, APM"},
-    {"Word87NotValid_NoWorldWideName", {{87, 0x0163}}, "World wide name", "-"},
+    {"Word53Clear_NoCurrentGeometry", {{53, 0x0000}}, &MsgCurrentGeometry,
+     "-", "-"},
+    {"Word53Clear_NoUltraDma", {{53, 0x0000}}, &MsgUltraDma,
+     "-", "-"},
+    {"Word53Clear_PioFromWord51", {{53, 0x0000}, {51, 0x0100}}, &MsgPioModes,
+     "0 1", "0 1"},
+    {"Word51AboveMode2", {{53, 0x0000}, {51, 0x0500}}, &MsgPioModes,
+     "0 1 2", "0 1 2"},
+    {"Word64Mode3Only", {{64, 0x0001}}, &MsgPioModes,
+     "0 1 2 3", "0 1 2 3"},
+    {"Word83NotValid_NoLba48", {{83, 0x3608}}, &MsgLba48Sectors,
+     "-", "-"},
+    {"Word83NotValid_CapacityFromLba28", {{83, 0x3608}}, &MsgCapacity,
+     "137438952960 bytes (131071 MB), 512 bytes per sector", "137438952960 octets (131071 Mo), 512 octets par secteur"},
+    {"Word83NotValid_FeaturesOfWord82Gone", {{83, 0x8608}}, &MsgFeatures,
+     "-", "-"},
+    {"Word87NotValid_FeaturesWithoutState", {{87, 0x0163}, {83, 0x4008}}, &MsgFeatures,
+     "SMART, security, power management, write cache, look-ahead, host protected area, APM", "SMART, s\x82" "curit\x82" ", gestion d'\x82" "nergie, cache d'\x82" "criture, lecture anticip\x82" "e, zone prot\x82" "g\x82" "e (HPA), APM"},
+    {"Word87NotValid_NoWorldWideName", {{87, 0x0163}}, &MsgWorldWideName,
+     "-", "-"},
     {"NoLba_CapacityFromCurrentChs", {{49, 0x0000}, {83, 0x4000}, {57, 0x0000}, {58, 0x0010}},
-     "Capacity", "536870912 bytes (512 MB), 512 bytes per sector"},
-    {"NoLbaNoCurrent_CapacityFromDefaultChs", {{49, 0x0000}, {83, 0x4000}, {53, 0}}, "Capacity",
-     "8455200768 bytes (8063 MB), 512 bytes per sector"},
-    {"Word106Logical4096", {{106, 0x7000}, {117, 2048}}, "Capacity",
-     "26388279066624 bytes (25165824 MB), 4096 bytes per sector"},
-    {"Word106NotValid", {{106, 0x2003}}, "Sector size", "512 bytes logical, 512 bytes physical"},
-    {"Word217SolidState", {{217, 0x0001}}, "Nominal speed", "non-rotating (solid state)"},
-    {"Word217Zero", {{217, 0x0000}}, "Nominal speed", "-"},
-    {"Word217Reserved", {{217, 0x0400}}, "Nominal speed", "-"},
-    {"Word217Lowest", {{217, 0x0401}}, "Nominal speed", "1025 rpm"},
-    {"Word217AllOnes", {{217, 0xFFFF}}, "Nominal speed", "-"},
-    {"Word80AllOnes", {{80, 0xFFFF}}, "ATA versions", "-"},
-    {"Word80Versions1To14", {{80, 0x7FFE}}, "ATA versions", "1 2 3 4 5 6 7 8 9 10 11 12 13 14"},
-    {"Word21Zero", {{21, 0x0000}}, "Buffer", "-"},
-    {"Word63None", {{63, 0x0000}}, "Multiword DMA", "none"},
-    {"Word128NotSupported", {{128, 0x000E}}, "Security", "-"},
-    {"Word128AllSet", {{128, 0x000F}}, "Security", "enabled, locked, frozen"},
-    {"Word255NoSignature", {{255, 0x0000}}, "Checksum", "not provided"},
-    {"Word255Wrong", {{255, 0x01A5}}, "Checksum", "wrong"},
-    {"Word0Removable", {{0, 0x0080}}, "Device type", "removable-media disk"},
-    {"Word0CompactFlash", {{0, 0x848A}}, "Device type", "CompactFlash card"},
-    {"Word83CompactFlash", {{83, 0x760C}}, "Device type", "CompactFlash card"},
-    {"Word0NotAta", {{0, 0x85C0}}, "Device type", "non-ATA device (word 0 = 85C0h)"},
+     &MsgCapacity,
+     "536870912 bytes (512 MB), 512 bytes per sector", "536870912 octets (512 Mo), 512 octets par secteur"},
+    {"NoLbaNoCurrent_CapacityFromDefaultChs", {{49, 0x0000}, {83, 0x4000}, {53, 0}}, &MsgCapacity,
+     "8455200768 bytes (8063 MB), 512 bytes per sector", "8455200768 octets (8063 Mo), 512 octets par secteur"},
+    {"Word106Logical4096", {{106, 0x7000}, {117, 2048}}, &MsgCapacity,
+     "26388279066624 bytes (25165824 MB), 4096 bytes per sector", "26388279066624 octets (25165824 Mo), 4096 octets par secteur"},
+    {"Word106NotValid", {{106, 0x2003}}, &MsgSectorSize,
+     "512 bytes logical, 512 bytes physical", "512 octets logiques, 512 octets physiques"},
+    {"Word217SolidState", {{217, 0x0001}}, &MsgNominalSpeed,
+     "non-rotating (solid state)", "sans rotation (disque \x82" "lectronique)"},
+    {"Word217Zero", {{217, 0x0000}}, &MsgNominalSpeed,
+     "-", "-"},
+    {"Word217Reserved", {{217, 0x0400}}, &MsgNominalSpeed,
+     "-", "-"},
+    {"Word217Lowest", {{217, 0x0401}}, &MsgNominalSpeed,
+     "1025 rpm", "1025 tr/mn"},
+    {"Word217AllOnes", {{217, 0xFFFF}}, &MsgNominalSpeed,
+     "-", "-"},
+    {"Word80AllOnes", {{80, 0xFFFF}}, &MsgAtaVersions,
+     "-", "-"},
+    {"Word80Versions1To14", {{80, 0x7FFE}}, &MsgAtaVersions,
+     "1 2 3 4 5 6 7 8 9 10 11 12 13 14", "1 2 3 4 5 6 7 8 9 10 11 12 13 14"},
+    {"Word21Zero", {{21, 0x0000}}, &MsgBuffer,
+     "-", "-"},
+    {"Word63None", {{63, 0x0000}}, &MsgMultiwordDma,
+     "none", "aucun"},
+    {"Word128NotSupported", {{128, 0x000E}}, &MsgSecurity,
+     "-", "-"},
+    {"Word128AllSet", {{128, 0x000F}}, &MsgSecurity,
+     "enabled, locked, frozen", "activ\x82" "e, verrouill\x82" "e, gel\x82" "e"},
+    {"Word255NoSignature", {{255, 0x0000}}, &MsgChecksum,
+     "not provided", "absente"},
+    {"Word255Wrong", {{255, 0x01A5}}, &MsgChecksum,
+     "wrong", "fausse"},
+    {"Word0Removable", {{0, 0x0080}}, &MsgDeviceType,
+     "removable-media disk", "disque amovible"},
+    {"Word0CompactFlash", {{0, 0x848A}}, &MsgDeviceType,
+     "CompactFlash card", "carte CompactFlash"},
+    {"Word83CompactFlash", {{83, 0x760C}}, &MsgDeviceType,
+     "CompactFlash card", "carte CompactFlash"},
+    {"Word0NotAta", {{0, 0x85C0}}, &MsgDeviceType,
+     "non-ATA device (word 0 = 85C0h)", "p\x82" "riph\x82" "rique non ATA (mot 0 = 85C0h)"},
     {"Lba48AboveTwoTo32", {{100, 0x0001}, {101, 0x0000}, {102, 0x0000}, {103, 0x0001}},
-     "LBA48 sectors", "281474976710657"},
-    {"TrimHasNoState", {{169, 0x0001}, {82, 0x0000}, {83, 0x4000}}, "Features", "TRIM"},
+     &MsgLba48Sectors,
+     "281474976710657", "281474976710657"},
+    {"TrimHasNoState", {{169, 0x0001}, {82, 0x0000}, {83, 0x4000}}, &MsgFeatures,
+     "TRIM", "TRIM"},
 };
 
 class ExtendedRule : public testing::TestWithParam<RuleCase> {};
@@ -170,12 +198,12 @@ TEST_P(ExtendedRule, PrintsOrLeavesOutTheLine) {
   IdentifyWords w = ModernDrive();
   for (const auto& [k, v] : GetParam().words) w[k] = v;
   if (GetParam().words.back().first != 255) Seal(w);
-  EXPECT_EQ(Value(SplitLines(Block(w)), GetParam().label), GetParam().value);
+  EXPECT_EQ(Value(SplitLines(Block(w)), *GetParam().label),
+            InThisBuild(GetParam().english, GetParam().french));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ExtendedRule, testing::ValuesIn(kRuleCases),
                          [](const testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
-#endif
 
 // Bad data cannot break the block: only printable characters, no line
 // over 79 characters, and the values that such a block really declares.
@@ -231,10 +259,9 @@ TEST(Extended, LargestNumbersStayWithinTheScreen) {
   Seal(w);
   const std::string output = Block(w);
   ExpectSane(output);
-  if (kFrenchBuild) return;
   const std::vector<std::string> lines = SplitLines(output);
-  EXPECT_EQ(Value(lines, "LBA48 sectors"), "18446744073709551615");
-  EXPECT_EQ(Value(lines, "Capacity"), "-");
+  EXPECT_EQ(Value(lines, MsgLba48Sectors), "18446744073709551615");
+  EXPECT_EQ(Value(lines, MsgCapacity), "-");
 }
 
 std::string Items(const std::vector<std::pair<size_t, ItemJoin>>& items) {
@@ -254,6 +281,20 @@ std::string Items(const std::vector<std::pair<size_t, ItemJoin>>& items) {
 std::string X(size_t n) { return std::string(n, 'x'); }
 const std::string kLabel = "  Label               : ";
 const std::string kIndent(24, ' ');
+
+TEST(Extended, LabelsLineUpWithTheSummary) {
+  const Message* const labels[] = {
+      &MsgDeviceType, &MsgLba28Sectors,   &MsgLba48Sectors, &MsgCapacity,      &MsgSectorSize,
+      &MsgCurrentGeometry, &MsgBuffer,    &MsgAtaVersions,  &MsgPioModes,      &MsgMultiwordDma,
+      &MsgUltraDma,   &MsgFeatures,       &MsgSecurity,     &MsgNominalSpeed,  &MsgWorldWideName,
+      &MsgChecksum};
+  for (const Message* label : labels) {
+    const std::string text = M(*label);
+    EXPECT_EQ(text.size(), MsgGeometry.length) << text;
+    EXPECT_EQ(text.substr(0, 2), "  ") << text;
+    EXPECT_EQ(text.substr(text.size() - 2), ": ") << text;
+  }
+}
 
 TEST(ValueLine, BreaksBeforeAnItemThatWouldPassColumn79) {
   constexpr ItemJoin kComma = ItemJoin::kComma, kBlank = ItemJoin::kBlank;
