@@ -38,3 +38,27 @@ inline U128 MultiplyWide(uint64_t a, uint64_t b) {
   product.high = high_high + (low_high >> 32) + (high_low >> 32) + (middle >> 32);
   return product;
 }
+
+// The quotient and remainder of a 128-bit value by a 64-bit divisor, by
+// shifts and subtractions (the real-mode build has no division routine
+// wider than 32 bits). The quotient must fit 64 bits: dividend.high must be
+// below the divisor, which must not be 0.
+struct WideQuotient {
+  uint64_t quotient;
+  uint64_t remainder;
+};
+inline WideQuotient DivideWide(U128 dividend, uint64_t divisor) {
+  uint64_t remainder = dividend.high;  // below the divisor already
+  uint64_t quotient = 0;
+  for (uint8_t bit = 64; bit-- > 0;) {
+    // The remainder doubled may need a 65th bit: its top bit is kept apart.
+    const bool carry = (remainder >> 63) != 0;
+    remainder = remainder << 1 | ((dividend.low >> bit) & 1);
+    quotient <<= 1;
+    if (carry || remainder >= divisor) {
+      remainder -= divisor;  // modulo 2^64, right also when carry is set
+      quotient |= 1;
+    }
+  }
+  return WideQuotient{quotient, remainder};
+}

@@ -85,7 +85,7 @@ void ReportDrive(uint8_t drive) {
       break;
   }
   if (Options.ListCodes) return;
-  ReportSpeed(channel);
+  ReportSpeed(channel, Options.Extended);
 }
 
 void DrvscopeMain() {

@@ -39,7 +39,7 @@ uint64_t StampValue(const TickStamp& s) {
 }
 }  // namespace
 
-int32_t TimerElapsedPeriods() {
+TickStamp TimerCorrectedStamp() {
   TickStamp stamp = ReadTickStamp();
   // The channel may have reloaded while the BIOS count still shows the old
   // tick (read just before the reload, or the interrupt not yet served): the
@@ -51,6 +51,13 @@ int32_t TimerElapsedPeriods() {
     if (stamp.tick_low == 0) stamp.tick_high = static_cast<uint16_t>(stamp.tick_high + 1);
   }
   PreviousStamp = stamp;
+  return stamp;
+}
+
+void TimerStartCorrected() { StartStamp = TimerCorrectedStamp(); }
+
+int32_t TimerElapsedPeriods() {
+  const TickStamp stamp = TimerCorrectedStamp();
   const uint64_t elapsed = StampValue(stamp) - StampValue(StartStamp);
   return static_cast<int32_t>(static_cast<uint32_t>(elapsed));
 }

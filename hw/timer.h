@@ -33,6 +33,15 @@ void TimerInit();
 void TimerStart();
 // Periods since TimerStart, corrected for a tick the BIOS has not counted yet.
 int32_t TimerElapsedPeriods();
+// A stamp read now and corrected against PreviousStamp, which it replaces:
+// when no part has grown since that reading, the BIOS has not yet counted a
+// tick the channel has run, and the tick is credited. The correction is
+// right when the previous reading is less than one tick (54.9 ms) older and
+// older than the timer interrupt's latency.
+TickStamp TimerCorrectedStamp();
+// TimerStart with a corrected stamp: a start read between a reload and the
+// BIOS's count of it no longer makes every elapsed count a tick too long.
+void TimerStartCorrected();
 // The same in seconds, in the build's precision.
 Real48 TimerElapsedSeconds();
 // Busy wait of 10000 periods; restarts the timer.

@@ -99,6 +99,11 @@ extern const Message MsgSolidState;
 extern const Message MsgChecksumCorrect;
 extern const Message MsgChecksumWrong;
 extern const Message MsgChecksumAbsent;
+// The speed timed from index edge to index edge, with /X.
+extern const Message MsgMeasuredSpeed;
+extern const Message MsgRpmOver;
+extern const Message MsgRevolutions;
+extern const Message MsgMeasureFailed;
 // Texts shared by both languages.
 extern const Message MsgHexSuffix;   // "h" after a hexadecimal byte
 // Shown by the real-mode start-up code on a processor older than the 80386.

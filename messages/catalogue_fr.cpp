@@ -62,6 +62,10 @@ constexpr Message MsgRpmWithin = MakeMessage(" tr/mn, \x85" " ");
 constexpr Message MsgPercentEnd = MakeMessage("% pr\x8A" "s.       ");
 constexpr Message MsgCannotMeasure =
     MakeMessage("Mesure impossible.Contr\x93" "leur certainement Local Bus.");
+constexpr Message MsgMeasuredSpeed = MakeMessage("  Vitesse mesur\x82" "e       : ");
+constexpr Message MsgRpmOver = MakeMessage(" tr/mn sur ");
+constexpr Message MsgRevolutions = MakeMessage(" tours");
+constexpr Message MsgMeasureFailed = MakeMessage("Mesure impossible.");
 constexpr Message MsgHexSuffix = MakeMessage("h");
 constexpr Message MsgNeeds386 =
     MakeMessage("DRVSCOPE n\x82" "cessite un processeur 80386 ou sup\x82" "rieur.");

@@ -14,8 +14,12 @@ void ReportSummary(const IdentifyBlock& block, bool swap);
 // The extended identification (/X), after the summary.
 void ReportExtended(const IdentifyBlock& block);
 // Spindle speed of the drive selected last on the channel: the progress
-// text, the measurement and the result line.
-void ReportSpeed(const IdeChannel& channel);
+// text, the measurement and the result line; with `synchronised` (the /X
+// option), when a speed is shown, the line of the edge-to-edge measurement
+// follows.
+void ReportSpeed(const IdeChannel& channel, bool synchronised);
+// The edge-to-edge measurement and its line.
+void ReportMeasuredSpeed(const IdeChannel& channel);
 
 // Deletes leading codes up to 0x20, turns runs of blanks into one blank and
 // drops one trailing blank.
@@ -23,3 +27,6 @@ void TrimText(Text& text);
 // Revolutions per minute over 200 index pulses of the drive selected last
 // on the channel, 0 when it cannot measure.
 uint16_t MeasureRotationSpeed(const IdeChannel& channel);
+// Hundredths of an rpm over 200 revolutions from rising edge to rising
+// edge, 0 when a wait ran out or the time did not advance.
+uint64_t MeasureSynchronisedSpeed(const IdeChannel& channel);

@@ -30,7 +30,7 @@ uint16_t MeasureRotationSpeed(const IdeChannel& channel) {
   return RateToRpm(TimerElapsedSeconds());
 }
 
-void ReportSpeed(const IdeChannel& channel) {
+void ReportSpeed(const IdeChannel& channel, bool synchronised) {
   Console.Put(MsgSpeed).End();
   Console.Put(MsgEvaluating).End();
   const uint16_t rpm = MeasureRotationSpeed(channel);
@@ -42,4 +42,5 @@ void ReportSpeed(const IdeChannel& channel) {
   }
   const Real48 one_half = Real48Divide(Real48FromInt32(1), Real48FromInt32(2));
   Console.Uint(rpm).Put(MsgRpmWithin).Real(one_half, 1).Put(MsgPercentEnd).Line();
+  if (synchronised) ReportMeasuredSpeed(channel);
 }

@@ -34,8 +34,9 @@ struct DriveFaults {
 
 struct DriveConfig {
   IdentifyWords identify{};
-  // Spindle: revolutions per minute, 0 for a drive that gives no pulses.
-  uint32_t rpm = 5400;
+  // Spindle: revolutions per minute, 0 for a drive that gives no pulses. A
+  // fraction is kept to the millionth of an rpm (see RpmMillionths).
+  double rpm = 5400;
   // Width of the index pulse: a fixed time if set, else this share of a
   // revolution in millionths (10000 = 1 %).
   uint32_t index_width_ppm = 10'000;

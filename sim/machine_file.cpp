@@ -57,6 +57,17 @@ uint32_t PercentAt(const fs::path& file, const json& object, const std::string& 
   return static_cast<uint32_t>(std::llround(v.get<double>() * 10'000));
 }
 
+// The spindle speed: a whole or decimal number of revolutions per minute,
+// such as 7212.37; the spindle keeps it to the millionth.
+double RpmAt(const fs::path& file, const json& object, const std::string& where) {
+  constexpr double kMaxRpm = 1'000'000;
+  const json& v = object.at("rpm");
+  if (!v.is_number() || v.get<double>() < 0 || v.get<double>() > kMaxRpm) {
+    Fail(file, "\"rpm\" in " + where + " must be a number from 0 to 1000000");
+  }
+  return v.get<double>();
+}
+
 DriveFaults ReadFaults(const fs::path& file, const json& j, const std::string& where) {
   CheckKeys(file, j, where,
             {"busy_stuck", "error_before_identify", "error_during_identify", "drq_never",
@@ -105,7 +116,7 @@ std::optional<DriveConfig> ReadDrive(const fs::path& file, const json& root, con
     Fail(file, where + " needs \"identify\": the path of its identify file");
   }
   d.identify = LoadIdentifyFile(file.parent_path() / j.at("identify").get<std::string>());
-  d.rpm = j.contains("rpm") ? static_cast<uint32_t>(UnsignedAt(file, j, where, "rpm", 1'000'000)) : 0;
+  d.rpm = j.contains("rpm") ? RpmAt(file, j, where) : 0;
   if (j.contains("index_width_percent") && j.contains("index_width_us")) {
     Fail(file, where + " has both \"index_width_percent\" and \"index_width_us\"");
   }

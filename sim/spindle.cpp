@@ -1,18 +1,26 @@
 #include "sim/spindle.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 using u128 = unsigned __int128;
-// One revolution in turn units: the position advances by rpm per unit of
-// time, so a revolution is 60 s worth of units.
-constexpr u128 kTurn = static_cast<u128>(60) * kSimUnitsPerSecond;
+// One revolution in turn units: the position advances by the speed in
+// millionths of an rpm per unit of time, so a revolution is 60 s worth of
+// units times 10^6. The largest product, 184 s of time at 10^6 rpm, is
+// below 2^105.
+constexpr uint64_t kMillionths = 1'000'000;
+constexpr u128 kTurn = static_cast<u128>(60) * kSimUnitsPerSecond * kMillionths;
 
 u128 CeilDiv(u128 a, u128 b) { return (a + b - 1) / b; }
 }  // namespace
 
+uint64_t RpmMillionths(double rpm) {
+  return rpm > 0 ? static_cast<uint64_t>(std::llround(rpm * static_cast<double>(kMillionths))) : 0;
+}
+
 Spindle::Spindle(const DriveConfig& drive)
-    : rpm_(drive.rpm), fault_(drive.faults.index), stops_at_(drive.spindle_stops_at.value_or(kSimNever)) {
+    : rpm_(RpmMillionths(drive.rpm)), fault_(drive.faults.index), stops_at_(drive.spindle_stops_at.value_or(kSimNever)) {
   phase_ = kTurn * (drive.index_phase_ppm % 1'000'000) / 1'000'000;
   if (drive.index_width_time) {
     width_ = static_cast<u128>(*drive.index_width_time) * rpm_;

@@ -2,15 +2,20 @@
 // the IDX bit of its status register for the width of the index mark.
 //
 // The position is kept exactly, in "turn units": at time t the spindle
-// stands at t x rpm + phase, and one revolution is 60 s of simulated units
-// (60 x 10^17). Every revolution therefore lasts exactly 60/rpm s and no
-// rounding is carried from one revolution to the next. The pulse covers the
-// first `width` turn units of each revolution.
+// stands at t x rpm + phase, with rpm counted in millionths, so one
+// revolution is 60 s of simulated units times 10^6 (60 x 10^23). Every
+// revolution therefore lasts exactly 60/rpm s, also for a speed with a
+// decimal fraction, and no rounding is carried from one revolution to the
+// next. The pulse covers the first `width` turn units of each revolution.
 #pragma once
 #include <cstdint>
 
 #include "sim/machine_config.h"
 #include "sim/sim_time.h"
+
+// The speed as the spindle turns it: rpm rounded to the nearest millionth,
+// so that a speed written in decimal, such as 7212.37, is exact.
+uint64_t RpmMillionths(double rpm);
 
 class Spindle {
  public:
@@ -26,7 +31,7 @@ class Spindle {
  private:
   void LocateRevolution(SimTime t);
 
-  uint32_t rpm_;
+  uint64_t rpm_;  // millionths of a revolution per minute
   IndexFault fault_;
   SimTime stops_at_;
   unsigned __int128 phase_ = 0;  // position at time 0, in turn units

@@ -92,6 +92,10 @@ const Entry kCatalogue[] = {
     {&MsgPercentEnd, "MsgPercentEnd", "%).       ", "% près.       "},
     {&MsgCannotMeasure, "MsgCannotMeasure", "Couldn't measure.         ",
      "Mesure impossible.Contrôleur certainement Local Bus."},
+    {&MsgMeasuredSpeed, "MsgMeasuredSpeed", "  Measured speed      : ", "  Vitesse mesurée       : "},
+    {&MsgRpmOver, "MsgRpmOver", " rpm over ", " tr/mn sur "},
+    {&MsgRevolutions, "MsgRevolutions", " revolutions", " tours"},
+    {&MsgMeasureFailed, "MsgMeasureFailed", "Couldn't measure.", "Mesure impossible."},
     {&MsgHexSuffix, "MsgHexSuffix", "h", "h"},
 };
 
@@ -116,7 +120,7 @@ TEST(Catalogue, TitleFillsSeventyNineColumnsWithTheCreditAtTheEnd) {
 TEST(Catalogue, SummaryLabelsLineUpTheirColons) {
   const size_t colon = kFrenchBuild ? 24 : 22;  // column 25 or 23, counted from 1
   for (const Message* m : {&MsgGeometry, &MsgUnformatted, &MsgFormatted, &MsgCache, &MsgSerial,
-                           &MsgReference, &MsgModel, &MsgSpeed}) {
+                           &MsgReference, &MsgModel, &MsgSpeed, &MsgMeasuredSpeed}) {
     const std::string label = Bytes(*m);
     SCOPED_TRACE(label);
     EXPECT_EQ(label.size(), colon + 2);

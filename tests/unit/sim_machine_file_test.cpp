@@ -14,6 +14,7 @@
 
 #include "sim/identify_block.h"
 #include "sim/machine_file.h"
+#include "sim/spindle.h"
 
 namespace {
 
@@ -157,6 +158,13 @@ TEST_F(SimMachineFile, SecondaryChannelAndPacketDevice) {
   EXPECT_FALSE(off.secondary->controller);
 }
 
+TEST_F(SimMachineFile, RpmWithADecimalFractionIsKeptToTheMillionth) {
+  Write("a.hex", HexText(256));
+  const MachineConfig m =
+      LoadMachineFile(Write("m.json", R"({"master": {"identify": "a.hex", "rpm": 7212.37}})"));
+  EXPECT_EQ(RpmMillionths(m.master->rpm), 7'212'370'000u);
+}
+
 struct BadFile {
   const char* name;
   const char* machine;     // contents of m.json; nullptr: no machine file at all
@@ -203,6 +211,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "m.json", "\"packet\" in \"master\" must be true or false"},
         BadFile{"negative_rpm", R"({"master": {"identify": "d.hex", "rpm": -1}})", "<good>", "m.json",
                 "\"rpm\""},
+        BadFile{"rpm_as_text", R"({"master": {"identify": "d.hex", "rpm": "7200"}})", "<good>",
+                "m.json", "\"rpm\" in \"master\" must be a number"},
+        BadFile{"rpm_too_high", R"({"master": {"identify": "d.hex", "rpm": 1000000.5}})", "<good>",
+                "m.json", "from 0 to 1000000"},
         BadFile{"free_port_reads", R"({"timing": {"port_read_ns": 0}})", nullptr, "m.json",
                 "from 1 to"},
         BadFile{"bad_index_fault", R"({"master": {"identify": "d.hex", "faults": {"index": "on"}}})",

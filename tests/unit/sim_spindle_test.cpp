@@ -8,7 +8,7 @@
 
 namespace {
 
-DriveConfig Turning(uint32_t rpm, uint32_t phase_ppm = 0) {
+DriveConfig Turning(double rpm, uint32_t phase_ppm = 0) {
   DriveConfig d;
   d.rpm = rpm;
   d.index_phase_ppm = phase_ppm;
@@ -57,6 +57,18 @@ TEST(SimSpindle, RevolutionsStayExactOverAMinute) {
   Spindle fast(Turning(7200));
   EXPECT_EQ(fast.NextPulseStart(1), 833'333'333'333'334ull);
   EXPECT_EQ(fast.NextPulseStart(0), 0u);
+}
+
+TEST(SimSpindle, SpeedWithADecimalFraction) {
+  // 7212.37 rpm: a revolution of 60 / 7212.37 s = 8.3190407591... ms. The
+  // speed is exact in millionths of an rpm, so pulse n starts at
+  // ceil(n x 60 x 10^23 / 7212370000) units, with no error carried along.
+  Spindle s(Turning(7212.37));
+  EXPECT_EQ(s.RevolutionTime(), 831'904'075'914'019ull);
+  const SimTime pulse_7212 = 5'999'692'195'491'911'813ull;  // 59.9969 s
+  EXPECT_EQ(s.NextPulseStart(pulse_7212 - Microseconds(100)), pulse_7212);
+  EXPECT_FALSE(s.IndexAt(pulse_7212 - 1));
+  EXPECT_TRUE(s.IndexAt(pulse_7212));
 }
 
 TEST(SimSpindle, FixedPulseWidth) {
