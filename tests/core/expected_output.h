@@ -36,6 +36,26 @@ inline std::string SpeedMeasured() {
 }
 inline std::string SpeedFailed() { return SpeedLine(M(MsgCannotMeasure)); }
 
+// The /X line of the edge-to-edge measurement, its figure as printed.
+inline std::string EdgeSpeedLine(const std::string& figure) {
+  return M(MsgMeasuredSpeed) + figure + M(MsgRpmOver) + "200" + M(MsgRevolutions) + "\r\n";
+}
+inline std::string EdgeSpeedFailed() { return M(MsgMeasuredSpeed) + M(MsgMeasureFailed) + "\r\n"; }
+
+// A /X run with the extended identification block taken out (the lines
+// from the end of each summary up to the speed section), for the tests of
+// the lines around it.
+inline std::string WithoutExtendedBlock(std::string output) {
+  for (size_t at = 0; (at = output.find(M(MsgMiscMedia), at)) != std::string::npos;) {
+    const size_t block = output.find("\r\n", at);
+    const size_t speed = output.find(M(MsgSpeed), at);
+    if (block == std::string::npos || speed == std::string::npos) break;
+    output.erase(block + 2, speed - (block + 2));
+    at = block;
+  }
+  return output;
+}
+
 // The eight summary lines of the example drive.
 inline std::string ExampleSummary() {
   return InThisBuild(

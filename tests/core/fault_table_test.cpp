@@ -159,6 +159,46 @@ const FaultRow kFaultRows[] = {
      {"/D0"},
      [] { return Banner() + Header(0) + IdentifiedSummary() + SpeedFailed() + "\r\n"; },
      true, 256, 2.2, 2.4, 2.3},
+    // With /X the edge-to-edge measurement follows a shown speed: 202 more
+    // revolutions (a first edge, the timed one, 200 after it), 2.24 s.
+    {"EdgeSpeedAfterTheSpeedLine",
+     [] { return DefaultMachine(); },
+     {"/D0", "/X"},
+     [] {
+       return Banner() + Header(0) + IdentifiedSummary() + SpeedMeasured() + EdgeSpeedLine("5400.00") +
+              "\r\n";
+     },
+     true, 256, 4.4, 4.7, 4.6},
+    {"EdgeSpeedNotAfterAFailedSpeed",
+     [] { MachineConfig m = DefaultMachine(); m.master->rpm = 0; return m; },
+     {"/D0", "/X"},
+     [] { return Banner() + Header(0) + IdentifiedSummary() + SpeedFailed() + "\r\n"; },
+     true, 256, 0.08, 0.15, 0.12},
+    {"MidnightDuringTheSpeedWithX",
+     [] { return MidnightAt(DefaultMachine(), 1.0); },
+     {"/D0", "/X"},
+     [] { return Banner() + Header(0) + IdentifiedSummary() + SpeedFailed() + "\r\n"; },
+     true, 256, 2.2, 2.4, 2.3},
+    {"MidnightDuringTheEdgeSpeed",
+     [] { return MidnightAt(DefaultMachine(), 3.5); },
+     {"/D0", "/X"},
+     // The time runs backwards: no speed, the measurement's own failed line.
+     [] {
+       return Banner() + Header(0) + IdentifiedSummary() + SpeedMeasured() + EdgeSpeedFailed() + "\r\n";
+     },
+     true, 256, 4.4, 4.7, 4.6},
+    {"SpindleStopsDuringTheEdgeSpeed",
+     [] {
+       MachineConfig m = DefaultMachine();
+       m.master->spindle_stops_at = Milliseconds(3500);
+       return m;
+     },
+     {"/D0", "/X"},
+     // The wait for the next edge runs out 65536 reads (65.5 ms) later.
+     [] {
+       return Banner() + Header(0) + IdentifiedSummary() + SpeedMeasured() + EdgeSpeedFailed() + "\r\n";
+     },
+     true, 256, 3.5, 3.6, 3.6},
 };
 
 void PrintTo(const FaultRow& row, std::ostream* os) { *os << row.name; }
@@ -179,6 +219,8 @@ TEST_P(FaultTable, OutputExitCodeAndDuration) {
     EXPECT_LE(rpm, 5454) << "measured speed";
   }
   output = std::regex_replace(output, figure, "\bN ");
+  // The lines of /X's extended identification are not what these rows test.
+  output = WithoutExtendedBlock(output);
   const std::string expected = row.expected();
   if (row.whole_output) {
     EXPECT_EQ(output, expected);
