@@ -43,7 +43,8 @@ TEST(ExtendedProgram, BlockStandsBetweenTheSummaryAndTheSpeed) {
     const RunResult r = RunProgram(DefaultMachine(), {arg});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(MaskSpeed(r.output), Banner() + Header(0) + IdentifiedSummary() + ExampleBlock() +
-                                       SpeedMeasured() + "\r\n" + Header(1) + NotFound())
+                                       SpeedMeasured() + EdgeSpeedLine("5400.00") + "\r\n" +
+                                       Header(1) + NotFound())
         << arg;
   }
 }
@@ -53,7 +54,11 @@ TEST(ExtendedProgram, XAddsOnlyTheBlockToAnyOtherOptions) {
     SCOPED_TRACE(options);
     std::string expected = MaskSpeed(RunProgram(DefaultMachine(), {options}).output);
     const size_t speed = expected.find(M(MsgSpeed));
-    if (speed != std::string::npos) expected.insert(speed, ExampleBlock());
+    if (speed != std::string::npos) {
+      // A shown speed is followed by the edge-to-edge one.
+      expected.insert(expected.find("\r\n", speed) + 2, EdgeSpeedLine("5400.00"));
+      expected.insert(speed, ExampleBlock());
+    }
     EXPECT_EQ(MaskSpeed(RunProgram(DefaultMachine(), {options, "/X"}).output), expected);
   }
 }
@@ -63,7 +68,7 @@ TEST(ExtendedProgram, XAddsOnlyTheBlockToAnyOtherOptions) {
 TEST(ExtendedProgram, EnglishBuildTakesDashX) {
   const RunResult r = RunProgram(DefaultMachine(), {"-x", "-d0"});
   EXPECT_EQ(MaskSpeed(r.output), Banner() + Header(0) + IdentifiedSummary() + ExampleBlock() +
-                                     SpeedMeasured() + "\r\n");
+                                     SpeedMeasured() + EdgeSpeedLine("5400.00") + "\r\n");
 }
 #endif
 
@@ -86,7 +91,8 @@ TEST(ExtendedProgram, UnderXAModelTextMakesAWordZeroDrivePresent) {
   EXPECT_EQ(out.substr(0, start.size()), start);
   EXPECT_NE(out.find(M(MsgModel) + "SSD 64GB\r\n"), std::string::npos);
   EXPECT_NE(out.find(M(MsgDeviceType)), std::string::npos);
-  EXPECT_EQ(out.substr(out.size() - SpeedMeasured().size() - 2), SpeedMeasured() + "\r\n");
+  const std::string end = SpeedMeasured() + EdgeSpeedLine("5400.00") + "\r\n";
+  EXPECT_EQ(out.substr(out.size() - end.size()), end);
 
   // Blanks alone are no model text.
   const RunResult blank = RunProgram(WordZeroDrive(""), {"/D0", "/X"});
