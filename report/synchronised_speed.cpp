@@ -38,11 +38,12 @@ void PutHundredths(uint64_t hundredths) {
 
 uint64_t MeasureSynchronisedSpeed(const IdeChannel& channel) {
   const uint16_t status = AtaStatusPort(channel);
-  // Each stamp is corrected against a reading taken one revolution before
-  // it: well past the timer interrupt's latency and well within one tick,
-  // so a stamp read between a reload and the BIOS's count of it gets its
-  // tick back (TimerCorrectedStamp). A first edge gives the start stamp
-  // that reading; then the timed edge.
+  // Each of the two stamps is corrected against a reading of the timer one
+  // revolution before it: longer ago than the timer interrupt's latency and
+  // less than one tick (54.9 ms: any speed above 1093 rpm), so a stamp read
+  // between a PIT reload and the BIOS's count of it gets its tick back
+  // (TimerCorrectedStamp). The first rising edge is only there to take the
+  // start's reading; the time runs from the next one.
   if (!WaitRisingEdge(status)) return 0;
   TimerCorrectedStamp();
   if (!WaitRisingEdge(status)) return 0;
