@@ -141,6 +141,13 @@ TEST(EdgeSpeed, StampsReadBeforeTheBiosCountsTheTickAreCorrected) {
   }
 }
 
+TEST(EdgeSpeed, CarryOfTheTickCountIntoItsHighWordDuringTheMeasurement) {
+  // 0xFFF0: the low word rolls over to 0 about 0.9 s into the 2.2 s.
+  MachineConfig c = DefaultMachine();
+  c.start_ticks = 0xFFF0;
+  EXPECT_EQ(MeasureEdges(c).hundredths, 540'000u);
+}
+
 TEST(EdgeSpeed, FourStampsAndNothingElseButStatusReads) {
   // A reading a revolution before the start and before the end, the start
   // and the end: four latches of the PIT, no other write.
