@@ -33,8 +33,6 @@ MachineConfig Measured(double rpm, uint32_t phase_ppm, uint32_t width_ppm, SimTi
   c.master->index_phase_ppm = phase_ppm;
   c.master->index_width_ppm = width_ppm;
   c.costs.port_read = read_cost;
-  // The PIT and the BIOS count start at a different point for every phase.
-  c.pit_elapsed_periods = (phase_ppm * 7) % 65536;
   return c;
 }
 
