@@ -61,13 +61,27 @@ MachineConfig MidnightAt(MachineConfig m, double at_seconds) {
   return m;
 }
 
+// A packet device (a CD/DVD drive): no index pulses.
+DriveConfig PacketDrive() {
+  DriveConfig d = ExampleDrive();
+  d.packet = true;
+  d.rpm = 0;
+  return d;
+}
+
+MachineConfig WithSecondary(ChannelConfig secondary) {
+  MachineConfig m = DefaultMachine();
+  m.secondary = secondary;
+  return m;
+}
+
 struct FaultRow {
   const char* name;
   std::function<MachineConfig()> machine;
   std::vector<std::string> args;
   std::function<std::string()> expected;  // speeds written as N
   bool whole_output;                      // else the lines that show the fault
-  int data_words;                         // 16-bit reads of the data port
+  int data_words;                         // 16-bit reads of the data ports
   double min_seconds, max_seconds;        // the whole run, simulated
   // The span from the first reset of the first drive to the final reset:
   // the drive reports alone, without the final reset and select.
@@ -199,6 +213,54 @@ const FaultRow kFaultRows[] = {
        return Banner() + Header(0) + IdentifiedSummary() + SpeedMeasured() + EdgeSpeedFailed() + "\r\n";
      },
      true, 256, 3.5, 3.6, 3.6},
+    // The secondary channel: a floating bus is "not found" at once after
+    // the reset, without waiting for BSY; the final reset skips its wait too.
+    {"SecondaryWithoutController", [] { return DefaultMachine(); },
+     {"/C1"},
+     [] { return Banner() + Header(2) + NotFound() + "\r\n" + Header(3) + NotFound(); },
+     true, 0, 0.02, 0.04, 0.02},
+    {"SecondaryControllerWithoutDrives", [] { return WithSecondary(ChannelConfig{}); },
+     {"/C1"},
+     [] { return Banner() + Header(2) + NotFound() + "\r\n" + Header(3) + NotFound(); },
+     true, 0, 0.02, 0.06, 0.04},
+    {"SecondaryBusyStuck",
+     [] {
+       DriveConfig d = ExampleDrive();
+       d.faults.busy_stuck = true;
+       return WithSecondary(ChannelConfig{.controller = true, .master = d, .slave = {}});
+     },
+     {"/C1", "/D0"},
+     [] { return Banner() + Header(2) + NotFound() + "\r\n"; },
+     true, 0, 41.8, 42.1, 25.2},
+    // The drive reports span up to the secondary's final reset, after the
+    // primary's final reset and select (16.8 s).
+    {"NoControllerOnEitherChannel", [] { MachineConfig m; m.controller = false; return m; },
+     {"/C2"},
+     [] {
+       return Banner() + Header(0) + ErrorLine(255, false) + SpeedFailed() + "\r\n" + Header(1) +
+              ErrorLine(255, false) + SpeedFailed() + "\r\n" + Header(2) + NotFound() + "\r\n" +
+              Header(3) + NotFound();
+     },
+     true, 0, 50.2, 50.7, 50.5},
+    // A packet device without /X: IDENTIFY DEVICE refused, no index pulse.
+    {"PacketDeviceOnTheSecondary",
+     [] { return WithSecondary(ChannelConfig{.controller = true, .master = PacketDrive(), .slave = {}}); },
+     {"/C1", "/D0"},
+     [] { return Banner() + Header(2) + ErrorLine(4, true) + SpeedFailed() + "\r\n"; },
+     true, 0, 0.08, 0.15, 0.12},
+    {"PacketDeviceStuckBusy",
+     [] {
+       DriveConfig d = PacketDrive();
+       d.faults.busy_stuck = true;
+       MachineConfig m = DefaultMachine();
+       m.slave = d;
+       return m;
+     },
+     // The master answers for the reset wait (SRST selects it); the select
+     // and IDENTIFY waits of the slave run out.
+     {"/D1"},
+     [] { return Banner() + Header(1) + NotFound(); },
+     true, 0, 16.7, 16.9, 16.8},
 };
 
 void PrintTo(const FaultRow& row, std::ostream* os) { *os << row.name; }
@@ -227,8 +289,11 @@ TEST_P(FaultTable, OutputExitCodeAndDuration) {
   } else {
     EXPECT_NE(output.find(expected), std::string::npos) << output;
   }
-  const auto words = r.word_reads.find(0x1F0);
-  EXPECT_EQ(words == r.word_reads.end() ? 0 : static_cast<int>(words->second), row.data_words);
+  int words = 0;
+  for (const uint16_t data : {0x1F0, 0x170}) {
+    if (const auto it = r.word_reads.find(data); it != r.word_reads.end()) words += static_cast<int>(it->second);
+  }
+  EXPECT_EQ(words, row.data_words);
 
   const double total = Seconds(r.duration);
   EXPECT_GE(total, row.min_seconds);
@@ -236,7 +301,7 @@ TEST_P(FaultTable, OutputExitCodeAndDuration) {
   // The drive reports: from the first SRST to the final one.
   std::vector<SimTime> resets;
   for (const PortWrite& w : r.writes) {
-    if (w.port == 0x3F6 && w.value == 0x04) resets.push_back(w.time);
+    if ((w.port == 0x3F6 || w.port == 0x376) && w.value == 0x04) resets.push_back(w.time);
   }
   ASSERT_GE(resets.size(), 2u);
   const double drives = Seconds(resets.back() - resets.front());
