@@ -1,12 +1,17 @@
-// Fuzz target: the whole program on a simulated PC whose ATA channel
-// answers from a script taken from the fuzz input: status values in runs,
+// Fuzz target: the whole program on a simulated PC whose ATA channels
+// answer from a script taken from the fuzz input: status values in runs,
 // error register values, data words, and after the runs a status whose
-// index bit toggles with a given period (or never).
+// index bit toggles with a given period (or never). The primary and the
+// secondary channel take their answers from the same script, in the order
+// the program reads them.
 //
 // The PIT and the BIOS tick count are the simulated PC's; only the values
 // the ATA ports return come from the script. Every access the program makes
 // is watched here, and the run fails when:
-// - a write is not one the program may make (the no-harm check);
+// - a write is not one the program may make (the no-harm check), a port of
+//   a channel the options do not choose is read or written, or IDENTIFY
+//   PACKET DEVICE is sent other than after an IDENTIFY DEVICE refused with
+//   ERR and the packet signature, under /X;
 // - a busy wait reads the status more than 1001 times, waits again after
 //   a status without BSY, or gives up early while BSY is still set;
 // - the error register is read without ERR in the status just read, or a
@@ -27,7 +32,8 @@
 //          hold the packet-device signature
 //   1      listing size: /L alone when 0, else /L<2n-1>
 //   2-3    index period in status reads after the runs (low 10 bits), 0:
-//          index bit fixed
+//          index bit fixed; bit 10 /X; bits 11-12 channel (none, /C1, /C2,
+//          /C0)
 //   4      status after the runs (its index bit replaced by the toggle)
 //   5      error register value once the listed ones are used up
 //   6      standard output on a file that fails: 0 never, else after
@@ -57,14 +63,10 @@
 
 namespace {
 
-constexpr uint16_t kAtaData = AtaPort(kAtaPrimary, kAtaRegData);
-constexpr uint16_t kAtaError = AtaPort(kAtaPrimary, kAtaRegError);
-constexpr uint16_t kAtaCylinderLow = AtaPort(kAtaPrimary, kAtaRegCylinderLow);
-constexpr uint16_t kAtaCylinderHigh = AtaPort(kAtaPrimary, kAtaRegCylinderHigh);
-constexpr uint16_t kAtaDriveHead = AtaPort(kAtaPrimary, kAtaRegDriveHead);
-constexpr uint16_t kAtaStatus = AtaPort(kAtaPrimary, kAtaRegStatus);
-constexpr uint16_t kAtaCommand = AtaPort(kAtaPrimary, kAtaRegCommand);
-constexpr uint16_t kAtaDeviceControl = kAtaPrimary.Control;
+// Stand-ins for the device control port and for a port of no channel, in
+// the numbering of the command block's registers.
+constexpr uint16_t kControl = 0x100;
+constexpr uint16_t kNotAta = 0x101;
 
 constexpr uint32_t kEdgeBudget = 65536;
 constexpr uint32_t kPulses = 200;
@@ -73,6 +75,10 @@ constexpr uint32_t kWaitReadLimit = kBusyPollLimit + 1;
 // past its limit: about 170 runs of up to 65536 reads, 4 us each, beside
 // the longest busy waits (about 100 s).
 constexpr size_t kMaxInput = 512;
+// With both channels four drives wait and the final reset runs twice (16
+// stuck waits of at least 8.38 s); fewer status runs keep such an input
+// within the clock.
+constexpr size_t kMaxInputBothChannels = 256;
 
 class Script {
  public:
@@ -82,7 +88,10 @@ class Script {
     if (size_ < 8) return false;
     options_ = data_[0];
     list_size_ = data_[1];
-    period_ = static_cast<uint16_t>((data_[2] | data_[3] << 8) & 0x3FF);
+    const uint16_t word = static_cast<uint16_t>(data_[2] | data_[3] << 8);
+    period_ = static_cast<uint16_t>(word & 0x3FF);
+    extended_ = (word & 0x400) != 0;
+    channel_ = static_cast<uint8_t>((word >> 11) & 3);
     after_runs_ = data_[4];
     default_error_ = data_[5];
     output_failure_ = data_[6];
@@ -110,8 +119,15 @@ class Script {
       args.push_back(list_size_ == 0 ? std::string("/L") : "/L" + std::to_string(2 * list_size_ - 1));
     }
     if ((options_ & 8) != 0) args.push_back("/I");
+    if (extended_) args.push_back("/X");
+    static const char* const kChannel[] = {nullptr, "/C1", "/C2", "/C0"};
+    if (kChannel[channel_] != nullptr) args.push_back(kChannel[channel_]);
     return args;
   }
+  bool Extended() const { return extended_; }
+  bool UsesPrimary() const { return channel_ != 1; }
+  bool UsesSecondary() const { return channel_ == 1 || channel_ == 2; }
+  bool BothChannels() const { return channel_ == 2; }
   bool ConsoleIsDevice() const { return (options_ & 16) != 0; }
   std::optional<ConsoleOptions> FailingOutput() const {
     if (output_failure_ == 0) return std::nullopt;
@@ -120,10 +136,11 @@ class Script {
                           .fail_error = static_cast<uint16_t>((output_failure_ & 0x80) != 0 ? 29 : 0)};
   }
   int DrivesReported() const {
+    const int channels = channel_ == 2 ? 2 : 1;
     switch (options_ & 3) {
-      case 0: return 2;
+      case 0: return 2 * channels;
       case 3: return 0;  // /D2: no such drive
-      default: return 1;
+      default: return channels;
     }
   }
 
@@ -142,8 +159,9 @@ class Script {
     return static_cast<uint8_t>((base & ~kAtaStatusIdx) | (index ? kAtaStatusIdx : 0));
   }
   // The cylinder registers: the packet-device signature, or a disk's zeros.
+  bool PacketSignature() const { return (options_ & 32) != 0; }
   uint8_t Signature(bool high) const {
-    if ((options_ & 32) == 0) return 0x00;
+    if (!PacketSignature()) return 0x00;
     return high ? kAtaPacketSignatureHigh : kAtaPacketSignatureLow;
   }
   uint8_t Error() { return next_error_ < errors_.size() ? errors_[next_error_++] : default_error_; }
@@ -164,6 +182,8 @@ class Script {
   size_t size_;
   uint8_t options_ = 0, list_size_ = 0, after_runs_ = 0, default_error_ = 0, output_failure_ = 0;
   uint16_t period_ = 0;
+  bool extended_ = false;
+  uint8_t channel_ = 0;
   std::vector<uint8_t> errors_;
   std::vector<uint16_t> words_;
   std::vector<Run> runs_;
@@ -175,16 +195,27 @@ class Script {
 // The rules the program's accesses must follow, checked as they happen.
 class Watcher {
  public:
+  explicit Watcher(bool extended) : extended_(extended) {}
+
   void Stamp() { ++stamps_; }
 
-  void Write(uint16_t port, uint8_t value) {
+  // `reg` is the register's offset in its channel's command block, or
+  // kControl for the device control port.
+  void Write(uint16_t port, uint16_t reg, uint8_t value) {
     CheckProgramWrite(port, value);
-    if (port == kAtaCommand || port == kAtaDriveHead || port == kAtaDeviceControl) {
+    if (reg == kAtaRegCommand && value == kAtaCmdIdentifyPacketDevice) {
+      FuzzCheck(extended_, "IDENTIFY PACKET DEVICE without /X");
+      FuzzCheck(packet_signature_, "IDENTIFY PACKET DEVICE without the packet signature");
+    }
+    if (reg == kAtaRegCommand || reg == kAtaRegDriveHead || reg == kControl) {
       EndSequences();
       last_ = Event::kWrite;
       stamps_ = 0;
       transfer_words_ = 0;
-      in_identify_ = port == kAtaCommand && value == kAtaCmdIdentifyDevice;
+      in_identify_ = reg == kAtaRegCommand &&
+                     (value == kAtaCmdIdentifyDevice || value == kAtaCmdIdentifyPacketDevice);
+      signature_reads_ = 0;
+      packet_signature_ = false;
     }
   }
 
@@ -225,13 +256,16 @@ class Watcher {
   }
 
   // The signature means something only after a command refused with ERR.
-  void Signature() {
+  // `packet`: the script answered with the packet signature.
+  void Signature(bool packet) {
     FuzzCheck((last_ == Event::kStatus || last_ == Event::kError || last_ == Event::kSignature) &&
                   stamps_ == 0 && (status_ & kAtaStatusErr) != 0,
               "signature read without ERR in the status read last");
     EndSequences();
     last_ = Event::kSignature;
     stamps_ = 0;
+    // Both registers, low then high, must show it.
+    packet_signature_ = ++signature_reads_ == 2 && packet;
   }
 
   void Data() {
@@ -282,6 +316,9 @@ class Watcher {
     measuring_ = false;
   }
 
+  bool extended_;
+  uint32_t signature_reads_ = 0;
+  bool packet_signature_ = false;
   Event last_ = Event::kNone;
   uint8_t status_ = 0;
   uint32_t stamps_ = 0;
@@ -300,24 +337,44 @@ Machine* machine = nullptr;
 Script* script = nullptr;
 Watcher* watcher = nullptr;
 
+// The register a port stands for on the channels the options choose:
+// its offset in the command block, or kControl; kNotAta for any other port.
+// A port of a channel the options leave alone is a failure.
+uint16_t AtaRegister(uint16_t port) {
+  for (const IdeChannel& channel : kIdeChannels) {
+    const bool command_block = port >= channel.CommandBase && port <= AtaStatusPort(channel);
+    if (!command_block && port != channel.Control) continue;
+    const bool chosen = channel.CommandBase == kAtaPrimary.CommandBase ? script->UsesPrimary()
+                                                                       : script->UsesSecondary();
+    if (!chosen) FuzzFail("the program used port " + std::to_string(port) + " of a channel not chosen");
+    return command_block ? static_cast<uint16_t>(port - channel.CommandBase) : kControl;
+  }
+  return kNotAta;
+}
+
 }  // namespace
 
 // The program's hardware operations for this target: time, the PIT and the
 // BIOS count from the simulated PC, the ATA ports' answers from the script.
 uint8_t PortInByte(uint16_t port) {
   const uint8_t value = machine->InByte(port);
-  if (port == kAtaStatus) {
-    const uint8_t status = script->Status();
-    watcher->Status(status);
-    return status;
-  }
-  if (port == kAtaError) {
-    watcher->Error();
-    return script->Error();
-  }
-  if (port == kAtaCylinderLow || port == kAtaCylinderHigh) {
-    watcher->Signature();
-    return script->Signature(port == kAtaCylinderHigh);
+  switch (AtaRegister(port)) {
+    case kAtaRegStatus: {
+      const uint8_t status = script->Status();
+      watcher->Status(status);
+      return status;
+    }
+    case kAtaRegError:
+      watcher->Error();
+      return script->Error();
+    case kAtaRegCylinderLow:
+    case kAtaRegCylinderHigh: {
+      const uint8_t signature = script->Signature(AtaRegister(port) == kAtaRegCylinderHigh);
+      watcher->Signature(script->PacketSignature());
+      return signature;
+    }
+    default:
+      break;
   }
   if (port != kPitChannel0) FuzzFail("the program read port " + std::to_string(port));
   return value;
@@ -325,13 +382,13 @@ uint8_t PortInByte(uint16_t port) {
 
 uint16_t PortInWord(uint16_t port) {
   machine->InWord(port);
-  if (port != kAtaData) FuzzFail("the program read a word from port " + std::to_string(port));
+  if (AtaRegister(port) != kAtaRegData) FuzzFail("the program read a word from port " + std::to_string(port));
   watcher->Data();
   return script->Data();
 }
 
 void PortOutByte(uint16_t port, uint8_t value) {
-  watcher->Write(port, value);
+  watcher->Write(port, AtaRegister(port), value);
   if (port == kPitMode && value == kPitLatchChannel0) watcher->Stamp();
   machine->OutByte(port, value);
 }
@@ -356,10 +413,14 @@ Run RunProgramOnScript(const uint8_t* data, size_t size, const ConsoleOptions& c
   // Slow memory reads make a short delay a few polls long, so that inputs
   // that keep the drive busy stay cheap. Port reads of 4 us let an index
   // period of up to 1023 reads stand for a drive of 7300 rpm and slower.
-  config.costs.bios_read = Milliseconds(2);
+  // Each poll of a short delay costs a stamp read (two BIOS reads), so a
+  // delay overshoots its 8.38 ms by up to that much, and so does every one
+  // of the 1000 in a stuck wait. With both channels the program makes up to
+  // 16 such waits, so the reads are cheaper there.
+  config.costs.bios_read = s.BothChannels() ? Microseconds(250) : Milliseconds(2);
   config.costs.port_read = Microseconds(4);
   Machine m(config);
-  Watcher w;
+  Watcher w(s.Extended());
   machine = &m;
   script = &s;
   watcher = &w;
@@ -441,6 +502,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInput) return -1;
   Script s(data, size);
   if (!s.Parse()) return -1;
+  if (s.BothChannels() && size > kMaxInputBothChannels) return -1;
 
   const Run whole = RunProgramOnScript(data, size, {.is_device = s.ConsoleIsDevice()});
   if (whole.exit_code != 0) FuzzFail("exit code " + std::to_string(whole.exit_code));
