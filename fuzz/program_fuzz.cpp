@@ -18,7 +18,9 @@
 //   data word without DRQ, or more than 256 data words per IDENTIFY;
 // - a speed measurement reads the status more than 65536 times while
 //   waiting for one edge of the index bit, reads on after it should have
-//   stopped, or stops before it should;
+//   stopped, or stops before it should; the same for the edge-to-edge
+//   measurement that may follow a successful one under /X (rising edges,
+//   with a stamp only after the first, the second and the 201st);
 // - the output has a line end other than CR LF, a listing line is not 74
 //   characters, or the program ends with an exit code other than 0;
 // - with a failing output, the bytes written are not the start of the
@@ -70,6 +72,9 @@ constexpr uint16_t kNotAta = 0x101;
 
 constexpr uint32_t kEdgeBudget = 65536;
 constexpr uint32_t kPulses = 200;
+// The edge-to-edge measurement of /X: a first rising edge, the timed one,
+// then 200 more; a stamp follows the first two and precedes the last.
+constexpr uint32_t kEdges = 202;
 constexpr uint32_t kWaitReadLimit = kBusyPollLimit + 1;
 // Longer inputs could hold enough status runs to take the simulated clock
 // past its limit: about 170 runs of up to 65536 reads, 4 us each, beside
@@ -231,13 +236,21 @@ class Watcher {
       EndWait();
       wait_reads_ = 1;
     }
-    if (measuring_ && !adjacent) EndMeasurement();
-    if (measurement_start) {
+    // The edge-to-edge measurement stamps the time between two edges.
+    const bool edge_stamp = measuring_ && edges_measurement_ && last_ == Event::kStatus &&
+                            stamps_ == 1 && !measurement_over_ && !waiting_for_set_ &&
+                            edge_reads_ == 0 && (pulses_ == 1 || pulses_ == 2 || pulses_ == kEdges - 1);
+    if (measuring_ && !adjacent && !edge_stamp) EndMeasurement();
+    if (measurement_start && !edge_stamp) {
       FuzzCheck(!measuring_, "two measurements at once");
+      // Under /X a successful measurement may be followed by the
+      // edge-to-edge one, which waits for the bit clear first.
+      edges_measurement_ = extended_ && edges_may_follow_;
+      edges_may_follow_ = false;
       measuring_ = true;
       pulses_ = 0;
       edge_reads_ = 0;
-      waiting_for_set_ = true;
+      waiting_for_set_ = !edges_measurement_;
       measurement_over_ = false;
       ++measurements_;
     }
@@ -288,6 +301,7 @@ class Watcher {
     EndWait();
     wait_reads_ = 0;
     if (measuring_) EndMeasurement();
+    edges_may_follow_ = false;
   }
 
   // A wait that gave up while the drive was still busy must have used its
@@ -304,7 +318,13 @@ class Watcher {
     const bool index = (v & kAtaStatusIdx) != 0;
     if (waiting_for_set_ == index) {
       edge_reads_ = 0;
-      if (!waiting_for_set_ && ++pulses_ == kPulses) measurement_over_ = true;
+      if (edges_measurement_) {
+        // A rising edge: clear, then set.
+        if (waiting_for_set_ && ++pulses_ == kEdges) measurement_over_ = true;
+      } else if (!waiting_for_set_ && ++pulses_ == kPulses) {
+        measurement_over_ = true;
+        edges_may_follow_ = true;
+      }
       waiting_for_set_ = !waiting_for_set_;
     } else if (edge_reads_ == kEdgeBudget) {
       measurement_over_ = true;  // the wait for this edge has run out
@@ -312,7 +332,9 @@ class Watcher {
   }
 
   void EndMeasurement() {
-    FuzzCheck(measurement_over_, "the measurement stopped before 200 pulses or a spent budget");
+    FuzzCheck(measurement_over_, edges_measurement_
+                                     ? "the edge-to-edge measurement stopped before 202 edges or a spent budget"
+                                     : "the measurement stopped before 200 pulses or a spent budget");
     measuring_ = false;
   }
 
@@ -326,6 +348,8 @@ class Watcher {
   uint32_t transfer_words_ = 0;
   bool in_identify_ = false;
   bool measuring_ = false;
+  bool edges_measurement_ = false;  // the edge-to-edge one; pulses_ counts edges
+  bool edges_may_follow_ = false;   // a measurement has just counted its 200 pulses
   bool measurement_over_ = false;
   bool waiting_for_set_ = true;
   uint32_t pulses_ = 0;
