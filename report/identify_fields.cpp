@@ -91,11 +91,13 @@ ModeSet DecodeModes(uint16_t word, uint8_t mask) {
 }
 
 DeviceKind Kind(uint16_t general, uint16_t command_set2, bool command_sets_valid) {
+  // CompactFlash cards set bit 7 (removable) and often bit 15 too: either
+  // sign of the CFA feature set comes first.
   if (general == kIdGeneralCompactFlash) return DeviceKind::kCompactFlash;
-  if ((general & kIdGeneralNotAta) != 0) return DeviceKind::kNonAta;
   if (command_sets_valid && (command_set2 & kCommandSetCompactFlash) != 0) {
     return DeviceKind::kCompactFlash;
   }
+  if ((general & kIdGeneralNotAta) != 0) return DeviceKind::kNonAta;
   if ((general & kIdGeneralRemovable) != 0) return DeviceKind::kRemovable;
   return DeviceKind::kHardDisk;
 }

@@ -35,6 +35,7 @@ TEST(DecodeIdentify, DeviceKindFromWordZeroAndWord83) {
       {0x0040, 0x4004, DeviceKind::kCompactFlash},  // CFA feature set, word 83 valid
       {0x0040, 0xC004, DeviceKind::kHardDisk},      // word 83 not valid
       {0x85C0, 0x0000, DeviceKind::kNonAta},
+      {0x8480, 0x4004, DeviceKind::kCompactFlash},  // the CFA feature set before bit 15
   };
   for (const Case& c : cases) {
     IdentifyWords w = Blank();
