@@ -3,7 +3,7 @@
 //
 // Besides the sanitizers' checks, the result is compared with a plain
 // string model of the parser: the normalised tail, the Options record and
-// the help, which must be the six help lines and nothing else, reported to
+// the help, which must be the help lines and nothing else, reported to
 // the caller (the parser never ends the program itself).
 #include <cstddef>
 #include <cstdint>
@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     (kHelpOnSlashH && expected_tail.find("/H") != std::string::npos);
   if (help) {
     FuzzCheck(help_shown, "the help was asked for but the parser did not say so");
-    FuzzCheck(console.Bytes() == HelpText(), "the help text is not the six help lines");
+    FuzzCheck(console.Bytes() == HelpText(), "the help text is not the help lines");
     return 0;
   }
   FuzzCheck(!help_shown, "the parser reported a help request that was not made");
