@@ -86,10 +86,11 @@ def crosscheck(drvscope, identify):
     c = Check(os.path.basename(identify))
     print(c.name)
     # hdparm keeps a run of blanks inside a text; TrimText makes it one.
-    hd_model = hd_field(r"Model Number:\s*(.*)")
+    hd_model = hd_field(r"Model Number:[ \t]*(.*)")
     c.same("model", ours.get("Model"), re.sub(" +", " ", hd_model) if hd_model else None)
-    c.same("serial", ours.get("Serial number"), hd_field(r"Serial Number:\s*(.*)"))
-    c.same("firmware", ours.get("Reference"), hd_field(r"Firmware Revision:\s*(.*)"))
+    c.same("serial", ours.get("Serial number"), hd_field(r"Serial Number:[ \t]*(.*)"))
+    # hdparm leaves out the line of a blank firmware revision.
+    c.same("firmware", ours.get("Reference"), hd_field(r"Firmware Revision:[ \t]*(.*)") or "")
     c.same("geometry", ours.get("Physical geometry"),
            "%s cylinders, %s heads, %s sectors." % (hd_field(r"cylinders\s+(\d+)"),
                                                     hd_field(r"heads\s+(\d+)"),
@@ -143,7 +144,7 @@ def crosscheck(drvscope, identify):
     c.same("multiword DMA", ours.get("Multiword DMA"), modes("mdma", dma))
     c.same("Ultra DMA", ours.get("Ultra DMA"), modes("udma", dma))
 
-    rate = hd_field(r"Nominal Media Rotation Rate:\s*(.*)")
+    rate = hd_field(r"Nominal Media Rotation Rate:[ \t]*(.*)")
     want_rate = None
     if rate == "Solid State Device":
         want_rate = "non-rotating (solid state)"
