@@ -819,6 +819,16 @@ def extended_matches_identify(emulator, lang, drive_args, extra=()):
                 "%s block against the simulated PC on the same identify data" % emulator)
     for l in block:
         check(len(l) <= 79, "line over 79 characters: %r" % l)
+    if lang == "en" and shutil.which("hdparm"):
+        # The emulator's identify data through the hdparm cross-check too.
+        dump = os.path.join(WORKDIR, "%s.hex" % emulator)
+        with open(dump, "w") as f:
+            f.write(" ".join("%04x" % (data[2 * k] | data[2 * k + 1] << 8) for k in range(256)))
+        res = subprocess.run([sys.executable, os.path.join(ROOT, "tests", "hdparm_crosscheck.py"),
+                              os.path.join(BUILD_DIR, "platform", "linux", "drvscope-en"), dump],
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        check(res.returncode == 0, "hdparm cross-check of the %s drive %s:\n%s"
+              % (emulator, " ".join(drive_args + list(extra)), res.stdout.decode(errors="replace")))
     return "\r\n".join(block)
 
 
