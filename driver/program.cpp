@@ -68,9 +68,24 @@ void ReportDrive(uint8_t drive) {
       PrintErrorLine(channel, MsgBeforeIdent);
       break;
     case kErrorDuring:
-    case kPacketDevice:
       PrintErrorLine(channel, MsgDuringIdent);
       break;
+    case kPacketDevice: {
+      // The code IDENTIFY DEVICE was refused with: the line printed when
+      // IDENTIFY PACKET DEVICE is not sent, or fails.
+      const uint8_t refused = ReadErrorCode(channel);
+      if (Options.Extended && IdentifyPacketDevice(channel) == kIdentified) {
+        if (Options.ListCodes) {
+          ReportListing(IdentifyBuffer, Options.DumpSize);
+        } else {
+          Console.Put(MsgPacketIdentDone).Line();
+          ReportPacketDevice(IdentifyBuffer, Options.SwapTextBytes);
+        }
+        return;  // a packet device has no index pulse to time
+      }
+      Console.Put(MsgError).Uint(refused).Put(MsgDuringIdent).Line();
+      break;
+    }
     case kIdentified:
       if (Options.ListCodes) {
         ReportListing(IdentifyBuffer, Options.DumpSize);  // listed whatever the block holds

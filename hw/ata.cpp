@@ -10,16 +10,18 @@ namespace {
 uint8_t ReadStatus(const IdeChannel& channel) { return PortInByte(AtaStatusPort(channel)); }
 
 // The 256 words of an identify command by PIO, each one taken only while
-// DRQ says a word is waiting. Words the drive does not deliver stay zero.
-// The outcome is read from the registers once the transfer is over.
-IdentifyOutcome TransferIdentify(const IdeChannel& channel, uint8_t command) {
+// DRQ says a word is waiting. Words the drive does not deliver stay zero;
+// `words` counts those it did. The outcome is read from the registers once
+// the transfer is over.
+IdentifyOutcome TransferIdentify(const IdeChannel& channel, uint8_t command, uint16_t& words) {
   for (uint16_t i = 0; i < kIdentifyWords; ++i) IdentifyBuffer.words[i] = 0;
+  words = 0;
   IssueCommand(channel, command);
   if (ReadErrorCode(channel) == 0) {
-    for (uint16_t i = 0;; ++i) {
+    for (;; ++words) {
       if ((ReadStatus(channel) & kAtaStatusDrq) == 0) break;
-      if (i >= kIdentifyWords) break;
-      IdentifyBuffer.words[i] = PortInWord(AtaPort(channel, kAtaRegData));
+      if (words >= kIdentifyWords) break;
+      IdentifyBuffer.words[words] = PortInWord(AtaPort(channel, kAtaRegData));
     }
   }
   return ReadErrorCode(channel) != 0 ? kErrorDuring : kIdentified;
@@ -82,13 +84,18 @@ IdentifyOutcome IdentifyDrive(const IdeChannel& channel, uint8_t drive) {
   if (!ResetController(channel)) return kAbsent;
   SelectDrive(channel, drive);
   if (ReadErrorCode(channel) != 0) return kErrorBefore;
-  const IdentifyOutcome outcome = TransferIdentify(channel, kAtaCmdIdentifyDevice);
+  uint16_t words = 0;
+  const IdentifyOutcome outcome = TransferIdentify(channel, kAtaCmdIdentifyDevice, words);
   if (outcome == kErrorDuring && ShowsPacketSignature(channel)) return kPacketDevice;
   return outcome;
 }
 
+// Only a whole answer counts: a packet device that delivers fewer than its
+// 256 words has not identified itself.
 IdentifyOutcome IdentifyPacketDevice(const IdeChannel& channel) {
-  return TransferIdentify(channel, kAtaCmdIdentifyPacketDevice);
+  uint16_t words = 0;
+  const IdentifyOutcome outcome = TransferIdentify(channel, kAtaCmdIdentifyPacketDevice, words);
+  return outcome == kIdentified && words == kIdentifyWords ? kIdentified : kErrorDuring;
 }
 
 void LeaveChannel(const IdeChannel& channel) {

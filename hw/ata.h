@@ -90,7 +90,8 @@ void IssueCommand(const IdeChannel& channel, uint8_t code);
 // Reset, select, IDENTIFY DEVICE and its transfer into IdentifyBuffer.
 IdentifyOutcome IdentifyDrive(const IdeChannel& channel, uint8_t drive);
 // IDENTIFY PACKET DEVICE on the drive selected last, with the same waits
-// and checks: kIdentified or kErrorDuring.
+// and checks: kIdentified when it ended without error after all 256 words,
+// else kErrorDuring.
 IdentifyOutcome IdentifyPacketDevice(const IdeChannel& channel);
 // Reset, then drive 0 selected: the state the program leaves a channel in.
 void LeaveChannel(const IdeChannel& channel);

@@ -99,6 +99,16 @@ extern const Message MsgSolidState;
 extern const Message MsgChecksumCorrect;
 extern const Message MsgChecksumWrong;
 extern const Message MsgChecksumAbsent;
+// The ATAPI block of a packet device (/X).
+extern const Message MsgPacketIdentDone;
+extern const Message MsgPacketSize;
+extern const Message MsgCdDvdDrive;
+extern const Message MsgDirectAccessDevice;
+extern const Message MsgTapeDrive;
+extern const Message MsgOpticalDisk;
+extern const Message MsgPacketTypeOpen;  // "type " before the type's two hexadecimal digits
+extern const Message MsgRemovable;
+extern const Message MsgPacketBytes;
 // The speed timed from index edge to index edge, with /X.
 extern const Message MsgMeasuredSpeed;
 extern const Message MsgRpmOver;

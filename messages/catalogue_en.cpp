@@ -114,3 +114,14 @@ constexpr Message MsgSolidState = MakeMessage("non-rotating (solid state)");
 constexpr Message MsgChecksumCorrect = MakeMessage("correct");
 constexpr Message MsgChecksumWrong = MakeMessage("wrong");
 constexpr Message MsgChecksumAbsent = MakeMessage("not provided");
+
+// The ATAPI block of a packet device (/X).
+constexpr Message MsgPacketIdentDone = MakeMessage("ATAPI device, end of identification.");
+constexpr Message MsgPacketSize = MakeMessage("  Packet size         : ");
+constexpr Message MsgCdDvdDrive = MakeMessage("CD/DVD drive");
+constexpr Message MsgDirectAccessDevice = MakeMessage("direct-access device");
+constexpr Message MsgTapeDrive = MakeMessage("tape drive");
+constexpr Message MsgOpticalDisk = MakeMessage("optical disk");
+constexpr Message MsgPacketTypeOpen = MakeMessage("type ");
+constexpr Message MsgRemovable = MakeMessage("removable");
+constexpr Message MsgPacketBytes = MakeMessage(" bytes");

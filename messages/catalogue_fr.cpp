@@ -121,3 +121,15 @@ constexpr Message MsgSolidState = MakeMessage("sans rotation (disque \x82" "lect
 constexpr Message MsgChecksumCorrect = MakeMessage("correcte");
 constexpr Message MsgChecksumWrong = MakeMessage("fausse");
 constexpr Message MsgChecksumAbsent = MakeMessage("absente");
+
+// The ATAPI block of a packet device (/X).
+constexpr Message MsgPacketIdentDone =
+    MakeMessage("P\x82" "riph\x82" "rique ATAPI, identification termin\x82" "e.");
+constexpr Message MsgPacketSize = MakeMessage("  Taille des paquets    : ");
+constexpr Message MsgCdDvdDrive = MakeMessage("lecteur CD/DVD");
+constexpr Message MsgDirectAccessDevice = MakeMessage("p\x82" "riph\x82" "rique \x85" " acc\x8A" "s direct");
+constexpr Message MsgTapeDrive = MakeMessage("lecteur de bande");
+constexpr Message MsgOpticalDisk = MakeMessage("disque optique");
+constexpr Message MsgPacketTypeOpen = MakeMessage("type ");
+constexpr Message MsgRemovable = MakeMessage("amovible");
+constexpr Message MsgPacketBytes = MakeMessage(" octets");

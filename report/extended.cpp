@@ -4,6 +4,7 @@
 // left out.
 #include "common/wide_arith.h"
 #include "messages/catalogue.h"
+#include "report/extended_lines.h"
 #include "report/identify_fields.h"
 #include "report/sections.h"
 #include "report/value_line.h"
@@ -200,14 +201,21 @@ void PrintWorldWideName(const DecodedIdentify& f) {
   ValueLine(MsgWorldWideName).Item(item).Close();
 }
 
+}  // namespace
+
+void PrintVersionAndModeLines(const DecodedIdentify& f) {
+  PrintAtaVersions(f);
+  PrintPioModes(f);
+  PrintModes(MsgMultiwordDma, f.multiword_dma);
+  if (f.ultra_dma_valid) PrintModes(MsgUltraDma, f.ultra_dma);
+}
+
 void PrintChecksum(const DecodedIdentify& f) {
   const Message& value = f.checksum == ChecksumState::kCorrect ? MsgChecksumCorrect
                          : f.checksum == ChecksumState::kWrong ? MsgChecksumWrong
                                                                : MsgChecksumAbsent;
   ValueLine(MsgChecksum).Item(value).Close();
 }
-
-}  // namespace
 
 void ReportExtended(const IdentifyBlock& block) {
   DecodedIdentify f;
@@ -219,10 +227,7 @@ void ReportExtended(const IdentifyBlock& block) {
   PrintSectorSize(f);
   PrintCurrentGeometry(f);
   PrintBuffer(f);
-  PrintAtaVersions(f);
-  PrintPioModes(f);
-  PrintModes(MsgMultiwordDma, f.multiword_dma);
-  if (f.ultra_dma_valid) PrintModes(MsgUltraDma, f.ultra_dma);
+  PrintVersionAndModeLines(f);
   PrintFeatures(f);
   PrintSecurity(f);
   PrintNominalSpeed(f);

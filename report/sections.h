@@ -13,6 +13,10 @@ void ReportListing(const IdentifyBlock& block, uint16_t size);
 void ReportSummary(const IdentifyBlock& block, bool swap);
 // The extended identification (/X), after the summary.
 void ReportExtended(const IdentifyBlock& block);
+// The ATAPI block of a packet device (/X), from its IDENTIFY PACKET DEVICE
+// data: device type, the three texts (put in reading order with swap),
+// packet size, ATA versions, transfer modes and checksum.
+void ReportPacketDevice(const IdentifyBlock& block, bool swap);
 // Spindle speed of the drive selected last on the channel: the progress
 // text, the measurement and the result line; with `synchronised` (the /X
 // option), when a speed is shown, the line of the edge-to-edge measurement

@@ -287,7 +287,7 @@ TEST(Extended, LabelsLineUpWithTheSummary) {
       &MsgDeviceType, &MsgLba28Sectors,   &MsgLba48Sectors, &MsgCapacity,      &MsgSectorSize,
       &MsgCurrentGeometry, &MsgBuffer,    &MsgAtaVersions,  &MsgPioModes,      &MsgMultiwordDma,
       &MsgUltraDma,   &MsgFeatures,       &MsgSecurity,     &MsgNominalSpeed,  &MsgWorldWideName,
-      &MsgChecksum};
+      &MsgChecksum,   &MsgPacketSize};
   for (const Message* label : labels) {
     const std::string text = M(*label);
     EXPECT_EQ(text.size(), MsgGeometry.length) << text;

@@ -1,0 +1,84 @@
+// The ATAPI block (/X): what a device of the PACKET feature set (a CD/DVD,
+// ZIP or tape drive) says in its IDENTIFY PACKET DEVICE data. Its word 0
+// is laid out apart from a disk's: bits 15:14 = 10b, the peripheral device
+// type of the SCSI command set in bits 12:8, removable media in bit 7, the
+// size of the command packet in bits 1:0. The texts and the words of the
+// version, mode and integrity lines stand where a disk has them.
+#include "common/console_writer.h"
+#include "common/hex_byte.h"
+#include "messages/catalogue.h"
+#include "report/extended_lines.h"
+#include "report/identify_fields.h"
+#include "report/sections.h"
+#include "report/value_line.h"
+
+namespace {
+
+// Peripheral device types (SCSI Primary Commands).
+constexpr uint8_t kTypeDirectAccess = 0x00;
+constexpr uint8_t kTypeSequentialAccess = 0x01;  // tape
+constexpr uint8_t kTypeCdDvd = 0x05;
+constexpr uint8_t kTypeOpticalMemory = 0x07;
+
+void PrintDeviceType(const DecodedIdentify& f) {
+  ValueLine line(MsgDeviceType);
+  switch (f.packet_type) {
+    case kTypeCdDvd:
+      line.Item(MsgCdDvdDrive);
+      break;
+    case kTypeDirectAccess:
+      line.Item(MsgDirectAccessDevice);
+      break;
+    case kTypeSequentialAccess:
+      line.Item(MsgTapeDrive);
+      break;
+    case kTypeOpticalMemory:
+      line.Item(MsgOpticalDisk);
+      break;
+    default: {
+      Text item;
+      TextClear(item);
+      TextPut(item, MsgPacketTypeOpen);
+      char digits[2];
+      HexByte(f.packet_type, digits);
+      TextAppend(item, static_cast<uint8_t>(digits[0]));
+      TextAppend(item, static_cast<uint8_t>(digits[1]));
+      TextPut(item, MsgHexSuffix);
+      line.Item(item);
+      break;
+    }
+  }
+  if ((f.general & kIdGeneralRemovable) != 0) line.Item(MsgRemovable);
+  line.Close();
+}
+
+void PrintText(const Message& label, const IdentifyBlock& block, IdentifyTextField field, bool swap) {
+  Text text;
+  IdentifyText(block, field, swap, text);
+  Console.Put(label).Put(text).Line();
+}
+
+// Bits 1:0: 00b 12 bytes, 01b 16 bytes; the other two values are reserved
+// and leave the line out.
+void PrintPacketSize(const DecodedIdentify& f) {
+  if (f.packet_bytes == 0) return;
+  Text item;
+  TextClear(item);
+  TextPutDecimal(item, f.packet_bytes);
+  TextPut(item, MsgPacketBytes);
+  ValueLine(MsgPacketSize).Item(item).Close();
+}
+
+}  // namespace
+
+void ReportPacketDevice(const IdentifyBlock& block, bool swap) {
+  DecodedIdentify f;
+  DecodeIdentify(block, f);
+  PrintDeviceType(f);
+  PrintText(MsgSerial, block, IdentifyTextField::kSerial, swap);
+  PrintText(MsgReference, block, IdentifyTextField::kFirmware, swap);
+  PrintText(MsgModel, block, IdentifyTextField::kModel, swap);
+  PrintPacketSize(f);
+  PrintVersionAndModeLines(f);
+  PrintChecksum(f);
+}
