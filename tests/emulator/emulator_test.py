@@ -12,7 +12,11 @@ the exact bytes and exit code. Exit status 0 = pass, 1 = fail, 77 = skipped
 The expected reports are built here from the geometry given to the emulator
 and from what the emulated drive puts in its identify block (QEMU: serial
 QM0000n, firmware 2.5+, model QEMU HARDDISK, 512-byte buffer; Bochs: serial
-BXHD0001n, no firmware, model Generic 1234), with the texts of each build.
+BXHD000cn for channel c and drive n, no firmware, model Generic 1234), with
+the texts of each build. A CD/DVD drive's ATAPI block (/X) is checked for
+its own texts (QEMU: firmware 2.5+, model QEMU DVD-ROM; Bochs: firmware
+ALPHA1, model Generic 1234) and against the report the simulated PC gives
+for the same IDENTIFY PACKET DEVICE data.
 """
 
 import os
@@ -868,6 +872,137 @@ def _():
         block = extended_matches_identify("bochs", lang, ["--master", str(SECTORS_3TIB)])
         check(x["lba48"] % SECTORS_3TIB in block, "%s LBA48 line on Bochs: %r" % (lang, block))
         extended_matches_identify("bochs", lang, ["--master", "300/4/17"])
+
+
+# ------------------------------------- both channels and ATAPI devices (/C, /X)
+
+ATAPI = {
+    "en": {"done": "ATAPI device, end of identification.",
+           "type": "  Device type         : CD/DVD drive, removable",
+           "packet": "  Packet size         : 12 bytes",
+           "error4": "Error #4 during identification."},
+    "fr": {"done": "Périphérique ATAPI, identification terminée.",
+           "type": "  Type de périphérique  : lecteur CD/DVD, amovible",
+           "packet": "  Taille des paquets    : 12 octets",
+           "error4": "Erreur n°4 pendant l'identification."},
+}
+# What the emulators' CD/DVD drives put in their IDENTIFY PACKET DEVICE data.
+CD_TEXTS = {"qemu": {"model": "QEMU DVD-ROM", "reference": "2.5+"},
+            "bochs": {"model": "Generic 1234", "reference": "ALPHA1"}}
+
+
+def run_on_linux(lang, machine_json, data, args):
+    """The Linux program's output on a simulated PC described by
+    machine_json, whose drive files are "drive.bin" holding data."""
+    program = os.path.join(BUILD_DIR, "platform", "linux", "drvscope-%s" % lang)
+    if not os.path.isfile(program):
+        raise Skip("%s not built" % program)
+    with open(os.path.join(WORKDIR, "drive.bin"), "wb") as f:
+        f.write(data)
+    machine = os.path.join(WORKDIR, "machine.json")
+    with open(machine, "w") as f:
+        f.write(machine_json)
+    res = subprocess.run([program, "--machine", machine, "--output", "raw"] + args,
+                         stdout=subprocess.PIPE, check=True)
+    return res.stdout
+
+
+def atapi_report(emulator, lang, drive_args, disk):
+    """Drive `disk` is the emulator's CD/DVD drive: under /X its report is
+    the ATAPI block, with the drive's own texts, and it is the report the
+    simulated PC gives for the same IDENTIFY PACKET DEVICE data (taken with
+    /L512 /X); without /X the line of today."""
+    t, a = TEXTS[lang], ATAPI[lang]
+    channel = ["/C1"] if disk >= 2 else []
+    choose = channel + ["/D%d" % (disk & 1)]
+    base = ["--lang", lang] + drive_args
+    listed = run_ok(emulator, base + choose + ["/X", "/L512"])
+    data, rest = parse_listing(t, listed[len(banner_of(t, listed)):], disk, 32)
+    check_equal(data[0:2], b"\xc0\x85", "word 0 of the %s CD/DVD drive" % emulator)
+    out = run_ok(emulator, base + choose + ["/X"])
+    position = ('{"secondary": {"master": {"identify": "drive.bin", "packet": true}}}' if disk == 2
+                else '{"slave": {"identify": "drive.bin", "packet": true}}')
+    check_equal(out, run_on_linux(lang, position, data, choose + ["/X"]),
+                "%s report of drive %d against the simulated PC on the same data" % (emulator, disk))
+    report = out[len(banner_of(t, out)):].decode("cp437").split("\r\n")
+    cd = CD_TEXTS[emulator]
+    check_equal(report[0], t["disk"] + "%d : " % disk + a["done"], "ATAPI header line")
+    check_equal(report[1:6], [a["type"], report[2], t["reference"] + cd["reference"],
+                              t["model"] + cd["model"], a["packet"]], "ATAPI block")
+    check(report[2].startswith(t["serial"]) and len(report[2]) > len(t["serial"]),
+          "serial line %r" % report[2])
+    for l in report:
+        check(len(l) <= 79, "line over 79 characters: %r" % l)
+    # Without /X: IDENTIFY DEVICE refused, the speed section after it.
+    out = run_ok(emulator, base + choose)
+    tail = enc(t["disk"] + "%d : " % disk) + line(a["error4"]) + speed_failed(t)
+    check_equal(out[len(banner_of(t, out)):], tail + (b"\r\n" if disk % 2 == 0 else b""),
+                "%s report of the CD/DVD drive without /X" % emulator)
+
+
+def secondary_channel(emulator, drive):
+    """A CD/DVD drive as secondary master, a disk as secondary slave, with
+    /C1 /X; then all four positions with /C2: disks and CD drives mixed."""
+    need_emulator(emulator)
+    g = (1024, 16, 63)
+    for lang in ("en", "fr"):
+        need_com(lang)
+        t = TEXTS[lang]
+        atapi_report(emulator, lang, ["--secondary-master", "cdrom", "--secondary-slave",
+                                      geometry_arg(g)], 2)
+        # The disk beside it: the summary of a disk, numbered 3.
+        out = run_ok(emulator, ["--lang", lang, "--secondary-master", "cdrom",
+                                "--secondary-slave", geometry_arg(g), "/C1", "/D1"])
+        check_equal(out, banner_of(t, out) + enc(t["disk"] + "3 : ") + summary(t, drive(g, 4, 1))
+                    + speed_failed(t), "%s secondary slave" % emulator)
+    t = EN
+    out = run_ok(emulator, ["--master", geometry_arg(g), "--slave", "cdrom",
+                            "--secondary-master", "cdrom", "--secondary-slave", geometry_arg(g),
+                            "/C2"])
+    refused = line(ATAPI["en"]["error4"]) + speed_failed(t)
+    expected = (banner_of(t, out)
+                + enc(t["disk"] + "0 : ") + summary(t, drive(g, 1, 0)) + speed_failed(t) + b"\r\n"
+                + enc(t["disk"] + "1 : ") + refused + b"\r\n"
+                + enc(t["disk"] + "2 : ") + refused + b"\r\n"
+                + enc(t["disk"] + "3 : ") + summary(t, drive(g, 4, 1)) + speed_failed(t))
+    check_equal(out, expected, "%s /C2 on four positions" % emulator)
+
+
+def qemu_position_drive(g, index, unit):
+    return qemu_drive(g, index)
+
+
+def bochs_position_drive(g, index, unit):
+    # Bochs numbers its serials by channel and drive: BXHD00011 ... BXHD00022.
+    return Drive(*g, serial="BXHD000%d%d" % ((index + 1) // 2, unit + 1), firmware="",
+                 model="Generic 1234")
+
+
+@case("drvscope.qemu.secondary_channel")
+def _():
+    secondary_channel("qemu", qemu_position_drive)
+
+
+@case("drvscope.bochs.secondary_channel")
+def _():
+    secondary_channel("bochs", bochs_position_drive)
+
+
+def cd_on_primary_slave(emulator):
+    need_emulator(emulator)
+    for lang in ("en", "fr"):
+        need_com(lang)
+        atapi_report(emulator, lang, ["--slave", "cdrom"], 1)
+
+
+@case("drvscope.qemu.cd_on_primary_slave")
+def _():
+    cd_on_primary_slave("qemu")
+
+
+@case("drvscope.bochs.cd_on_primary_slave")
+def _():
+    cd_on_primary_slave("bochs")
 
 
 # ------------------------------------------------------------------ main
