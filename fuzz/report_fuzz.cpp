@@ -1,5 +1,6 @@
-// Fuzz target: the identification summary, the extended block (/X) and the
-// identify-block listing on any identify block, with any options.
+// Fuzz target: the identification summary, the extended block (/X), the
+// ATAPI block of a packet device (/X) and the identify-block listing on any
+// identify block, with any options.
 //
 // Input: the 512 bytes of the block (missing bytes are 0), then a command
 // tail of up to 255 characters, run through the parser. The output is
@@ -58,6 +59,59 @@ std::string ExpectedListing(const uint8_t block[512], uint16_t dump_size) {
   return out;
 }
 
+// The serial number, reference and model lines.
+std::string ExpectedTextLines(const uint8_t block[512], bool swap) {
+  uint8_t text_bytes[512];
+  std::memcpy(text_bytes, block, 512);
+  if (swap) {
+    for (unsigned k = 9; k <= 46; ++k) std::swap(text_bytes[2 * k], text_bytes[2 * k + 1]);
+  }
+  struct Field {
+    const Message& label;
+    unsigned first, last;
+  };
+  const Field fields[] = {{MsgSerial, 18, 39}, {MsgReference, 46, 53}, {MsgModel, 54, 93}};
+  std::string out;
+  for (const Field& f : fields) {
+    const std::string text =
+        Trim(std::string(reinterpret_cast<const char*>(text_bytes) + f.first, f.last - f.first + 1));
+    FuzzCheck(text.size() <= 50, "a text field longer than the text buffer");
+    out += M(f.label) + text + "\r\n";
+  }
+  return out;
+}
+
+// The ATAPI block: word 0's device type, removable bit and packet size, the
+// texts as the summary builds them, then the version, mode and checksum
+// lines exactly as the extended block of the same data has them.
+std::string ExpectedPacketDevice(const uint8_t block[512], bool swap, const std::string& extended) {
+  const uint16_t word0 = static_cast<uint16_t>(block[0] | block[1] << 8);
+  const unsigned type = (word0 >> 8) & 0x1F;
+  std::string name = type == 0x05   ? M(MsgCdDvdDrive)
+                     : type == 0x00 ? M(MsgDirectAccessDevice)
+                     : type == 0x01 ? M(MsgTapeDrive)
+                     : type == 0x07 ? M(MsgOpticalDisk)
+                                    : M(MsgPacketTypeOpen) + Hex2(type) + M(MsgHexSuffix);
+  if ((word0 & 0x80) != 0) name += ", " + M(MsgRemovable);
+  std::string out = M(MsgDeviceType) + name + "\r\n" + ExpectedTextLines(block, swap);
+  if ((word0 & 3) < 2) out += M(MsgPacketSize) + ((word0 & 3) == 0 ? "12" : "16") + M(MsgPacketBytes) + "\r\n";
+  const Message* const shared[] = {&MsgAtaVersions, &MsgPioModes, &MsgMultiwordDma, &MsgUltraDma,
+                                   &MsgChecksum};
+  const std::string indent(MsgDeviceType.length, ' ');
+  bool taking = false;
+  for (size_t start = 0; start < extended.size();) {
+    const size_t end = extended.find("\r\n", start) + 2;
+    const std::string line = extended.substr(start, end - start);
+    start = end;
+    if (line.compare(0, indent.size(), indent) != 0) {
+      taking = false;
+      for (const Message* label : shared) taking |= line.compare(0, label->length, M(*label)) == 0;
+    }
+    if (taking) out += line;
+  }
+  return out;
+}
+
 std::string ExpectedSummary(const uint8_t block[512], bool swap) {
   auto word = [&](unsigned k) { return static_cast<uint16_t>(block[2 * k] | block[2 * k + 1] << 8); };
   const uint64_t cylinders = word(1), heads = word(3), sectors = word(6);
@@ -75,22 +129,7 @@ std::string ExpectedSummary(const uint8_t block[512], bool swap) {
   out += capacity(MsgFormatted, formatted, formatted_bps);
   out += M(MsgCache) + std::to_string(formatted_bps * word(21) >> 10) + M(MsgKilobytes) + "\r\n";
 
-  uint8_t text_bytes[512];
-  std::memcpy(text_bytes, block, 512);
-  if (swap) {
-    for (unsigned k = 9; k <= 46; ++k) std::swap(text_bytes[2 * k], text_bytes[2 * k + 1]);
-  }
-  struct Field {
-    const Message& label;
-    unsigned first, last;
-  };
-  const Field fields[] = {{MsgSerial, 18, 39}, {MsgReference, 46, 53}, {MsgModel, 54, 93}};
-  for (const Field& f : fields) {
-    const std::string text =
-        Trim(std::string(reinterpret_cast<const char*>(text_bytes) + f.first, f.last - f.first + 1));
-    FuzzCheck(text.size() <= 50, "a text field longer than the text buffer");
-    out += M(f.label) + text + "\r\n";
-  }
+  out += ExpectedTextLines(block, swap);
   out += M(MsgMiscMedia) + Hex2(block[0]) + M(MsgTolerance) + Hex2(block[1]) + M(MsgHexSuffix) +
          "\r\n";
   return out;
@@ -176,8 +215,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t summary_size = console.Bytes().size();
     ReportExtended(IdentifyBuffer);
     Console.Finish();
-    CheckExtendedBlock(console.Bytes().substr(summary_size));
-    expected += console.Bytes().substr(summary_size);
+    const std::string extended = console.Bytes().substr(summary_size);
+    CheckExtendedBlock(extended);
+    expected += extended;
+    // The same data as a packet device's: the ATAPI block.
+    const size_t before_packet = console.Bytes().size();
+    ReportPacketDevice(IdentifyBuffer, Options.SwapTextBytes);
+    Console.Finish();
+    const std::string packet = console.Bytes().substr(before_packet);
+    const std::string packet_model = ExpectedPacketDevice(block, Options.SwapTextBytes, extended);
+    if (packet != packet_model) {
+      FuzzFail("ATAPI block differs from the model:\n--- got\n" + packet + "\n--- expected\n" + packet_model);
+    }
+    expected += packet;
   }
   FuzzCheck(std::memcmp(&as_read, &IdentifyBuffer, sizeof as_read) == 0,
             "a report section changed the identify block");

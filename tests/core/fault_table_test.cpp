@@ -261,6 +261,30 @@ const FaultRow kFaultRows[] = {
      {"/D1"},
      [] { return Banner() + Header(1) + NotFound(); },
      true, 0, 16.7, 16.9, 16.8},
+    // Under /X: IDENTIFY PACKET DEVICE answered, no speed section.
+    {"PacketDeviceIdentifiedUnderX",
+     [] { return WithSecondary(ChannelConfig{.controller = true, .master = PacketDrive(), .slave = {}}); },
+     {"/C1", "/D0", "/X"},
+     [] { return Header(2) + M(MsgPacketIdentDone) + "\r\n"; },
+     false, 256, 0.02, 0.05, 0.03},
+    {"IdentifyPacketDeviceEndsWithError",
+     [] {
+       DriveConfig d = PacketDrive();
+       d.faults.error_during_identify = 0x24;
+       return WithSecondary(ChannelConfig{.controller = true, .master = d, .slave = {}});
+     },
+     {"/C1", "/D0", "/X"},
+     [] { return Banner() + Header(2) + ErrorLine(4, true) + SpeedFailed() + "\r\n"; },
+     true, 0, 0.08, 0.15, 0.12},
+    {"IdentifyPacketDeviceDrqDropsAfter100Words",
+     [] {
+       DriveConfig d = PacketDrive();
+       d.faults.drq_drop_after = 100;
+       return WithSecondary(ChannelConfig{.controller = true, .master = d, .slave = {}});
+     },
+     {"/C1", "/D0", "/X"},
+     [] { return Banner() + Header(2) + ErrorLine(4, true) + SpeedFailed() + "\r\n"; },
+     true, 100, 0.08, 0.15, 0.12},
 };
 
 void PrintTo(const FaultRow& row, std::ostream* os) { *os << row.name; }
