@@ -58,6 +58,16 @@ foreach(lang en fr)
   drvscope_dosbox_test(${lang}.no_controller_d1 TIMEOUT 100
     COMMAND --program ${program} --dir ${dir} "--args=/D1"
             --expect ${DOS_EXPECTED}/${lang}_no_controller_d1.txt ${like} --expect-rc 0)
+
+  # The secondary channel floats too: both its drives are "not found" right
+  # after their reset, without the waits, and the run ends in a moment.
+  set(like "")
+  if(TARGET drvscope-${lang} AND EXISTS ${no_controller})
+    set(like --expect-like "$<TARGET_FILE:drvscope-${lang}> --machine ${no_controller} '/C1'")
+  endif()
+  drvscope_dosbox_test(${lang}.no_controller_c1 TIMEOUT 30
+    COMMAND --program ${program} --dir ${dir} "--args=/C1"
+            --expect ${DOS_EXPECTED}/${lang}_no_controller_c1.txt ${like} --expect-rc 0)
 endforeach()
 
 # English only: "-" for "/" and /H ask for the help too.
