@@ -156,6 +156,8 @@ TEST(Program, DriveChoiceWithinTheSecondaryChannel) {
       {{"/C1", "/D1"}, Header(3) + NotFound()},
       {{"/C1", "/D2"}, ""},
       {{"/C2", "/D1"}, AbsentSlaveReport() + "\r\n" + Header(3) + NotFound()},
+      // Nothing answers there, so there is nothing to list either.
+      {{"/C1", "/L"}, Header(2) + NotFound() + "\r\n" + Header(3) + NotFound()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0] + c.args[1]);
