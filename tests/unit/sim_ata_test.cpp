@@ -1,5 +1,6 @@
-// The primary ATA channel of the simulated PC, through its ports: reset,
-// drive select, IDENTIFY DEVICE, missing drives and controllers, faults.
+// The ATA channels of the simulated PC, through their ports: reset,
+// drive select, IDENTIFY DEVICE and IDENTIFY PACKET DEVICE, signatures,
+// missing drives and controllers, faults.
 #include <gtest/gtest.h>
 
 #include <vector>
