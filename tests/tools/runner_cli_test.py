@@ -88,6 +88,11 @@ def own_options_anywhere(work):
     res, _ = run("bochs-run", ["/D1", "--help"])
     check("bochs-run.help", res.returncode == 0 and res.stdout.startswith(b"usage: bochs-run"),
           res.stdout[:200])
+    # The usage is read on an 80-column terminal: no line may wrap there.
+    for tool in ("qemu-run", "bochs-run"):
+        res, _ = run(tool, ["--help"])
+        long_lines = [line for line in res.stdout.splitlines() if len(line) > 79]
+        check("%s.help_fits_80_columns" % tool, res.returncode == 0 and not long_lines, long_lines)
 
 
 FAKE_QEMU = r'''#!/usr/bin/env python3

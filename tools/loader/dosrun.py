@@ -65,9 +65,10 @@ EMULATOR_NAMES = {"qemu": "QEMU", "bochs": "Bochs"}
 
 USAGE = """\
 usage: {tool} [--lang en|fr] [--master SPEC] [--slave SPEC]
-          [--secondary-master SPEC] [--secondary-slave SPEC] [--rotation-rate N]
-          [--stdout console|file] [--disk-full N] [--write-error CODE]
-          [--break-at N] [--build-dir DIR] [--com FILE] [--timeout SECONDS]
+          [--secondary-master SPEC] [--secondary-slave SPEC]
+          [--rotation-rate N] [--stdout console|file] [--disk-full N]
+          [--write-error CODE] [--break-at N] [--build-dir DIR] [--com FILE]
+          [--timeout SECONDS]
           [--output raw|screen|auto] [--] [OPTION...]
 
 Boots {emulator} with the given drives on its two IDE channels and runs
@@ -85,11 +86,12 @@ other argument, and every one after "--", goes to the program (/D1, -d1, /L).
                         drive 2, the secondary master (default none)
   --secondary-slave SPEC
                         drive 3, the secondary slave (default none)
-                        SPEC: C/H/S, a blank disk of that geometry ({emulator}
-                        takes {limits}); N, a blank disk of N sectors
-                        (1 to 2^48-1) addressed by LBA, in {emulator}'s own
-                        geometry, sparse; cdrom, an ATAPI CD/DVD drive with a
-                        small blank disc inserted; none
+                        SPEC: C/H/S, a blank disk of that geometry; {emulator}
+                        takes {limits};
+                        N, a blank disk of N sectors (1 to 2^48-1) addressed
+                        by LBA, in {emulator}'s own geometry, sparse;
+                        cdrom, an ATAPI CD/DVD drive with a small blank disc
+                        inserted; none
   --rotation-rate N     the hard disks' nominal rotation rate (IDENTIFY word
                         217: 1 solid state, 1025-65534 rpm); QEMU only
   --stdout console|file what IOCTL 4400h tells the program (default console)
@@ -204,7 +206,7 @@ def parse_args(tool, emulator, argv):
         if arg == "--help":
             sys.stdout.write(USAGE.format(tool=tool, emulator=EMULATOR_NAMES[emulator],
                                           timeout=DEFAULT_TIMEOUT,
-                                          limits=limits_text(emulator), com_max=COM_MAX_BYTES))
+                                          limits=limits_text(emulator).replace(" heads, ", " heads,\n                        "), com_max=COM_MAX_BYTES))
             sys.exit(0)
         name, eq, inline = arg.partition("=")
         if name not in valued:
@@ -316,7 +318,7 @@ def disk_sectors(spec):
 
 
 def make_disk(path, spec):
-    """A blank raw disk of exactly the SPEC's sectors, sparse."""
+    """A blank raw disk of exactly the number of sectors asked for, sparse."""
     with open(path, "wb") as f:
         f.truncate(disk_sectors(spec) * SECTOR)
 
