@@ -955,17 +955,18 @@ def secondary_channel(emulator, drive):
                                 "--secondary-slave", geometry_arg(g), "/C1", "/D1"])
         check_equal(out, banner_of(t, out) + enc(t["disk"] + "3 : ") + summary(t, drive(g, 4, 1))
                     + speed_failed(t), "%s secondary slave" % emulator)
-    t = EN
-    out = run_ok(emulator, ["--master", geometry_arg(g), "--slave", "cdrom",
-                            "--secondary-master", "cdrom", "--secondary-slave", geometry_arg(g),
-                            "/C2"])
-    refused = line(ATAPI["en"]["error4"]) + speed_failed(t)
-    expected = (banner_of(t, out)
-                + enc(t["disk"] + "0 : ") + summary(t, drive(g, 1, 0)) + speed_failed(t) + b"\r\n"
-                + enc(t["disk"] + "1 : ") + refused + b"\r\n"
-                + enc(t["disk"] + "2 : ") + refused + b"\r\n"
-                + enc(t["disk"] + "3 : ") + summary(t, drive(g, 4, 1)) + speed_failed(t))
-    check_equal(out, expected, "%s /C2 on four positions" % emulator)
+    for lang in ("en", "fr"):
+        t = TEXTS[lang]
+        out = run_ok(emulator, ["--lang", lang, "--master", geometry_arg(g), "--slave", "cdrom",
+                                "--secondary-master", "cdrom", "--secondary-slave",
+                                geometry_arg(g), "/C2"])
+        refused = line(ATAPI[lang]["error4"]) + speed_failed(t)
+        expected = (banner_of(t, out)
+                    + enc(t["disk"] + "0 : ") + summary(t, drive(g, 1, 0)) + speed_failed(t)
+                    + b"\r\n" + enc(t["disk"] + "1 : ") + refused + b"\r\n"
+                    + enc(t["disk"] + "2 : ") + refused + b"\r\n"
+                    + enc(t["disk"] + "3 : ") + summary(t, drive(g, 4, 1)) + speed_failed(t))
+        check_equal(out, expected, "%s /C2 on four positions, %s build" % (emulator, lang))
 
 
 def qemu_position_drive(g, index, unit):
