@@ -793,9 +793,13 @@ def extended_block(out, t):
     return lines[first:last]
 
 
-def block_on_linux(lang, data, args):
-    """The extended block that the Linux program prints for the same identify
-    data, on a simulated PC whose master answers with it."""
+# A simulated PC whose primary master answers with the identify data.
+MASTER_ONLY = '{"controller": true, "master": {"identify": "drive.bin"}, "slave": null}'
+
+
+def run_on_linux(lang, machine_json, data, args):
+    """The Linux program's output on a simulated PC described by
+    machine_json, whose drive files are "drive.bin" holding data."""
     program = os.path.join(BUILD_DIR, "platform", "linux", "drvscope-%s" % lang)
     if not os.path.isfile(program):
         raise Skip("%s not built" % program)
@@ -803,7 +807,7 @@ def block_on_linux(lang, data, args):
         f.write(data)
     machine = os.path.join(WORKDIR, "machine.json")
     with open(machine, "w") as f:
-        f.write('{"controller": true, "master": {"identify": "drive.bin"}, "slave": null}')
+        f.write(machine_json)
     res = subprocess.run([program, "--machine", machine, "--output", "raw"] + args,
                          stdout=subprocess.PIPE, check=True)
     return res.stdout
@@ -819,7 +823,7 @@ def extended_matches_identify(emulator, lang, drive_args, extra=()):
     out = run_ok(emulator, ["--lang", lang] + drive_args + list(extra) + ["/X", "/D0"])
     block = extended_block(out, t)
     check(len(block) >= 5, "extended block on %s: %r" % (emulator, block))
-    check_equal(block, extended_block(block_on_linux(lang, data, ["/X", "/D0"]), t),
+    check_equal(block, extended_block(run_on_linux(lang, MASTER_ONLY, data, ["/X", "/D0"]), t),
                 "%s block against the simulated PC on the same identify data" % emulator)
     for l in block:
         check(len(l) <= 79, "line over 79 characters: %r" % l)
@@ -889,22 +893,6 @@ ATAPI = {
 # What the emulators' CD/DVD drives put in their IDENTIFY PACKET DEVICE data.
 CD_TEXTS = {"qemu": {"model": "QEMU DVD-ROM", "reference": "2.5+"},
             "bochs": {"model": "Generic 1234", "reference": "ALPHA1"}}
-
-
-def run_on_linux(lang, machine_json, data, args):
-    """The Linux program's output on a simulated PC described by
-    machine_json, whose drive files are "drive.bin" holding data."""
-    program = os.path.join(BUILD_DIR, "platform", "linux", "drvscope-%s" % lang)
-    if not os.path.isfile(program):
-        raise Skip("%s not built" % program)
-    with open(os.path.join(WORKDIR, "drive.bin"), "wb") as f:
-        f.write(data)
-    machine = os.path.join(WORKDIR, "machine.json")
-    with open(machine, "w") as f:
-        f.write(machine_json)
-    res = subprocess.run([program, "--machine", machine, "--output", "raw"] + args,
-                         stdout=subprocess.PIPE, check=True)
-    return res.stdout
 
 
 def atapi_report(emulator, lang, drive_args, disk):
