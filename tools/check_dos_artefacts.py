@@ -7,8 +7,9 @@
                 BIN\\DRVSCOFR.COM (French), DOC\\DRVSCOPE\\README.TXT,
                 DOC\\DRVSCOPE\\LICENSE.TXT
 Every file must be byte for byte the one it was copied from; each README.TXT
-must be code page 437 text with CR LF line ends whose file lists name
-exactly the files beside it (the floppy's or the package's).
+must be code page 437 text with CR LF line ends and no line over 79
+characters, whose file lists name exactly the files beside it (the floppy's
+or the package's).
 """
 
 import argparse
@@ -35,6 +36,10 @@ def readme_faults(data):
     text = data.decode("cp437")
     if "é" not in text:
         faults.append("README.TXT has no French accented letter in code page 437")
+    # TYPE and an editor on an 80-column screen: a longer line wraps.
+    for number, line in enumerate(text.split("\r\n"), 1):
+        if len(line) > 79:
+            faults.append(f"README.TXT line {number} is {len(line)} characters, over 79")
     return faults
 
 
