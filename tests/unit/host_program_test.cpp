@@ -19,24 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
 #include "sim/identify_block.h"
 #include "sim/machine_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path MachinesDir() { return fs::path(__FILE__).parent_path().parent_path() / "machines"; }
-
-fs::path Binary(const std::string& lang) {
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "platform" / "linux" /
-         ("drvscope-" + lang);
-}
-
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 struct Outcome {
   int status = -1;     // exit status, -1 if ended by a signal or killed
@@ -95,28 +84,17 @@ Outcome RunProgramBinary(const fs::path& binary, const std::vector<std::string>&
   o.max_rss_kib = usage.ru_maxrss;
   if (WIFEXITED(raw)) o.status = WEXITSTATUS(raw);
   if (WIFSIGNALED(raw)) o.signal = WTERMSIG(raw);
-  o.out = where == Stdout::kFile ? Slurp(out) : "";
-  o.err = Slurp(err);
+  o.out = where == Stdout::kFile ? ReadWholeFile(out) : "";
+  o.err = ReadWholeFile(err);
   return o;
 }
 
-class HostProgram : public ::testing::Test {
+class HostProgram : public ScratchDirTest {
  protected:
   void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) /
-           ("drvscope_host_" + std::to_string(getpid()) + "_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    for (const char* lang : {"en", "fr"}) ASSERT_TRUE(fs::exists(Binary(lang))) << Binary(lang);
+    ScratchDirTest::SetUp();
+    for (const char* lang : {"en", "fr"}) ASSERT_TRUE(fs::exists(LinuxProgram(lang))) << LinuxProgram(lang);
   }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path Write(const std::string& name, const std::string& bytes) {
-    const fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p;
-  }
-  fs::path dir_;
 };
 
 // ---------------------------------------------------------------- refused
@@ -150,7 +128,7 @@ TEST_P(HostProgramRefuses, OneLineAndStatus2AtOnce) {
   }
   for (const char* lang : {"en", "fr"}) {
     SCOPED_TRACE(lang);
-    const Outcome o = RunProgramBinary(Binary(lang), args, dir_);
+    const Outcome o = RunProgramBinary(LinuxProgram(lang), args, dir_);
     EXPECT_EQ(o.status, 2) << "signal " << o.signal;
     EXPECT_TRUE(o.out.empty()) << o.out;
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
@@ -191,8 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(HostProgram, OwnOptionsAnywhereBeforeTheDoubleDash) {
   const std::string machine = (MachinesDir() / "two-drives.json").string();
-  const Outcome after = RunProgramBinary(Binary("en"), {"/D1", "--machine", machine, "--output", "raw"}, dir_);
-  const Outcome before = RunProgramBinary(Binary("en"), {"--output=raw", "--machine=" + machine, "/D1"}, dir_);
+  const Outcome after = RunProgramBinary(LinuxProgram("en"), {"/D1", "--machine", machine, "--output", "raw"}, dir_);
+  const Outcome before = RunProgramBinary(LinuxProgram("en"), {"--output=raw", "--machine=" + machine, "/D1"}, dir_);
   EXPECT_EQ(after.status, 0) << after.err;
   EXPECT_EQ(after.out, before.out);
   EXPECT_NE(after.out.find("EXAMPLE DRIVE 2100B"), std::string::npos) << "the machine file was used";
@@ -202,27 +180,27 @@ TEST_F(HostProgram, OwnOptionsAnywhereBeforeTheDoubleDash) {
   fs::copy(MachinesDir() / "two-drives.json", dir_ / "Home" / "m.json");
   fs::copy(MachinesDir() / "example.hex", dir_ / "Home" / "example.hex");
   fs::copy(MachinesDir() / "second.hex", dir_ / "Home" / "second.hex");
-  const Outcome home = RunProgramBinary(Binary("en"), {"/D1", "--machine", (dir_ / "Home" / "m.json").string()}, dir_);
+  const Outcome home = RunProgramBinary(LinuxProgram("en"), {"/D1", "--machine", (dir_ / "Home" / "m.json").string()}, dir_);
   EXPECT_EQ(home.out, after.out);
 }
 
 TEST_F(HostProgram, AfterTheDoubleDashEverythingIsTheDosTail) {
   // "--machine" after "--" reaches the program, which ignores stray text.
-  const Outcome o = RunProgramBinary(Binary("en"), {"--", "/D1", "--machine", "x.json"}, dir_);
+  const Outcome o = RunProgramBinary(LinuxProgram("en"), {"--", "/D1", "--machine", "x.json"}, dir_);
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_NE(o.out.find("Physical disk 1 : not found"), std::string::npos) << o.out;
 }
 
 TEST_F(HostProgram, HelpIsTheHostsAndPointsToTheDosHelp) {
   for (const char* lang : {"en", "fr"}) {
-    const Outcome o = RunProgramBinary(Binary(lang), {"/D1", "--help"}, dir_);
+    const Outcome o = RunProgramBinary(LinuxProgram(lang), {"/D1", "--help"}, dir_);
     EXPECT_EQ(o.status, 0);
     EXPECT_TRUE(o.err.empty()) << o.err;
     EXPECT_EQ(o.out.rfind(std::string("usage: drvscope-") + lang + " [--machine FILE]", 0), 0u) << o.out;
     EXPECT_NE(o.out.find("--output raw"), std::string::npos);
     EXPECT_NE(o.out.find(std::string("drvscope-") + lang + " /?"), std::string::npos);
     // /? is still the program's own help.
-    const Outcome dos = RunProgramBinary(Binary(lang), {"/?"}, dir_);
+    const Outcome dos = RunProgramBinary(LinuxProgram(lang), {"/?"}, dir_);
     EXPECT_EQ(dos.status, 0);
     EXPECT_NE(dos.out.find("DRVSCOPE [/D"), std::string::npos) << dos.out;
   }
@@ -243,7 +221,7 @@ TEST_F(HostProgram, FullDeviceAndClosedPipeAreFailedWrites) {
   for (const auto& c : cases) {
     for (const char* lang : {"en", "fr"}) {
       SCOPED_TRACE(std::string(c.name) + " " + lang);
-      const Outcome o = RunProgramBinary(Binary(lang), {"--machine", machine}, dir_, c.where);
+      const Outcome o = RunProgramBinary(LinuxProgram(lang), {"--machine", machine}, dir_, c.where);
       EXPECT_EQ(o.signal, 0) << "ended by a signal";
       EXPECT_EQ(o.status, c.error);
       EXPECT_TRUE(o.err.empty()) << o.err;
@@ -260,7 +238,7 @@ TEST_F(HostProgram, ListingOfEitherLanguageLoadsBackAsTheSameBlock) {
   const std::string machine = (MachinesDir() / "default.json").string();
   for (const char* lang : {"en", "fr"}) {
     SCOPED_TRACE(lang);
-    const Outcome listing = RunProgramBinary(Binary(lang), {"--machine", machine, "/D0", "/L512"}, dir_);
+    const Outcome listing = RunProgramBinary(LinuxProgram(lang), {"--machine", machine, "/D0", "/L512"}, dir_);
     ASSERT_EQ(listing.status, 0) << listing.err;
     ASSERT_NE(listing.out.find("\r\n01F0:  "), std::string::npos);
     // As DOS saved it (CR LF), and with Linux line ends.
@@ -270,8 +248,8 @@ TEST_F(HostProgram, ListingOfEitherLanguageLoadsBackAsTheSameBlock) {
     EXPECT_EQ(LoadIdentifyFile(Write("lf.txt", lf)), ExampleBlock());
     // And the program run on it says what it said of the block.
     Write("replay.json", R"({"master": {"identify": "crlf.txt", "rpm": 5400}})");
-    const Outcome replay = RunProgramBinary(Binary(lang), {"--machine", (dir_ / "replay.json").string(), "/D0"}, dir_);
-    const Outcome original = RunProgramBinary(Binary(lang), {"--machine", machine, "/D0"}, dir_);
+    const Outcome replay = RunProgramBinary(LinuxProgram(lang), {"--machine", (dir_ / "replay.json").string(), "/D0"}, dir_);
+    const Outcome original = RunProgramBinary(LinuxProgram(lang), {"--machine", machine, "/D0"}, dir_);
     EXPECT_EQ(replay.status, 0) << replay.err;
     EXPECT_EQ(replay.out, original.out);
   }
@@ -289,7 +267,7 @@ TEST_F(HostProgram, ListingsThatAreNotOneWholeBlockAreRefused) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> args{"--machine", machine};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const Outcome listing = RunProgramBinary(Binary("en"), args, dir_);
+    const Outcome listing = RunProgramBinary(LinuxProgram("en"), args, dir_);
     try {
       LoadIdentifyFile(Write("listing.txt", listing.out));
       ADD_FAILURE() << "accepted";
@@ -302,7 +280,7 @@ TEST_F(HostProgram, ListingsThatAreNotOneWholeBlockAreRefused) {
 // `hdparm --Istdout /dev/sda` prints an empty line, the device and a colon,
 // then the 256 words, eight to a line.
 TEST_F(HostProgram, HdparmCaptureWithItsHeaderLoads) {
-  const std::string words = Slurp(MachinesDir() / "example.hex");
+  const std::string words = ReadWholeFile(MachinesDir() / "example.hex");
   EXPECT_EQ(LoadIdentifyFile(Write("capture.txt", "\n/dev/sda:\n" + words)), ExampleBlock());
   EXPECT_EQ(LoadIdentifyFile(Write("capture-crlf.txt", "\r\n/dev/hdb:\r\n\r\n" + words)), ExampleBlock());
   // A header after the words is no header.

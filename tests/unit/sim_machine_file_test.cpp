@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "scratch_dir.h"
 #include "sim/identify_block.h"
 #include "sim/machine_file.h"
 #include "sim/spindle.h"
@@ -20,26 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path MachinesDir() { return fs::path(__FILE__).parent_path().parent_path() / "machines"; }
-
 // A scratch directory of files written by the test.
-class SimMachineFile : public ::testing::Test {
+class SimMachineFile : public ScratchDirTest {
  protected:
-  void SetUp() override {
-    // The process id keeps apart test runs of several build trees at once.
-    dir_ = fs::path(::testing::TempDir()) /
-           ("drvscope_machine_file_" + std::to_string(getpid()) + "_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path Write(const std::string& name, const std::string& bytes) {
-    const fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p;
-  }
   // The example drive as a hex text, in the given number of words.
   std::string HexText(size_t words) {
     const IdentifyWords block = ExampleIdentifyWords();
@@ -60,8 +44,6 @@ class SimMachineFile : public ::testing::Test {
     }
     return "";
   }
-
-  fs::path dir_;
 };
 
 TEST_F(SimMachineFile, SampleDefaultMachineMatchesTheBuiltInOne) {
@@ -238,8 +220,7 @@ class SimLinuxProgram : public SimMachineFile {
  protected:
   static fs::path Binary() {
     if (const char* env = std::getenv("DRVSCOPE_EN_BINARY")) return env;
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "platform" / "linux" /
-           "drvscope-en";
+    return LinuxProgram("en");
   }
   struct Outcome {
     int status;
@@ -250,11 +231,7 @@ class SimLinuxProgram : public SimMachineFile {
     const std::string command = prefix + "'" + Binary().string() + "' " + args + " >'" + out.string() +
                                 "' 2>'" + err.string() + "'";
     const int raw = std::system(command.c_str());
-    auto slurp = [](const fs::path& p) {
-      std::ifstream in(p, std::ios::binary);
-      return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+    return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile(out), ReadWholeFile(err)};
   }
   void SetUp() override {
     SimMachineFile::SetUp();
