@@ -56,15 +56,10 @@ void ExpectWithinAHundredthOfAPercent(uint64_t hundredths, double rpm, const std
       << what << ": " << hundredths;
 }
 
-// The speed line with its figure written as N.
-std::string FigureAsN(const std::string& output) {
-  return std::regex_replace(output, std::regex("\b[0-9]+ "), "\bN ");
-}
-
 TEST(EdgeSpeed, WholeRunPrintsItsLineAfterTheSpeedLine) {
   const RunResult r = RunProgram(DefaultMachine(), {"/D0", "/X"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(FigureAsN(WithoutExtendedBlock(r.output)),
+  EXPECT_EQ(MaskSpeed(WithoutExtendedBlock(r.output)),
             Banner() + Header(0) + IdentifiedSummary() + SpeedMeasured() + EdgeSpeedLine("5400.00") +
                 "\r\n");
 }
@@ -189,7 +184,7 @@ TEST(EdgeSpeed, SpinDownDuringTheRunPrintsItsFailedLine) {
   MachineConfig config = DefaultMachine();
   config.master->spindle_stops_at = Milliseconds(3500);
   const RunResult r = RunProgram(config, {"/D0", "/X"});
-  EXPECT_EQ(FigureAsN(WithoutExtendedBlock(r.output)),
+  EXPECT_EQ(MaskSpeed(WithoutExtendedBlock(r.output)),
             Banner() + Header(0) + IdentifiedSummary() + SpeedMeasured() + EdgeSpeedFailed() + "\r\n");
 }
 

@@ -1,6 +1,7 @@
 // What the program prints, built from the catalogue of the build under test,
 // for the tests that compare whole outputs.
 #pragma once
+#include <regex>
 #include <string>
 
 #include "capture.h"
@@ -35,6 +36,12 @@ inline std::string SpeedMeasured() {
   return SpeedLine(result);
 }
 inline std::string SpeedFailed() { return SpeedLine(M(MsgCannotMeasure)); }
+
+// A run's output with each measured speed figure (the number after the
+// progress text's backspaces) written as N, as SpeedMeasured() has it.
+inline std::string MaskSpeed(const std::string& output) {
+  return std::regex_replace(output, std::regex("\b([0-9]+) "), "\bN ");
+}
 
 // The /X line of the edge-to-edge measurement, its figure as printed.
 inline std::string EdgeSpeedLine(const std::string& figure) {

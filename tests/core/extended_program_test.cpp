@@ -2,7 +2,6 @@
 // rule it brings, and /L taking precedence.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -13,10 +12,6 @@
 #include "sim/machine_config.h"
 
 namespace {
-
-std::string MaskSpeed(const std::string& output) {
-  return std::regex_replace(output, std::regex("\b([0-9]+)" + std::string(" ")), "\bN ");
-}
 
 // The extended block of the example drive, which fills only the words of
 // the summary.

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -16,10 +15,6 @@
 #include "sim/machine_config.h"
 
 namespace {
-
-std::string MaskSpeed(const std::string& output) {
-  return std::regex_replace(output, std::regex("\b([0-9]+) "), "\bN ");
-}
 
 DriveConfig DvdDrive() {
   DriveConfig d;

@@ -15,10 +15,6 @@
 namespace {
 
 // The speed figure of a successful measurement replaced by "N".
-std::string MaskSpeed(const std::string& output) {
-  return std::regex_replace(output, std::regex("\b([0-9]+)" + std::string(" ")), "\bN ");
-}
-
 std::string MasterReport() { return Header(0) + IdentifiedSummary() + SpeedMeasured(); }
 std::string AbsentSlaveReport() { return Header(1) + NotFound(); }
 
