@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "channel_ports.h"
 #include "expected_output.h"
 #include "messages/catalogue.h"
 #include "platform/sim/runner.h"
@@ -69,29 +70,14 @@ std::string AtapiReport(int drive, bool swap = true) {
 // Without /X a packet device is reported as today: IDENTIFY DEVICE refused.
 std::string PacketWithoutExtended(int drive) { return Header(drive) + ErrorLine(4, true) + SpeedFailed(); }
 
-bool OnPrimary(uint16_t port) { return (port >= 0x1F0 && port <= 0x1F7) || port == 0x3F6; }
-bool OnSecondary(uint16_t port) { return (port >= 0x170 && port <= 0x177) || port == 0x376; }
-
-bool Touches(const RunResult& r, bool (*on_channel)(uint16_t)) {
-  for (const PortWrite& w : r.writes) {
-    if (on_channel(w.port)) return true;
-  }
-  for (const auto& reads : {r.byte_reads, r.word_reads}) {
-    for (const auto& [port, count] : reads) {
-      if (on_channel(port)) return true;
-    }
-  }
-  return false;
-}
-
 TEST(PacketDevice, SecondaryChannelWithoutExtended) {
   const RunResult r = RunProgram(DvdOnSecondary(), {"/C1"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(MaskSpeed(r.output), Banner() + PacketWithoutExtended(2) + "\r\n" + DiskReport(3));
-  EXPECT_FALSE(Touches(r, OnPrimary));
+  EXPECT_FALSE(Touches(r, IsPrimaryPort));
   std::vector<std::pair<uint16_t, uint8_t>> ata;
   for (const PortWrite& w : r.writes) {
-    if (OnSecondary(w.port)) ata.emplace_back(w.port, w.value);
+    if (IsSecondaryPort(w.port)) ata.emplace_back(w.port, w.value);
   }
   ASSERT_GE(ata.size(), 3u);
   EXPECT_EQ(std::vector(ata.end() - 3, ata.end()),
@@ -109,7 +95,7 @@ TEST(PacketDevice, BothChannelsAllFourPositions) {
 TEST(PacketDevice, PrimaryChannelAloneNeverTouchesTheSecondary) {
   const RunResult r = RunProgram(DvdOnSecondary(), std::vector<std::string>{});
   EXPECT_EQ(MaskSpeed(r.output), Banner() + DiskReport(0) + "\r\n" + Header(1) + NotFound());
-  EXPECT_FALSE(Touches(r, OnSecondary));
+  EXPECT_FALSE(Touches(r, IsSecondaryPort));
 }
 
 TEST(PacketDevice, OnThePrimarySlave) {
@@ -128,7 +114,7 @@ TEST(PacketDevice, ExtendedGivesTheAtapiBlockAndNoSpeed) {
   // IDENTIFY DEVICE, refused, then IDENTIFY PACKET DEVICE, on the secondary.
   EXPECT_EQ(r.DistinctWritesTo(0x177), (std::vector<uint8_t>{0xEC, 0xA1}));
   EXPECT_EQ(r.word_reads.at(0x170), 256u);
-  EXPECT_FALSE(Touches(r, OnPrimary));
+  EXPECT_FALSE(Touches(r, IsPrimaryPort));
 }
 
 TEST(PacketDevice, ExtendedOnThePrimarySlaveWithTextsAsSent) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "channel_ports.h"
 #include "expected_output.h"
 #include "messages/catalogue.h"
 #include "platform/sim/runner.h"
@@ -18,9 +19,6 @@ namespace {
 std::string MasterReport() { return Header(0) + IdentifiedSummary() + SpeedMeasured(); }
 std::string AbsentSlaveReport() { return Header(1) + NotFound(); }
 
-bool IsPrimaryPort(uint16_t port) { return (port >= 0x1F0 && port <= 0x1F7) || port == 0x3F6; }
-bool IsSecondaryPort(uint16_t port) { return (port >= 0x170 && port <= 0x177) || port == 0x376; }
-
 // Writes to the controllers' ports (the timer's left out), in order.
 std::vector<std::pair<uint16_t, uint8_t>> AtaWrites(const RunResult& r) {
   std::vector<std::pair<uint16_t, uint8_t>> ata;
@@ -28,13 +26,6 @@ std::vector<std::pair<uint16_t, uint8_t>> AtaWrites(const RunResult& r) {
     if (IsPrimaryPort(w.port) || IsSecondaryPort(w.port)) ata.emplace_back(w.port, w.value);
   }
   return ata;
-}
-
-uint64_t ReadsOf(const RunResult& r, bool (*on_channel)(uint16_t)) {
-  uint64_t n = 0;
-  for (const auto& [port, count] : r.byte_reads) n += on_channel(port) ? count : 0;
-  for (const auto& [port, count] : r.word_reads) n += on_channel(port) ? count : 0;
-  return n;
 }
 
 bool EndsWithResetAndMasterSelect(const RunResult& r) {
