@@ -102,7 +102,7 @@ void ConsoleWriter::Finish() {
 }
 
 // "Runtime error NNN at SSSS:OOOO." written a character at a time, past every
-// buffer, then the program ends with the error number. The location is the
+// buffer, then the program ends with FailedWriteExitCode. The location is the
 // ordinal of the failing write statement, high word then low word.
 void ConsoleWriter::RuntimeError() {
   static constexpr char kPrefix[] = "Runtime error ";

@@ -7,11 +7,10 @@
 // 128-byte buffer written when full and at Finish().
 //
 // A failed write (on a file also a short one: the disk is full, error 101)
-// is recorded; from
-// then on every write does nothing. What happens next is the build's choice:
-// the French build ends the program at the end of the failing statement with
-// a "Runtime error" line, the English build carries on silently and reports
-// the error number as its exit code.
+// is recorded; from then on every write does nothing. What happens next is
+// the build's choice: the French build ends the program at the end of the
+// failing statement with a "Runtime error" line, the English build carries
+// on silently. Both end with the exit code FailedWriteExitCode gives.
 #pragma once
 #include <stdint.h>
 

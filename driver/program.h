@@ -6,9 +6,10 @@
 [[noreturn]] void DrvscopeMain();
 
 // The whole report of one drive: 0 and 1 on the primary channel, 2 and 3
-// on the secondary. Leaves that drive selected.
+// on the secondary. Leaves that drive selected, unless the channel's bus
+// floats: then only the reset was written.
 void ReportDrive(uint8_t drive);
 
 // Writes out what the console still buffers and ends the program: exit code
-// 0, or the error number of a failed write to standard output.
+// 0, or FailedWriteExitCode of a failed write to standard output.
 [[noreturn]] void EndProgram();
