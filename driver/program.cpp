@@ -20,9 +20,10 @@ void PrintBanner() {
   Console.Line();
 }
 
-void PrintErrorLine(const IdeChannel& channel, const Message& when) {
-  // The code is read again for printing: the registers are read twice.
-  Console.Put(MsgError).Uint(ReadErrorCode(channel)).Put(when).Line();
+// The callers read the code again for printing, after IdentifyDrive has
+// read it once: the registers are read twice.
+void PrintErrorLine(uint8_t code, const Message& when) {
+  Console.Put(MsgError).Uint(code).Put(when).Line();
 }
 
 // Drives 0 and 1 are the primary channel's master and slave, 2 and 3 the
@@ -65,10 +66,10 @@ void ReportDrive(uint8_t drive) {
       Console.Put(MsgNotFound).Line();
       return;
     case kErrorBefore:
-      PrintErrorLine(channel, MsgBeforeIdent);
+      PrintErrorLine(ReadErrorCode(channel), MsgBeforeIdent);
       break;
     case kErrorDuring:
-      PrintErrorLine(channel, MsgDuringIdent);
+      PrintErrorLine(ReadErrorCode(channel), MsgDuringIdent);
       break;
     case kPacketDevice: {
       // The code IDENTIFY DEVICE was refused with: the line printed when
@@ -83,7 +84,7 @@ void ReportDrive(uint8_t drive) {
         }
         return;  // a packet device has no index pulse to time
       }
-      Console.Put(MsgError).Uint(refused).Put(MsgDuringIdent).Line();
+      PrintErrorLine(refused, MsgDuringIdent);
       break;
     }
     case kIdentified:
