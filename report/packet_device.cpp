@@ -4,7 +4,6 @@
 // type of the SCSI command set in bits 12:8, removable media in bit 7, the
 // size of the command packet in bits 1:0. The texts and the words of the
 // version, mode and integrity lines stand where a disk has them.
-#include "common/console_writer.h"
 #include "common/hex_byte.h"
 #include "messages/catalogue.h"
 #include "report/extended_lines.h"
@@ -52,12 +51,6 @@ void PrintDeviceType(const DecodedIdentify& f) {
   line.Close();
 }
 
-void PrintText(const Message& label, const IdentifyBlock& block, IdentifyTextField field, bool swap) {
-  Text text;
-  IdentifyText(block, field, swap, text);
-  Console.Put(label).Put(text).Line();
-}
-
 // Bits 1:0: 00b 12 bytes, 01b 16 bytes; the other two values are reserved
 // and leave the line out.
 void PrintPacketSize(const DecodedIdentify& f) {
@@ -75,9 +68,7 @@ void ReportPacketDevice(const IdentifyBlock& block, bool swap) {
   DecodedIdentify f;
   DecodeIdentify(block, f);
   PrintDeviceType(f);
-  PrintText(MsgSerial, block, IdentifyTextField::kSerial, swap);
-  PrintText(MsgReference, block, IdentifyTextField::kFirmware, swap);
-  PrintText(MsgModel, block, IdentifyTextField::kModel, swap);
+  ReportIdentifyTexts(block, swap);
   PrintPacketSize(f);
   PrintVersionAndModeLines(f);
   PrintChecksum(f);

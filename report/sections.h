@@ -11,6 +11,9 @@ void ReportListing(const IdentifyBlock& block, uint16_t size);
 // The eight lines of the identification summary. With swap the text fields
 // are put in reading order, in texts of their own: the block is not changed.
 void ReportSummary(const IdentifyBlock& block, bool swap);
+// The serial number, reference (firmware revision) and model lines of the
+// summary, which the ATAPI block prints too.
+void ReportIdentifyTexts(const IdentifyBlock& block, bool swap);
 // The extended identification (/X), after the summary.
 void ReportExtended(const IdentifyBlock& block);
 // The ATAPI block of a packet device (/X), from its IDENTIFY PACKET DEVICE

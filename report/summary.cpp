@@ -33,6 +33,19 @@ void PrintCapacity(const Message& label, uint64_t bytes, uint16_t bytes_per_sect
 
 }  // namespace
 
+void ReportIdentifyTexts(const IdentifyBlock& block, bool swap) {
+  static constexpr TextLine kTextLines[] = {
+      {&MsgSerial, IdentifyTextField::kSerial},
+      {&MsgReference, IdentifyTextField::kFirmware},
+      {&MsgModel, IdentifyTextField::kModel},
+  };
+  for (const TextLine& line : kTextLines) {
+    Text text;
+    IdentifyText(block, line.field, swap, text);
+    Console.Put(*line.label).Put(text).Line();
+  }
+}
+
 void ReportSummary(const IdentifyBlock& block, bool swap) {
   // Every number comes from the block as read; only the texts are swapped,
   // and into a text of their own (word 21 lies inside the text words).
@@ -55,16 +68,7 @@ void ReportSummary(const IdentifyBlock& block, bool swap) {
   const uint32_t cache_bytes = static_cast<uint32_t>(formatted_bps) * f.buffer_units;
   Console.Put(MsgCache).Uint(cache_bytes >> 10).Put(MsgKilobytes).Line();
 
-  static constexpr TextLine kTextLines[] = {
-      {&MsgSerial, IdentifyTextField::kSerial},
-      {&MsgReference, IdentifyTextField::kFirmware},
-      {&MsgModel, IdentifyTextField::kModel},
-  };
-  for (const TextLine& line : kTextLines) {
-    Text text;
-    IdentifyText(block, line.field, swap, text);
-    Console.Put(*line.label).Put(text).Line();
-  }
+  ReportIdentifyTexts(block, swap);
 
   Console.Put(MsgMiscMedia).Hex(f.media_byte).End();
   Console.Put(MsgTolerance).Hex(f.tolerance_byte).Put(MsgHexSuffix).Line();
