@@ -37,6 +37,19 @@ constexpr uint16_t kWordDataSetManagement = 169;
 constexpr uint16_t kWordRotationRate = 217;
 constexpr uint16_t kWordIntegrity = 255;
 
+// The text fields as byte ranges of the block, in the order of
+// IdentifyTextField: serial number (words 9-19), firmware revision (words
+// 23-26), model (words 27-46).
+struct TextRange {
+  uint16_t first_byte;
+  uint16_t last_byte;
+};
+constexpr TextRange kTextRanges[] = {{18, 39}, {46, 53}, {54, 93}};
+
+const TextRange& RangeOf(IdentifyTextField field) {
+  return kTextRanges[static_cast<uint8_t>(field)];
+}
+
 // Words 83, 87 and 106 declare themselves valid with bits 15:14 = 01b.
 constexpr uint16_t kValidityMask = 0xC000;
 constexpr uint16_t kValidityPattern = 0x4000;
@@ -232,12 +245,7 @@ void DecodeIdentify(const IdentifyBlock& block, DecodedIdentify& f) {
 }
 
 void IdentifyText(const IdentifyBlock& block, IdentifyTextField field, bool swap, Text& text) {
-  struct Range {
-    uint16_t first_byte;
-    uint16_t last_byte;
-  };
-  static constexpr Range kRanges[] = {{18, 39}, {46, 53}, {54, 93}};
-  const Range& range = kRanges[static_cast<uint8_t>(field)];
+  const TextRange& range = RangeOf(field);
   TextClear(text);
   for (uint16_t i = range.first_byte; i <= range.last_byte; ++i) {
     // Every field starts on a word, so the pair partner of byte i is i ^ 1.
@@ -248,7 +256,8 @@ void IdentifyText(const IdentifyBlock& block, IdentifyTextField field, bool swap
 }
 
 bool ModelHasText(const IdentifyBlock& block) {
-  for (uint16_t i = 54; i <= 93; ++i) {
+  const TextRange& model = RangeOf(IdentifyTextField::kModel);
+  for (uint16_t i = model.first_byte; i <= model.last_byte; ++i) {
     if (IdentifyByte(block, i) > kBlank) return true;
   }
   return false;
