@@ -4,7 +4,6 @@
 // type of the SCSI command set in bits 12:8, removable media in bit 7, the
 // size of the command packet in bits 1:0. The texts and the words of the
 // version, mode and integrity lines stand where a disk has them.
-#include "common/hex_byte.h"
 #include "messages/catalogue.h"
 #include "report/extended_lines.h"
 #include "report/identify_fields.h"
@@ -38,10 +37,7 @@ void PrintDeviceType(const DecodedIdentify& f) {
       Text item;
       TextClear(item);
       TextPut(item, MsgPacketTypeOpen);
-      char digits[2];
-      HexByte(f.packet_type, digits);
-      TextAppend(item, static_cast<uint8_t>(digits[0]));
-      TextAppend(item, static_cast<uint8_t>(digits[1]));
+      TextPutHexByte(item, f.packet_type);
       TextPut(item, MsgHexSuffix);
       line.Item(item);
       break;

@@ -63,12 +63,14 @@ void TextPutDecimal(Text& text, uint64_t value) {
   for (uint8_t i = 0; i < count; ++i) TextAppend(text, static_cast<uint8_t>(digits[i]));
 }
 
-void TextPutHexWord(Text& text, uint16_t value) {
+void TextPutHexByte(Text& text, uint8_t value) {
   char digits[2];
-  HexByte(static_cast<uint8_t>(value >> 8), digits);
+  HexByte(value, digits);
   TextAppend(text, static_cast<uint8_t>(digits[0]));
   TextAppend(text, static_cast<uint8_t>(digits[1]));
-  HexByte(static_cast<uint8_t>(value), digits);
-  TextAppend(text, static_cast<uint8_t>(digits[0]));
-  TextAppend(text, static_cast<uint8_t>(digits[1]));
+}
+
+void TextPutHexWord(Text& text, uint16_t value) {
+  TextPutHexByte(text, static_cast<uint8_t>(value >> 8));
+  TextPutHexByte(text, static_cast<uint8_t>(value));
 }

@@ -41,8 +41,9 @@ class ValueLine {
   Text pending_;
 };
 
-// Building one item: the text grows by a message, a decimal number or four
-// hexadecimal digits.
+// Building one item: the text grows by a message, a decimal number, or two
+// or four hexadecimal digits.
 void TextPut(Text& text, const Message& message);
 void TextPutDecimal(Text& text, uint64_t value);
+void TextPutHexByte(Text& text, uint8_t value);
 void TextPutHexWord(Text& text, uint16_t value);
