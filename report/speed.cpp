@@ -4,7 +4,6 @@
 #include "common/console_writer.h"
 #include "hw/ata.h"
 #include "hw/index_wait.h"
-#include "hw/platform.h"
 #include "hw/timer.h"
 #include "messages/catalogue.h"
 #include "report/rate.h"
@@ -17,16 +16,11 @@ constexpr uint8_t kBackspace = 0x08;
 
 uint16_t MeasureRotationSpeed(const IdeChannel& channel) {
   const uint16_t status = AtaStatusPort(channel);
-  bool failed = false;
   TimerStart();
   for (uint16_t pulse = 1; pulse <= kPulses; ++pulse) {
     // The pulse is counted when the bit has been seen set and then clear.
-    if (!WaitIndexLevel(status, true) || !WaitIndexLevel(status, false)) {
-      failed = true;
-      break;
-    }
+    if (!WaitIndexLevel(status, true) || !WaitIndexLevel(status, false)) return 0;
   }
-  if (failed) return 0;
   return RateToRpm(TimerElapsedSeconds());
 }
 
