@@ -1,9 +1,9 @@
 #include "common/console_writer.h"
 
+#include "common/build_variant.h"
 #include "common/decimal.h"
 #include "common/hex_byte.h"
 #include "hw/os_services.h"
-#include "common/build_variant.h"
 
 ConsoleWriter Console;
 

@@ -1,7 +1,7 @@
 #include "common/elapsed_seconds.h"
 
-#include "common/real48_parts.h"
 #include "common/build_variant.h"
+#include "common/real48_parts.h"
 
 namespace {
 

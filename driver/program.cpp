@@ -2,8 +2,8 @@
 
 #include "common/console_writer.h"
 #include "driver/options.h"
-#include "hw/os_services.h"
 #include "hw/ata.h"
+#include "hw/os_services.h"
 #include "hw/timer.h"
 #include "messages/catalogue.h"
 #include "report/identify_fields.h"

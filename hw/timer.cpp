@@ -1,7 +1,7 @@
 #include "hw/timer.h"
 
-#include "hw/platform.h"
 #include "common/elapsed_seconds.h"
+#include "hw/platform.h"
 
 TickStamp StartStamp;
 TickStamp PreviousStamp;

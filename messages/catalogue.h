@@ -2,8 +2,8 @@
 // time (catalogue_en.cpp or catalogue_fr.cpp); the bytes are code page 437.
 // No message carries a line end: callers end their lines.
 #pragma once
-#include "common/text.h"
 #include "common/build_variant.h"
+#include "common/text.h"
 
 extern const Message MsgTitle;
 extern const Message MsgSetupNote;
