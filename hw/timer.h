@@ -31,8 +31,11 @@ extern TickStamp PreviousStamp;
 void TimerInit();
 // Reads the start stamp every later elapsed-time query measures from.
 void TimerStart();
-// Periods since TimerStart, corrected for a tick the BIOS has not counted yet.
+// Periods since TimerStart (or TimerStartCorrected), corrected for a tick
+// the BIOS has not counted yet.
 int32_t TimerElapsedPeriods();
+// The same in seconds, in the build's precision.
+Real48 TimerElapsedSeconds();
 // A stamp read now and corrected against PreviousStamp, which it replaces:
 // when no part has grown since that reading, the BIOS has not yet counted a
 // tick the channel has run, and the tick is credited. The correction is
@@ -42,8 +45,6 @@ TickStamp TimerCorrectedStamp();
 // TimerStart with a corrected stamp: a start read between a reload and the
 // BIOS's count of it no longer makes every elapsed count a tick too long.
 void TimerStartCorrected();
-// The same in seconds, in the build's precision.
-Real48 TimerElapsedSeconds();
 // Busy wait of 10000 periods; restarts the timer.
 void ShortDelay();
 
