@@ -68,15 +68,16 @@ uint16_t FdConsole::Write(const uint8_t* data, uint16_t length, uint16_t* writte
     const size_t done = WriteAll(fd_, screen.data(), screen.size(), &error);
     *written = static_cast<uint16_t>(std::upper_bound(ends.begin(), ends.end(), done) - ends.begin());
   }
-  // Error numbers of Linux are small; 0 would read as success.
-  return error == 0 ? 0 : static_cast<uint16_t>(error);
+  // Error numbers of Linux are small: a failed write never reads as 0.
+  return static_cast<uint16_t>(error);
 }
 
 void FdConsole::PutChar(uint8_t c) {
-  std::string bytes(1, static_cast<char>(c));
+  std::string bytes;
   if (view_ == OutputView::kScreen) {
-    bytes.clear();
     AppendScreenByte(c, bytes);
+  } else {
+    bytes += static_cast<char>(c);
   }
   int error = 0;
   WriteAll(fd_, bytes.data(), bytes.size(), &error);
