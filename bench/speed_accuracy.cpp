@@ -1,5 +1,5 @@
 // Accuracy of the spindle speed measurements on the simulated PC: for each
-// true speed, whole or not, today's measurement is run from many start
+// true speed, whole or not, the speed section's measurement is run from many start
 // phases of the disk and compared with its printed tolerance of 0.5 %; the
 // edge-to-edge measurement of /X is run from start phases and pulse widths
 // and compared with 0.01 %. Then the failure edge: how fast the status port
@@ -89,33 +89,33 @@ Spread EdgeToEdge(double rpm) {
 
 void AccuracyTable() {
   std::printf("%s build, status read 1 us\n"
-              "today: %u start phases, pulse 1 %% of a turn, whole rpm, tolerance 0.5 %%\n"
+              "speed section: %u start phases, pulse 1 %% of a turn, whole rpm, tolerance 0.5 %%\n"
               "/X edge to edge: %u start phases of the spindle and of the timer x pulse widths\n"
               "0.1, 1, 10, 50, 90 %% of a turn, "
               "hundredths of an rpm, tolerance 0.01 %%\n\n",
               kFrenchBuild ? "French" : "English", kPhases, kEdgePhases);
   std::printf("%9s | %8s %8s %9s %9s %3s | %10s %10s %9s %9s %3s\n", "true rpm", "min", "max",
               "min err%", "max err%", "ok", "/X min", "/X max", "min err%", "max err%", "ok");
-  bool today_within = true, edge_within = true;
+  bool section_within = true, edge_within = true;
   for (double rpm : kSpeeds) {
-    Spread today;
+    Spread section;
     uint16_t lo = 0xFFFF, hi = 0;
     for (uint32_t i = 0; i < kPhases; ++i) {
       const uint16_t got = MeasureOnce(rpm, i * 1'000'000 / kPhases, Microseconds(1));
-      today.Add(got, rpm);
+      section.Add(got, rpm);
       if (got < lo) lo = got;
       if (got > hi) hi = got;
     }
     const Spread edge = EdgeToEdge(rpm);
-    today_within = today_within && today.Within(0.5);
+    section_within = section_within && section.Within(0.5);
     edge_within = edge_within && edge.Within(0.01);
     std::printf("%9.2f | %8u %8u %9.3f %9.3f %3s | %10.2f %10.2f %9.5f %9.5f %3s\n", rpm, lo, hi,
-                today.lo, today.hi, today.Within(0.5) ? "yes" : "NO",
+                section.lo, section.hi, section.Within(0.5) ? "yes" : "NO",
                 rpm * (1 + edge.lo / 100), rpm * (1 + edge.hi / 100), edge.lo, edge.hi,
                 edge.Within(0.01) ? "yes" : "NO");
   }
-  std::printf("\nevery figure of today's measurement within 0.5 %% of the true speed: %s\n",
-              today_within ? "yes" : "NO");
+  std::printf("\nevery figure of the speed section's measurement within 0.5 %% of the true speed: %s\n",
+              section_within ? "yes" : "NO");
   std::printf("every figure of the /X measurement within 0.01 %% of the true speed: %s\n\n",
               edge_within ? "yes" : "NO");
   // A timer interrupt served late leaves more stamps between a reload and

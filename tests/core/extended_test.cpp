@@ -27,7 +27,7 @@ void Seal(IdentifyWords& w) {
   w[255] = static_cast<uint16_t>(((0x100 - (sum & 0xFF)) & 0xFF) << 8 | 0xA5);
 }
 
-// A 3 TiB drive of today: 4096-byte physical sectors, 7200 rpm, a world
+// A recent 3 TiB drive: 4096-byte physical sectors, 7200 rpm, a world
 // wide name and a correct checksum (tests/machines/lba48-3tib-4k-physical.hex).
 IdentifyWords ModernDrive() {
   IdentifyFields fields;

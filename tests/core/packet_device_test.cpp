@@ -67,7 +67,7 @@ std::string AtapiReport(int drive, bool swap = true) {
   return Header(drive) + M(MsgPacketIdentDone) + "\r\n" + DvdBlock(swap);
 }
 
-// Without /X a packet device is reported as today: IDENTIFY DEVICE refused.
+// Without /X a packet device is reported as IDENTIFY DEVICE refused it.
 std::string PacketWithoutExtended(int drive) { return Header(drive) + ErrorLine(4, true) + SpeedFailed(); }
 
 TEST(PacketDevice, SecondaryChannelWithoutExtended) {
@@ -124,9 +124,10 @@ TEST(PacketDevice, ExtendedOnThePrimarySlaveWithTextsAsSent) {
   EXPECT_EQ(r.output, Banner() + AtapiReport(1, false));
 }
 
-// IDENTIFY PACKET DEVICE that fails: the line of today, with the code
-// IDENTIFY DEVICE was refused with, then the speed section as today.
-TEST(PacketDevice, FailingIdentifyPacketDeviceGivesTodaysLine) {
+// IDENTIFY PACKET DEVICE that fails: the line of the refused IDENTIFY
+// DEVICE, with the code it was refused with, then the speed section, as
+// without /X.
+TEST(PacketDevice, FailingIdentifyPacketDeviceGivesTheRefusalsLine) {
   struct Row {
     const char* name;
     DriveFaults faults;
@@ -157,9 +158,9 @@ TEST(PacketDevice, ListingUnderExtendedShowsTheIdentifyPacketDeviceData) {
                 "0000:  C0 85 00 00 00 00 00 00 00 00 00 00 00 00 00 00    .\x85..............\r\n"
                 "0010:  00 00 00 00 58 45 44 43 30 30 31 30 33 32 35 34    ....XEDC00103254\r\n"
                 "\r\n");
-  // Without /X the listing is today's: IDENTIFY DEVICE refused, no data.
-  const RunResult today = RunProgram(DvdOnSecondary(), {"/C1", "/D0", "/L32"});
-  EXPECT_EQ(today.output, Banner() + Header(2) + ErrorLine(4, true) + "\r\n");
+  // Without /X: IDENTIFY DEVICE refused, no data to list.
+  const RunResult without_x = RunProgram(DvdOnSecondary(), {"/C1", "/D0", "/L32"});
+  EXPECT_EQ(without_x.output, Banner() + Header(2) + ErrorLine(4, true) + "\r\n");
 }
 
 // A disk never gets IDENTIFY PACKET DEVICE, with or without /X.

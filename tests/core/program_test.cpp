@@ -124,13 +124,13 @@ TEST(Program, BothChannelsPrimaryFirst) {
 }
 
 TEST(Program, ChannelOtherThanOneOrTwoIsThePrimaryAlone) {
-  const RunResult today = RunProgram(DefaultMachine(), std::vector<std::string>{});
+  const RunResult primary = RunProgram(DefaultMachine(), std::vector<std::string>{});
   for (const char* arg : {"/C0", "/C3", "/C", "/CX"}) {
     SCOPED_TRACE(arg);
     const RunResult r = RunProgram(DefaultMachine(), {arg});
-    EXPECT_EQ(r.output, today.output);
+    EXPECT_EQ(r.output, primary.output);
     EXPECT_EQ(ReadsOf(r, IsSecondaryPort), 0u);
-    EXPECT_EQ(AtaWrites(r), AtaWrites(today));
+    EXPECT_EQ(AtaWrites(r), AtaWrites(primary));
   }
 }
 

@@ -899,7 +899,7 @@ def atapi_report(emulator, lang, drive_args, disk):
     """Drive `disk` is the emulator's CD/DVD drive: under /X its report is
     the ATAPI block, with the drive's own texts, and it is the report the
     simulated PC gives for the same IDENTIFY PACKET DEVICE data (taken with
-    /L512 /X); without /X the line of today."""
+    /L512 /X); without /X the line of the refused IDENTIFY DEVICE."""
     t, a = TEXTS[lang], ATAPI[lang]
     channel = ["/C1"] if disk >= 2 else []
     choose = channel + ["/D%d" % (disk & 1)]
