@@ -11,13 +11,6 @@
 
 namespace {
 
-void PrintNumberLine(const Message& label, uint64_t value) {
-  Text item;
-  TextClear(item);
-  TextPutDecimal(item, value);
-  ValueLine(label).Item(item).Close();
-}
-
 void PrintDeviceType(const DecodedIdentify& f) {
   ValueLine line(MsgDeviceType);
   switch (f.kind) {
@@ -55,25 +48,14 @@ void PrintCapacity(const DecodedIdentify& f) {
   TextPut(item, MsgBytesOpen);
   TextPutDecimal(item, bytes.low >> 20);
   TextPut(item, MsgMegabytesClose);
-  ValueLine line(MsgCapacity);
-  line.Item(item);
-  TextClear(item);
-  TextPutDecimal(item, f.logical_sector_bytes);
-  TextPut(item, MsgBytesPerSector);
-  line.Item(item).Close();
+  ValueLine(MsgCapacity).Item(item).Number(f.logical_sector_bytes, MsgBytesPerSector).Close();
 }
 
 void PrintSectorSize(const DecodedIdentify& f) {
-  Text item;
-  TextClear(item);
-  TextPutDecimal(item, f.logical_sector_bytes);
-  TextPut(item, MsgBytesLogical);
-  ValueLine line(MsgSectorSize);
-  line.Item(item);
-  TextClear(item);
-  TextPutDecimal(item, f.physical_sector_bytes);
-  TextPut(item, MsgBytesPhysical);
-  line.Item(item).Close();
+  ValueLine(MsgSectorSize)
+      .Number(f.logical_sector_bytes, MsgBytesLogical)
+      .Number(f.physical_sector_bytes, MsgBytesPhysical)
+      .Close();
 }
 
 void PrintCurrentGeometry(const DecodedIdentify& f) {
@@ -91,21 +73,13 @@ void PrintCurrentGeometry(const DecodedIdentify& f) {
 
 void PrintBuffer(const DecodedIdentify& f) {
   if (f.buffer_units == 0) return;
-  Text item;
-  TextClear(item);
-  TextPutDecimal(item, f.buffer_units >> 1);  // 512-byte units
-  TextPut(item, MsgKilobytes);
-  ValueLine(MsgBuffer).Item(item).Close();
+  ValueLine(MsgBuffer).Number(f.buffer_units >> 1, MsgKilobytes).Close();  // 512-byte units
 }
 
 // The numbers of the set bits of mask, ascending, blank-separated.
 void PutBitNumbers(ValueLine& line, uint16_t mask) {
   for (uint8_t n = 0; n < 16; ++n) {
-    if ((mask & (1u << n)) == 0) continue;
-    Text item;
-    TextClear(item);
-    TextPutDecimal(item, n);
-    line.Item(item, ItemJoin::kBlank);
+    if ((mask & (1u << n)) != 0) line.Number(n, ItemJoin::kBlank);
   }
 }
 
@@ -185,11 +159,7 @@ void PrintNominalSpeed(const DecodedIdentify& f) {
   if (f.rotation_rate == kRotationNone) {
     ValueLine(MsgNominalSpeed).Item(MsgSolidState).Close();
   } else if (f.rotation_rate >= kRotationFirstRate && f.rotation_rate <= kRotationLastRate) {
-    Text item;
-    TextClear(item);
-    TextPutDecimal(item, f.rotation_rate);
-    TextPut(item, MsgRpm);
-    ValueLine(MsgNominalSpeed).Item(item).Close();
+    ValueLine(MsgNominalSpeed).Number(f.rotation_rate, MsgRpm).Close();
   }
 }
 
@@ -221,8 +191,8 @@ void ReportExtended(const IdentifyBlock& block) {
   DecodedIdentify f;
   DecodeIdentify(block, f);
   PrintDeviceType(f);
-  if (f.lba28_valid) PrintNumberLine(MsgLba28Sectors, f.lba28_sectors);
-  if (f.lba48_valid) PrintNumberLine(MsgLba48Sectors, f.lba48_sectors);
+  if (f.lba28_valid) ValueLine(MsgLba28Sectors).Number(f.lba28_sectors).Close();
+  if (f.lba48_valid) ValueLine(MsgLba48Sectors).Number(f.lba48_sectors).Close();
   PrintCapacity(f);
   PrintSectorSize(f);
   PrintCurrentGeometry(f);

@@ -51,11 +51,7 @@ void PrintDeviceType(const DecodedIdentify& f) {
 // and leave the line out.
 void PrintPacketSize(const DecodedIdentify& f) {
   if (f.packet_bytes == 0) return;
-  Text item;
-  TextClear(item);
-  TextPutDecimal(item, f.packet_bytes);
-  TextPut(item, MsgPacketBytes);
-  ValueLine(MsgPacketSize).Item(item).Close();
+  ValueLine(MsgPacketSize).Number(f.packet_bytes, MsgPacketBytes).Close();
 }
 
 }  // namespace

@@ -48,6 +48,21 @@ ValueLine& ValueLine::Item(const Message& item, ItemJoin join) {
   return Item(text, join);
 }
 
+ValueLine& ValueLine::Number(uint64_t value, ItemJoin join) {
+  Text text;
+  TextClear(text);
+  TextPutDecimal(text, value);
+  return Item(text, join);
+}
+
+ValueLine& ValueLine::Number(uint64_t value, const Message& unit) {
+  Text text;
+  TextClear(text);
+  TextPutDecimal(text, value);
+  TextPut(text, unit);
+  return Item(text);
+}
+
 void ValueLine::Close() {
   WritePending(false);
   Console.Line();

@@ -25,6 +25,10 @@ class ValueLine {
   // Adds one item, after the join when it is not the first item.
   ValueLine& Item(const Text& item, ItemJoin join = ItemJoin::kComma);
   ValueLine& Item(const Message& item, ItemJoin join = ItemJoin::kComma);
+  // Adds a decimal number as one item, followed by its unit (" KB") when
+  // one is given.
+  ValueLine& Number(uint64_t value, ItemJoin join = ItemJoin::kComma);
+  ValueLine& Number(uint64_t value, const Message& unit);
   // Writes the last item and ends the line with CR LF.
   void Close();
 
