@@ -106,7 +106,8 @@ std::string Value(const std::vector<std::string>& lines, const Message& label) {
     if (lines[i].compare(0, label.length, M(label)) != 0) continue;
     std::string value = lines[i].substr(label.length);
     while (i + 1 < lines.size() && lines[i + 1].compare(0, indent.size(), indent) == 0) {
-      value += " " + lines[++i].substr(indent.size());
+      value += ' ';  // appended apart: GCC 12 warns falsely on " " + string
+      value.append(lines[++i], indent.size());
     }
     return value;
   }
