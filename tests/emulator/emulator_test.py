@@ -29,6 +29,7 @@ import tempfile
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 TOOLS = os.path.join(ROOT, "tools")
 SVC_SOURCE = os.path.join(TOOLS, "loader", "tests", "svc.asm")
+REGS_SOURCE = os.path.join(TOOLS, "loader", "tests", "regs.asm")
 SKIP = 77
 
 CASES = {}
@@ -105,17 +106,20 @@ def need_com(lang):
         raise Skip("%s not built" % path)
 
 
-_svc = None
+_assembled = {}
+
+
+def assembled(source):
+    """A test program of the loader's, assembled once per process."""
+    if source not in _assembled:
+        out = os.path.join(WORKDIR, os.path.basename(source)[:-4] + ".com")
+        subprocess.run(["nasm", "-f", "bin", "-o", out, source], check=True)
+        _assembled[source] = out
+    return _assembled[source]
 
 
 def svc_com():
-    """The loader's test program, assembled once per process."""
-    global _svc
-    if _svc is None:
-        out = os.path.join(WORKDIR, "svc.com")
-        subprocess.run(["nasm", "-f", "bin", "-o", out, SVC_SOURCE], check=True)
-        _svc = out
-    return _svc
+    return assembled(SVC_SOURCE)
 
 
 # ------------------------------------------------------- the loader's tests
@@ -241,6 +245,31 @@ def _():
 @case("loader.bochs.failures")
 def _():
     loader_failures("bochs")
+
+
+def loader_registers(emulator):
+    """Every register a service returns nothing in comes back whole, the
+    upper halves of all of them too; the exit code counts the registers
+    that changed, so the runs whose writes are cut short or fail give
+    their verdict as well."""
+    need_emulator(emulator)
+    com = assembled(REGS_SOURCE)
+    out = run_ok(emulator, ["--com", com])
+    check_equal(out, b"written\r\n" * 4 + b"++\r\nregisters kept\r\n", "registers kept")
+    # 12 bytes: one whole write, one cut short, two that write nothing;
+    # with an error code the last three fail.
+    for extra in (["--disk-full", "12"], ["--disk-full", "12", "--write-error", "29"]):
+        run_ok(emulator, ["--com", com] + extra)
+
+
+@case("loader.qemu.registers")
+def _():
+    loader_registers("qemu")
+
+
+@case("loader.bochs.registers")
+def _():
+    loader_registers("bochs")
 
 
 # ------------------------------------------------- the program's texts

@@ -524,9 +524,12 @@ dos_write:
         push    ax
 .no_break:
         pop     ax
+        ; DOS keeps every register it returns nothing in, all 32 bits of
+        ; it: a program may hold a value in the upper half of ESI or EDI
+        ; across a write.
         push    bx
         push    cx
-        push    si
+        push    esi
         push    edi
         ; EDI = bytes still allowed (limit - written), CX = bytes to write
         mov     edi, [cs:params.limit]
@@ -539,7 +542,7 @@ dos_write:
         jz      .short
         mov     ax, si                  ; fail as a whole
         pop     edi
-        pop     si
+        pop     esi
         pop     cx
         pop     bx
         jmp     error_return
@@ -558,7 +561,7 @@ dos_write:
         movzx   edi, ax
         add     [cs:written], edi
         pop     edi
-        pop     si
+        pop     esi
         pop     cx
         pop     bx
         jmp     ok_return
