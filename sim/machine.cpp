@@ -14,7 +14,13 @@ Machine::Machine(const MachineConfig& config)
                  config.secondary ? config.secondary->slave : std::nullopt),
       tick_jump_(config.tick_jump),
       byte_reads_(65536, 0),
-      word_reads_(65536, 0) {}
+      word_reads_(65536, 0) {
+  memory_.SetA20(config.a20);
+  if (config.ahci) {
+    ahci_ = std::make_unique<AhciHba>(*config.ahci, memory_);
+    memory_.MapDevice(config.ahci->abar & ~0xFu, ahci::kAbarSize, ahci_.get());
+  }
+}
 
 // Runs the hardware's own events in time order up to t: PIT reloads (each
 // requesting IRQ 0), the BIOS handler serving a request, and the scheduled
@@ -83,6 +89,16 @@ void Machine::OutByte(uint16_t port, uint8_t value) {
   } else if (secondary_.Decodes(port)) {
     secondary_.WriteByte(port, value, clock_.Now());
   }
+}
+
+uint32_t Machine::ReadPhysical(uint32_t address) {
+  Advance(config_.costs.port_read);
+  return memory_.ProcessorRead(address, clock_.Now());
+}
+
+void Machine::WritePhysical(uint32_t address, uint32_t value) {
+  Advance(config_.costs.port_write);
+  memory_.ProcessorWrite(address, value, clock_.Now());
 }
 
 uint16_t Machine::BiosWord(uint16_t offset) {

@@ -7,12 +7,15 @@
 // so that tests can see what the program did and how long it waited.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "sim/ahci_hba.h"
 #include "sim/ata_channel.h"
 #include "sim/bios_ticks.h"
 #include "sim/machine_config.h"
+#include "sim/physical_memory.h"
 #include "sim/pit.h"
 #include "sim/sim_clock.h"
 
@@ -43,6 +46,10 @@ class Machine {
   uint16_t DisableInterrupts();
   void RestoreInterrupts(uint16_t previous);
 
+  // The processor's aligned dword accesses to physical memory.
+  uint32_t ReadPhysical(uint32_t address);
+  void WritePhysical(uint32_t address, uint32_t value);
+
   // Lets simulated time pass without an access (the program computing).
   void Idle(SimTime duration);
 
@@ -59,6 +66,9 @@ class Machine {
   AtaChannel& ata() { return primary_; }  // the primary channel
   AtaChannel& secondary() { return secondary_; }
   const MachineConfig& config() const { return config_; }
+  PhysicalMemory& memory() { return memory_; }
+  AhciHba* ahci() { return ahci_.get(); }  // nullptr: none
+  bool virtual8086() const { return config_.v86; }
 
  private:
   void AdvanceTo(SimTime t);
@@ -71,6 +81,8 @@ class Machine {
   BiosTicks bios_;
   AtaChannel primary_;
   AtaChannel secondary_;
+  PhysicalMemory memory_;
+  std::unique_ptr<AhciHba> ahci_;
   bool interrupts_enabled_ = true;
   std::optional<TickJump> tick_jump_;
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "sim/sim_clock.h"
 #include "sim/sim_time.h"
@@ -65,6 +66,32 @@ struct ChannelConfig {
   std::optional<DriveConfig> slave;
 };
 
+// An AHCI controller (class 01h/06h/01h) on the PCI bus and its ports.
+struct AhciPortConfig {
+  DriveConfig drive;  // a disk, or a packet device (`packet`)
+  // PxSSTS.SPD, the negotiated link rate: 1 = 1.5, 2 = 3.0, 3 = 6.0 Gb/s.
+  uint8_t link_generation = 1;
+  // The command engine keeps running (CR set) after ST is cleared.
+  bool will_not_stop = false;
+  // The BIOS has a command outstanding on the port (PxCI = 1) when the
+  // program starts, and it never ends.
+  bool busy_with_bios = false;
+};
+
+struct AhciConfig {
+  uint8_t bus = 0;
+  uint8_t device = 0x1F;
+  uint8_t function = 2;
+  uint16_t vendor_id = 0x8086;
+  uint16_t device_id = 0x2922;
+  uint16_t command = 0x0007;     // PCI command: I/O, memory space, bus master
+  uint32_t abar = 0xFEBFF000;    // BAR5
+  bool ahci_enabled = true;      // GHC.AE
+  // One entry per implemented port (PI = the low bits), an empty one for a
+  // port with no device.
+  std::vector<std::optional<AhciPortConfig>> ports;
+};
+
 struct TickJump {
   SimTime at;   // when the count is rewritten
   uint32_t to;  // the value it is given
@@ -85,6 +112,12 @@ struct MachineConfig {
   uint32_t pit_elapsed_periods = 12'345;
   uint32_t start_ticks = 0x000F'4240;  // about 15:15 by the BIOS clock
   std::optional<TickJump> tick_jump;
+  // An AHCI controller; its registers at `abar`.
+  std::optional<AhciConfig> ahci;
+  // The processor runs DOS in virtual-8086 mode (under a memory manager).
+  bool v86 = false;
+  // The A20 gate at the start (false: address bit 20 reads as 0).
+  bool a20 = true;
 };
 
 // The example drive: the master of the default machine.

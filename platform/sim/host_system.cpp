@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "hw/os_services.h"
+#include "platform/sim/sim_platform.h"
 
 namespace {
 
@@ -66,10 +67,14 @@ void SystemReadCommandTail(uint8_t tail[256]) {
 bool SystemStdoutIsDevice() { return Active().console().IsDevice(); }
 
 uint16_t SystemStdoutWrite(const uint8_t* data, uint16_t length, uint16_t* written) {
+  SimSystemCall();
   return Active().console().Write(data, length, written);
 }
 
-void SystemStdoutPutChar(uint8_t c) { Active().console().PutChar(c); }
+void SystemStdoutPutChar(uint8_t c) {
+  SimSystemCall();
+  Active().console().PutChar(c);
+}
 
 void SystemInstallBreakHandler() {
   if (auto install = Active().break_handler_installer()) install();

@@ -13,6 +13,10 @@
 // The machine in use, nullptr when none is installed.
 Machine* CurrentMachine();
 
+// A system service was called: the real-mode program's flat segment limit
+// may be gone, and no AHCI port may be borrowed then (aborts if one is).
+void SimSystemCall();
+
 class InstalledMachine {
  public:
   explicit InstalledMachine(Machine& machine);

@@ -1,0 +1,41 @@
+// Physical memory beside the I/O ports: the registers of a controller that
+// is memory-mapped (an AHCI HBA's, often above 1 MiB) and the structures
+// such a controller reads and writes by bus-master DMA, which lie in the
+// program's own memory. Each back end provides these: the real-mode DOS
+// program through flat real mode, the simulated PC through its memory map.
+#pragma once
+#include <stdint.h>
+
+// Whether all of physical memory can be reached, decided before anything
+// is written there.
+enum MemoryAccess : uint8_t {
+  kMemoryReady,        // it can: A20 was on, or has been turned on for the run
+  kMemoryVirtual8086,  // a memory manager runs DOS in virtual-8086 mode: the
+                       // mode switch would fault, and the program's memory
+                       // need not even lie at segment x 16 + offset
+  kMemoryA20Stuck,     // the A20 gate is off and would not turn on: every
+                       // address with bit 20 set would reach the one below
+};
+
+// Checks the processor mode and the A20 gate, and turns A20 on when it is
+// off. A result other than kMemoryReady changes nothing.
+MemoryAccess MemoryAccessBegin();
+// Turns A20 off again when MemoryAccessBegin turned it on.
+void MemoryAccessEnd();
+
+// Makes the accesses that follow reach all of memory. The real-mode
+// program enters flat real mode again here: a BIOS call or a memory
+// manager's handler may have put the segment limit back to 64 KiB since
+// the last batch.
+void MemoryBatchBegin();
+
+// One aligned 32-bit access: a controller's registers take no other width
+// (a 16-bit write corrupts the other half of an AHCI register).
+uint32_t PhysicalReadDword(uint32_t address);
+void PhysicalWriteDword(uint32_t address, uint32_t value);
+
+// Where `size` bytes of the program's own memory at `buffer` lie in
+// physical memory, for a controller to reach by DMA. The caller aligns
+// what it needs from there: the address depends on where DOS loaded the
+// program.
+uint32_t PhysicalAddressOf(const void* buffer, uint16_t size);

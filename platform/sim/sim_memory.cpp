@@ -1,0 +1,88 @@
+// The program's physical-memory service (hw/physical_memory.h) on the
+// simulated PC: the machine's memory map, its A20 gate and its processor
+// mode. Writes pass the memory guard.
+#include <cstdio>
+#include <cstdlib>
+
+#include "hw/physical_memory.h"
+#include "platform/sim/memory_guard.h"
+#include "platform/sim/sim_platform.h"
+
+namespace {
+
+Machine& Current() {
+  Machine* machine = CurrentMachine();
+  if (machine == nullptr) {
+    std::fputs("drvscope: memory access with no simulated machine installed\n", stderr);
+    std::abort();
+  }
+  return *machine;
+}
+
+// The program turned A20 on for its run and must turn it off again.
+bool a20_turned_on = false;
+// Between MemoryBatchBegin and the next system service: the real-mode
+// program's segment limit reaches all of memory only then.
+bool in_batch = false;
+
+}  // namespace
+
+void SimSystemCall() {
+  in_batch = false;
+  Machine* machine = CurrentMachine();
+  if (machine == nullptr || machine->ahci() == nullptr) return;
+  if (machine->ahci()->AnyPortBorrowed(machine->Now())) {
+    // Ctrl-Break would end the program right there, the port still
+    // pointing into memory DOS is about to give away.
+    std::fputs("drvscope: DOS call while an AHCI port is borrowed\n", stderr);
+    std::abort();
+  }
+}
+
+MemoryAccess MemoryAccessBegin() {
+  Machine& machine = Current();
+  a20_turned_on = false;
+  if (machine.virtual8086()) return kMemoryVirtual8086;
+  if (!machine.memory().a20()) {
+    machine.memory().SetA20(true);
+    a20_turned_on = true;
+  }
+  return kMemoryReady;
+}
+
+void MemoryAccessEnd() {
+  if (a20_turned_on) Current().memory().SetA20(false);
+  a20_turned_on = false;
+}
+
+void MemoryBatchBegin() {
+  if (Current().virtual8086()) {
+    // The switch to protected mode faults under a memory manager.
+    std::fputs("drvscope: flat real mode entered in virtual-8086 mode\n", stderr);
+    std::abort();
+  }
+  in_batch = true;
+}
+
+namespace {
+void RequireBatch() {
+  if (in_batch) return;
+  std::fputs("drvscope: physical memory access outside a batch (no flat real mode)\n", stderr);
+  std::abort();
+}
+}  // namespace
+
+uint32_t PhysicalReadDword(uint32_t address) {
+  RequireBatch();
+  return Current().ReadPhysical(address);
+}
+
+void PhysicalWriteDword(uint32_t address, uint32_t value) {
+  RequireBatch();
+  CheckProgramMemoryWrite(Current(), address, value);
+  Current().WritePhysical(address, value);
+}
+
+uint32_t PhysicalAddressOf(const void* buffer, uint16_t size) {
+  return Current().memory().ProgramBuffer(buffer, size);
+}
