@@ -85,10 +85,12 @@ uint32_t PhysicalMemory::ProgramBuffer(const void* buffer, uint16_t size) {
   for (const ProgramWindow& w : program_) {
     if (w.host == host && w.size >= size) return w.base;
   }
-  const uint32_t base = next_program_;
+  // Physical address = segment x 16 + offset: the buffer keeps its own
+  // alignment within a paragraph, no more; the next one starts at an odd
+  // distance, so that none of them is aligned by chance.
+  const uint32_t base =
+      ((next_program_ + 15) & ~15u) + static_cast<uint32_t>(reinterpret_cast<uintptr_t>(host) & 15);
   program_.push_back(ProgramWindow{base, size, host});
-  // The next buffer starts at an odd distance, so that none of them is
-  // aligned by chance.
   next_program_ = base + size + 0x1C6;
   if (next_program_ >= 0xA0000) Refuse("program buffers beyond conventional memory", base);
   return base;

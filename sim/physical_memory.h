@@ -36,8 +36,9 @@ class PhysicalMemory {
 
   void MapDevice(uint32_t base, uint32_t size, MemoryDevice* device);
   // Where a buffer of the program lies: the same buffer is given the same
-  // address every time. Buffers are placed in the program's segment at
-  // 0x10000 with no particular alignment, as DOS would load the program.
+  // address every time. Buffers are placed in conventional memory from
+  // 0x12E46 on, aligned only as their host address is within 16 bytes, as
+  // a program DOS loaded at some segment finds them.
   uint32_t ProgramBuffer(const void* buffer, uint16_t size);
 
   bool a20() const { return a20_; }

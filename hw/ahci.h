@@ -1,0 +1,91 @@
+// SATA drives behind an AHCI controller (PCI class 01h/06h, prog-if 01h),
+// reached through the controller's own command engine.
+//
+// The BIOS leaves every port it uses running on a command list of its own,
+// and DOS keeps reading its disks through the BIOS afterwards. So a port is
+// only borrowed: its engine stopped, pointed at the program's command list,
+// FIS area and command table, one command issued from slot 0, then every
+// register put back and the engine started again as it was. The controller
+// itself is never reset or enabled, no port is reset (PxSCTL) or spun up
+// (PxCMD.SUD), and a port the BIOS is using is left alone.
+//
+// Registers are memory-mapped at ABAR (BAR5) and take aligned dword
+// accesses only (hw/physical_memory.h).
+#pragma once
+#include <stdint.h>
+
+#include "hw/ata.h"
+#include "hw/physical_memory.h"
+
+// The controller as the PCI scan found it.
+struct AhciFunction {
+  uint8_t bus, device, function;
+  uint16_t vendor_id, device_id;
+  uint16_t command;  // PCI command register
+  uint32_t bar5;
+};
+
+// Why a controller's ports cannot be read, checked before any write.
+enum AhciRefusal : uint8_t {
+  kAhciUsable,
+  kAhciNoMemoryBar,     // BAR5 is not a memory BAR, or is zero
+  kAhciMemoryDisabled,  // command register: memory space or bus mastering off
+  kAhciNotInAhciMode,   // GHC.AE clear: the program never sets it
+  kAhciVirtual8086,     // under a memory manager (hw/physical_memory.h)
+  kAhciA20Stuck,        // A20 off and would not turn on
+};
+
+struct AhciHost {
+  uint32_t abar;
+  uint32_t ports_implemented;  // PI
+  uint32_t version;            // VS: 00010000h = 1.0, 00010301h = 1.3.1
+};
+
+// Checks the conditions; on kAhciUsable memory access is on (A20 turned
+// on if it was off) and AhciClose must follow.
+AhciRefusal AhciOpen(const AhciFunction& function, AhciHost& host);
+void AhciClose();
+
+enum AhciPortKind : uint8_t {
+  kAhciPortEmpty,       // no device, or the link is not up and active
+  kAhciPortInUse,       // the BIOS has a command outstanding: not touched
+  kAhciPortDisk,        // an ATA device
+  kAhciPortPacket,      // an ATAPI (packet) device
+  kAhciPortMultiplier,  // a port multiplier: listed, not read
+  kAhciPortBridge,      // an enclosure management bridge: listed, not read
+  kAhciPortUnknown,     // another signature: not read
+};
+
+struct AhciPortState {
+  AhciPortKind kind;
+  uint8_t link_generation;  // PxSSTS.SPD: 1 = 1.5, 2 = 3.0, 3 = 6.0 Gb/s
+};
+
+// Reads the port's status and signature; writes nothing.
+AhciPortState AhciProbePort(const AhciHost& host, uint8_t port);
+
+// One command with up to 512 bytes in, as the task-file registers would
+// carry it.
+struct AhciTaskFile {
+  uint8_t command, features, sector_count, lba_low, lba_mid, lba_high, device;
+};
+
+enum AhciOutcome : uint8_t {
+  kAhciDone,         // ended without error
+  kAhciDeviceError,  // ended with ERR: see status and error
+  kAhciPortBusy,     // the port's engine would not stop: left as it was
+  kAhciTimeout,      // no answer within the bound
+  kAhciHostError,    // the HBA stopped with an interface or bus error
+};
+
+struct AhciResult {
+  AhciOutcome outcome;
+  uint8_t status, error;     // PxTFD
+  uint8_t lba_mid, lba_high;  // from the Device-to-Host register FIS
+  uint16_t bytes;            // PRDBC: bytes the device sent
+};
+
+// Borrows the port, runs the command with `block` as its data buffer, and
+// puts the port back on every path. Makes no system call.
+AhciResult AhciRunCommand(const AhciHost& host, uint8_t port, const AhciTaskFile& task,
+                          IdentifyBlock& block);
