@@ -48,14 +48,14 @@ void ResetProgramState() {
   ResetOptions();
 }
 
+}  // namespace
+
 // A drive that answered leaves a non-zero byte 0. Some solid-state drives
 // leave word 0 at zero; under /X a model text counts as an answer too.
 bool DrivePresent() {
   if (IdentifyByte(IdentifyBuffer, 0) != 0) return true;
   return Options.Extended && ModelHasText(IdentifyBuffer);
 }
-
-}  // namespace
 
 void ReportDrive(uint8_t drive) {
   const IdeChannel& channel = ChannelOf(drive);

@@ -10,6 +10,9 @@
 // floats: then only the reset was written.
 void ReportDrive(uint8_t drive);
 
+// Did the drive whose block IdentifyBuffer holds answer IDENTIFY DEVICE?
+bool DrivePresent();
+
 // Writes out what the console still buffers and ends the program: exit code
 // 0, or FailedWriteExitCode of a failed write to standard output.
 [[noreturn]] void EndProgram();

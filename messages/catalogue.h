@@ -114,6 +114,33 @@ extern const Message MsgMeasuredSpeed;
 extern const Message MsgRpmOver;
 extern const Message MsgRevolutions;
 extern const Message MsgMeasureFailed;
+// SATA drives behind an AHCI controller (/A).
+extern const Message MsgPciController;   // "Controller PCI " before bus:device.function
+extern const Message MsgPciClass;        // ", class " before class/subclass/prog-if
+extern const Message MsgPortsImplemented;  // " ports, " after the implemented ports
+extern const Message MsgPortsInUse;      // " in use" after the ports with a device
+extern const Message MsgPciColon;        // before what the controller line says
+extern const Message MsgNotRead;         // "not read" when the controller is refused
+extern const Message MsgSataPort;        // "SATA port " before the port number
+extern const Message MsgSataPci;         // " (PCI " before the controller's address
+extern const Message MsgSataAhci;        // ", AHCI " before the version
+extern const Message MsgSataLink;        // "), " before the link rate
+extern const Message MsgLink15;
+extern const Message MsgLink30;
+extern const Message MsgLink60;
+extern const Message MsgLinkUnknown;
+extern const Message MsgAhciNoMemoryBar;
+extern const Message MsgAhciMemoryOff;
+extern const Message MsgAhciNotAhci;
+extern const Message MsgAhciVirtual8086;
+extern const Message MsgAhciA20;
+extern const Message MsgPortMultiplier;
+extern const Message MsgEnclosureBridge;
+extern const Message MsgUnknownDevice;
+extern const Message MsgPortInUseByBios;
+extern const Message MsgPortBusy;
+extern const Message MsgNoAnswer;
+extern const Message MsgControllerError;
 // Texts shared by both languages.
 extern const Message MsgHexSuffix;   // "h" after a hexadecimal byte
 // Shown by the real-mode start-up code on a processor older than the 80386.

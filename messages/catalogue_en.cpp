@@ -125,3 +125,33 @@ constexpr Message MsgOpticalDisk = MakeMessage("optical disk");
 constexpr Message MsgPacketTypeOpen = MakeMessage("type ");
 constexpr Message MsgRemovable = MakeMessage("removable");
 constexpr Message MsgPacketBytes = MakeMessage(" bytes");
+
+// SATA drives behind an AHCI controller (/A).
+constexpr Message MsgPciController = MakeMessage("Controller PCI ");
+constexpr Message MsgPciClass = MakeMessage(", class ");
+constexpr Message MsgPortsImplemented = MakeMessage(" ports, ");
+constexpr Message MsgPortsInUse = MakeMessage(" in use");
+constexpr Message MsgPciColon = MakeMessage(": ");
+constexpr Message MsgNotRead = MakeMessage("not read");
+constexpr Message MsgSataPort = MakeMessage("SATA port ");
+constexpr Message MsgSataPci = MakeMessage(" (PCI ");
+constexpr Message MsgSataAhci = MakeMessage(", AHCI ");
+constexpr Message MsgSataLink = MakeMessage("), ");
+constexpr Message MsgLink15 = MakeMessage("1.5 Gb/s");
+constexpr Message MsgLink30 = MakeMessage("3.0 Gb/s");
+constexpr Message MsgLink60 = MakeMessage("6.0 Gb/s");
+constexpr Message MsgLinkUnknown = MakeMessage("link rate unknown");
+constexpr Message MsgAhciNoMemoryBar = MakeMessage("  No memory BAR (BAR5): not read.");
+constexpr Message MsgAhciMemoryOff =
+    MakeMessage("  Memory space or bus mastering disabled: not read.");
+constexpr Message MsgAhciNotAhci = MakeMessage("  Not in AHCI mode (GHC.AE clear): not read.");
+constexpr Message MsgAhciVirtual8086 = MakeMessage(
+    "  Virtual-8086 mode (EMM386 or the like): the drives show without it.");
+constexpr Message MsgAhciA20 = MakeMessage("  The A20 gate would not open: not read.");
+constexpr Message MsgPortMultiplier = MakeMessage("  Port multiplier: not read.");
+constexpr Message MsgEnclosureBridge = MakeMessage("  Enclosure management bridge: not read.");
+constexpr Message MsgUnknownDevice = MakeMessage("  Unknown device signature: not read.");
+constexpr Message MsgPortInUseByBios = MakeMessage("  In use by the BIOS: not read.");
+constexpr Message MsgPortBusy = MakeMessage("port busy, left as it was.");
+constexpr Message MsgNoAnswer = MakeMessage("no answer.");
+constexpr Message MsgControllerError = MakeMessage("controller error.");

@@ -133,3 +133,33 @@ constexpr Message MsgOpticalDisk = MakeMessage("disque optique");
 constexpr Message MsgPacketTypeOpen = MakeMessage("type ");
 constexpr Message MsgRemovable = MakeMessage("amovible");
 constexpr Message MsgPacketBytes = MakeMessage(" octets");
+
+// SATA drives behind an AHCI controller (/A).
+constexpr Message MsgPciController = MakeMessage("Contr\x93" "leur PCI ");
+constexpr Message MsgPciClass = MakeMessage(", classe ");
+constexpr Message MsgPortsImplemented = MakeMessage(" ports, ");
+constexpr Message MsgPortsInUse = MakeMessage(" utilis\x82" "s");
+constexpr Message MsgPciColon = MakeMessage(" : ");
+constexpr Message MsgNotRead = MakeMessage("non lu");
+constexpr Message MsgSataPort = MakeMessage("Port SATA ");
+constexpr Message MsgSataPci = MakeMessage(" (PCI ");
+constexpr Message MsgSataAhci = MakeMessage(", AHCI ");
+constexpr Message MsgSataLink = MakeMessage("), ");
+constexpr Message MsgLink15 = MakeMessage("1,5 Gb/s");
+constexpr Message MsgLink30 = MakeMessage("3,0 Gb/s");
+constexpr Message MsgLink60 = MakeMessage("6,0 Gb/s");
+constexpr Message MsgLinkUnknown = MakeMessage("d\x82" "bit inconnu");
+constexpr Message MsgAhciNoMemoryBar = MakeMessage("  Pas de BAR m\x82" "moire (BAR5) : non lu.");
+constexpr Message MsgAhciMemoryOff =
+    MakeMessage("  Acc\x8A" "s m\x82" "moire ou bus master d\x82" "sactiv\x82" " : non lu.");
+constexpr Message MsgAhciNotAhci = MakeMessage("  Pas en mode AHCI (GHC.AE \x85" " 0) : non lu.");
+constexpr Message MsgAhciVirtual8086 = MakeMessage(
+    "  Mode virtuel 8086 (EMM386 ou autre) : les disques s'affichent sans lui.");
+constexpr Message MsgAhciA20 = MakeMessage("  La ligne A20 ne s'ouvre pas : non lu.");
+constexpr Message MsgPortMultiplier = MakeMessage("  Multiplicateur de ports : non lu.");
+constexpr Message MsgEnclosureBridge = MakeMessage("  Pont de gestion de baie : non lu.");
+constexpr Message MsgUnknownDevice = MakeMessage("  Signature de p\x82" "riph\x82" "rique inconnue : non lu.");
+constexpr Message MsgPortInUseByBios = MakeMessage("  Utilis\x82" " par le BIOS : non lu.");
+constexpr Message MsgPortBusy = MakeMessage("port occup\x82" ", laiss\x82" " tel quel.");
+constexpr Message MsgNoAnswer = MakeMessage("pas de r\x82" "ponse.");
+constexpr Message MsgControllerError = MakeMessage("erreur du contr\x93" "leur.");

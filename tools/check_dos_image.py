@@ -18,7 +18,13 @@ fails when
     channel value is not a constant and passes),
   - fewer than two such loops are found (the speed measurement waits for the
     index bit to be set, then for it to be clear),
-  - the .COM image is larger than 24 KiB.
+  - an instruction of flat real mode appears outside the routine that needs
+    it: the mode switch (LGDT, SGDT, LIDT, SIDT, LMSW, a move to or from a
+    control register) outside DosEnterFlatRealMode, SMSW outside the
+    virtual-8086 test, any use of GS (the segment that reaches all of
+    memory) outside the mode switch and the two physical-memory accesses,
+    the A20 gate's port 92h outside the routines that turn A20 on and off,
+  - the .COM image is larger than 40 KiB.
 It prints the size of the image and the index-wait loops it found.
 """
 
@@ -28,7 +34,7 @@ import re
 import subprocess
 import sys
 
-SIZE_LIMIT = 24 * 1024
+SIZE_LIMIT = 40 * 1024
 CHANNEL_BASES = (0x1F0, 0x170)  # command blocks of the primary and secondary channels
 STATUS_OFFSET = 7
 INDEX_MASK = 0x02
@@ -228,6 +234,46 @@ def loop_faults(functions, name, insns, start, body, status_ports):
     return faults
 
 
+def is_mode_switch(insn):
+    return (re.match(r"^(lgdt|sgdt|lidt|sidt|lmsw)[wl]?$", insn.mnemonic) is not None or
+            re.search(r"%cr[0-9]", insn.operands) is not None)
+
+
+def is_smsw(insn):
+    return re.match(r"^smsw[wl]?$", insn.mnemonic) is not None
+
+
+def uses_gs(insn):
+    return "%gs" in insn.text
+
+
+def uses_port92(insn):
+    return insn.mnemonic in ("in", "inb", "out", "outb") and "$0x92" in insn.operands
+
+
+# What flat real mode needs, and the routines (by a part of their symbol
+# name: C++ names are mangled) that may do it.
+FLAT_RULES = [
+    ("mode switch", is_mode_switch, ("DosEnterFlatRealMode",)),
+    ("processor mode query (SMSW)", is_smsw, ("ProcessorInVirtual8086",)),
+    ("use of GS, the flat segment", uses_gs,
+     ("DosEnterFlatRealMode", "PhysicalReadDword", "PhysicalWriteDword")),
+    ("A20 gate (port 92h)", uses_port92, ("MemoryAccessBegin", "MemoryAccessEnd")),
+]
+
+
+def flat_mode_faults(functions):
+    faults = []
+    for name, insns in functions:
+        for what, matches, allowed in FLAT_RULES:
+            if any(a in name for a in allowed):
+                continue
+            for insn in insns:
+                if matches(insn):
+                    faults.append(f"{what} outside {', '.join(allowed)}: {name}: {insn}")
+    return faults
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--objdump", default="objdump")
@@ -251,6 +297,8 @@ def main():
               if is_float_insn(insn)]
     if floats:
         failures.append("floating-point instructions:\n    " + "\n    ".join(floats[:20]))
+
+    failures.extend(flat_mode_faults(functions))
 
     status_ports = [int(b, 0) + STATUS_OFFSET for b in args.channels.split(",")]
     loops = index_wait_loops(functions)

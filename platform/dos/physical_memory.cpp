@@ -49,7 +49,7 @@ uint32_t SegmentBase() {
   return static_cast<uint32_t>(ds) << 4;
 }
 
-bool ProcessorInVirtual8086() {
+[[gnu::noinline]] bool ProcessorInVirtual8086() {
   // SMSW is allowed in virtual-8086 mode and shows PE (bit 0) set there.
   uint16_t msw;
   asm volatile("smsw %w0" : "=r"(msw));
@@ -59,9 +59,10 @@ bool ProcessorInVirtual8086() {
 // Writes the word at 0000:0500 and reads it back 1 MiB higher, at
 // FFFF:0510, with two values: with A20 off both addresses are the same
 // memory. The word is put back as it was; nothing above 1 MiB is written.
+// FS alone serves (GS belongs to flat real mode).
 bool A20IsOn() {
-  uint16_t wrapped = 0;
   constexpr uint16_t kPatterns[2] = {0x5AA5, 0xC33C};
+  uint16_t wrapped = 0;
   for (const uint16_t pattern : kPatterns) {
     uint16_t seen;
     uint16_t written = pattern;
@@ -70,16 +71,18 @@ bool A20IsOn() {
         "cli\n\t"
         "xorw %%cx, %%cx\n\t"
         "movw %%cx, %%fs\n\t"
-        "decw %%cx\n\t"
-        "movw %%cx, %%gs\n\t"
         "movw %%fs:0x500, %%cx\n\t"
         "xorw %%cx, %w1\n\t"
         "movw %w1, %%fs:0x500\n\t"
-        "movw %%gs:0x510, %w0\n\t"
+        "pushw %%cx\n\t"
+        "movw $0xFFFF, %%cx\n\t"
+        "movw %%cx, %%fs\n\t"
+        "movw %%fs:0x510, %w0\n\t"
+        "xorw %%cx, %%cx\n\t"
+        "movw %%cx, %%fs\n\t"
+        "popw %%cx\n\t"
         "xorw %%cx, %w0\n\t"
         "movw %%cx, %%fs:0x500\n\t"
-        "xorw %%cx, %%cx\n\t"
-        "movw %%cx, %%gs\n\t"
         "popfw"
         : "=&r"(seen), "+r"(written)
         :

@@ -69,6 +69,26 @@ CALLER = """
         add     $0x8, %esp
 """ + ROUTINE
 
+# The flat-real-mode routines, in the form the image check allows.
+FLAT_SWITCH = """
+DosEnterFlatRealMode:
+        lgdtl   (%esp)
+        mov     %cr0, %eax
+        or      $1, %al
+        mov     %eax, %cr0
+        mov     %bx, %gs
+        retl
+ProcessorInVirtual8086:
+        smsw    %ax
+        retl
+"""
+FLAT_READ = """
+PhysicalReadDword:
+        mov     %dx, %gs
+        mov     %gs:(%eax), %eax
+        retl
+"""
+
 CASES = [
     # name, code, exit status, text the report must hold
     ("tight loops inside the pulse loop", OUTER, 0, "index-wait loop in measure"),
@@ -103,6 +123,21 @@ CASES = [
     ("x87 instruction", OUTER + "\n        fld1\n", 1, "floating-point instructions"),
     ("undefined symbol", OUTER + "\n        calll   not_defined_anywhere\n", 1,
      "undefined symbols: not_defined_anywhere"),
+    # Flat real mode: each instruction only in the routine that needs it.
+    ("the mode switch in its routine", OUTER + FLAT_SWITCH, 0, "index-wait loop in measure"),
+    ("lgdt elsewhere", OUTER.replace("retl", "lgdtl (%esp)\n        retl"), 1,
+     "mode switch outside DosEnterFlatRealMode: measure"),
+    ("a control register elsewhere", OUTER.replace("retl", "mov %cr0, %eax\n        retl"), 1,
+     "mode switch outside DosEnterFlatRealMode: measure"),
+    ("smsw elsewhere", OUTER.replace("retl", "smsw %ax\n        retl"), 1,
+     "processor mode query (SMSW) outside ProcessorInVirtual8086: measure"),
+    ("a flat access in its routine", OUTER + FLAT_READ, 0, "index-wait loop in measure"),
+    ("a flat access elsewhere", OUTER.replace("retl", "mov %gs:(%esi), %eax\n        retl"), 1,
+     "use of GS, the flat segment outside"),
+    ("GS loaded elsewhere", OUTER.replace("retl", "mov %ax, %gs\n        retl"), 1,
+     "use of GS, the flat segment outside"),
+    ("port 92h elsewhere", OUTER.replace("retl", "in $0x92, %al\n        retl"), 1,
+     "A20 gate (port 92h) outside"),
 ]
 
 
@@ -137,7 +172,7 @@ class CheckDosImageTest(unittest.TestCase):
     def test_size_limit(self):
         obj = self.assemble(OUTER)
         com = os.path.join(self.dir.name, "DRVSCOPE.COM")
-        for size, status in [(24576, 0), (24577, 1)]:
+        for size, status in [(40960, 0), (40961, 1)]:
             with self.subTest(size=size):
                 with open(com, "wb") as f:
                     f.write(b"\x90" * size)

@@ -1,0 +1,160 @@
+#include "driver/sata_drives.h"
+
+#include "common/console_writer.h"
+#include "driver/options.h"
+#include "driver/program.h"
+#include "messages/catalogue.h"
+#include "report/sections.h"
+
+namespace {
+
+constexpr uint8_t kMaxPorts = 32;
+constexpr uint8_t kAtaErrorAbort = 0x04;
+
+// "00:1F.2 8086h:2922h": bus, device and function, then vendor and device.
+void PutPciAddress(const AhciFunction& f) {
+  Console.Hex(f.bus).Char(':').Hex(f.device).Char('.').Uint(f.function).Char(' ');
+  Console.Hex(static_cast<uint8_t>(f.vendor_id >> 8)).Hex(static_cast<uint8_t>(f.vendor_id));
+  Console.Put(MsgHexSuffix).Char(':');
+  Console.Hex(static_cast<uint8_t>(f.device_id >> 8)).Hex(static_cast<uint8_t>(f.device_id));
+  Console.Put(MsgHexSuffix);
+}
+
+// VS: major version in bits 31:16, minor in 15:8, and a third digit in
+// 7:0 when it is not 0 (00010301h is 1.3.1).
+void PutAhciVersion(uint32_t vs) {
+  Console.Uint(vs >> 16).Char('.').Uint((vs >> 8) & 0xFF);
+  if ((vs & 0xFF) != 0) Console.Char('.').Uint(vs & 0xFF);
+}
+
+const Message& LinkRate(uint8_t generation) {
+  switch (generation) {
+    case 1: return MsgLink15;
+    case 2: return MsgLink30;
+    case 3: return MsgLink60;
+    default: return MsgLinkUnknown;
+  }
+}
+
+const Message* Refusal(AhciRefusal refusal) {
+  switch (refusal) {
+    case kAhciNoMemoryBar: return &MsgAhciNoMemoryBar;
+    case kAhciMemoryDisabled: return &MsgAhciMemoryOff;
+    case kAhciNotInAhciMode: return &MsgAhciNotAhci;
+    case kAhciVirtual8086: return &MsgAhciVirtual8086;
+    case kAhciA20Stuck: return &MsgAhciA20;
+    case kAhciUsable: break;
+  }
+  return nullptr;
+}
+
+// The line of a port that is listed but not read.
+const Message* NotRead(AhciPortKind kind) {
+  switch (kind) {
+    case kAhciPortInUse: return &MsgPortInUseByBios;
+    case kAhciPortMultiplier: return &MsgPortMultiplier;
+    case kAhciPortBridge: return &MsgEnclosureBridge;
+    case kAhciPortUnknown: return &MsgUnknownDevice;
+    default: return nullptr;
+  }
+}
+
+void PrintErrorLine(uint8_t code) { Console.Put(MsgError).Uint(code).Put(MsgDuringIdent).Line(); }
+
+// A command that did not end with the device's own answer.
+bool PrintFailure(const AhciResult& r) {
+  switch (r.outcome) {
+    case kAhciPortBusy: Console.Put(MsgPortBusy).Line(); return true;
+    case kAhciTimeout: Console.Put(MsgNoAnswer).Line(); return true;
+    case kAhciHostError: Console.Put(MsgControllerError).Line(); return true;
+    case kAhciDeviceError: PrintErrorLine(r.error); return true;
+    case kAhciDone: break;
+  }
+  return false;
+}
+
+constexpr AhciTaskFile kIdentifyDevice = {kAtaCmdIdentifyDevice, 0, 0, 0, 0, 0, kAtaSelectMaster};
+constexpr AhciTaskFile kIdentifyPacketDevice = {kAtaCmdIdentifyPacketDevice, 0, 0, 0, 0, 0,
+                                                kAtaSelectMaster};
+
+// A packet device as on an IDE channel: with /X its IDENTIFY PACKET DEVICE
+// data; without, the code it refuses IDENTIFY DEVICE with.
+void ReportPacketDrive(const AhciHost& host, uint8_t port) {
+  if (!Options.Extended) {
+    const AhciResult r = AhciRunCommand(host, port, kIdentifyDevice, IdentifyBuffer);
+    if (!PrintFailure(r)) PrintErrorLine(kAtaErrorAbort);  // a packet device that took it
+    return;
+  }
+  const AhciResult r = AhciRunCommand(host, port, kIdentifyPacketDevice, IdentifyBuffer);
+  if (PrintFailure(r)) return;
+  if (Options.ListCodes) {
+    ReportListing(IdentifyBuffer, Options.DumpSize);
+    return;
+  }
+  Console.Put(MsgPacketIdentDone).Line();
+  ReportPacketDevice(IdentifyBuffer, Options.SwapTextBytes);
+}
+
+void ReportDisk(const AhciHost& host, uint8_t port) {
+  const AhciResult r = AhciRunCommand(host, port, kIdentifyDevice, IdentifyBuffer);
+  if (PrintFailure(r)) return;
+  if (Options.ListCodes) {
+    ReportListing(IdentifyBuffer, Options.DumpSize);
+  } else if (!DrivePresent()) {
+    Console.Put(MsgNotFound).Line();
+  } else {
+    Console.Put(MsgIdentDone).Line();
+    ReportSummary(IdentifyBuffer, Options.SwapTextBytes);
+    if (Options.Extended) ReportExtended(IdentifyBuffer);
+  }
+}
+
+}  // namespace
+
+void ReportAhciController(const AhciFunction& function, uint8_t& next_disk) {
+  Console.Put(MsgPciController);
+  PutPciAddress(function);
+  Console.Put(MsgPciClass).Hex(0x01).Put(MsgHexSuffix).Char('/').Hex(0x06).Put(MsgHexSuffix);
+  Console.Char('/').Hex(0x01).Put(MsgHexSuffix).Put(MsgPciColon);
+  AhciHost host;
+  const AhciRefusal refusal = AhciOpen(function, host);
+  if (refusal != kAhciUsable) {
+    Console.Put(MsgNotRead).Line();
+    Console.Put(*Refusal(refusal)).Line();
+    return;
+  }
+  // Every port is looked at before anything is printed: printing is a
+  // system call, and flat real mode is entered again after it anyway.
+  AhciPortState ports[kMaxPorts];
+  uint8_t implemented = 0, with_device = 0;
+  for (uint8_t n = 0; n < kMaxPorts; ++n) {
+    ports[n].kind = kAhciPortEmpty;
+    if ((host.ports_implemented >> n & 1) == 0) continue;
+    ++implemented;
+    ports[n] = AhciProbePort(host, n);
+    if (ports[n].kind != kAhciPortEmpty) ++with_device;
+  }
+  Console.Uint(implemented).Put(MsgPortsImplemented).Uint(with_device).Put(MsgPortsInUse).Line();
+
+  for (uint8_t n = 0; n < kMaxPorts; ++n) {
+    const AhciPortState& state = ports[n];
+    if (state.kind == kAhciPortEmpty) continue;
+    Console.Put(MsgSataPort).Uint(n).Put(MsgSataPci);
+    PutPciAddress(function);
+    Console.Put(MsgSataAhci);
+    PutAhciVersion(host.version);
+    Console.Put(MsgSataLink).Put(LinkRate(state.link_generation)).Line();
+    if (const Message* line = NotRead(state.kind)) {
+      Console.Put(*line).Line();
+      continue;
+    }
+    // The header is flushed before the command, as on an IDE channel.
+    Console.Put(MsgPhysicalDisk).Uint(next_disk++).Put(MsgColon).End();
+    if (state.kind == kAhciPortPacket) {
+      ReportPacketDrive(host, n);
+    } else {
+      ReportDisk(host, n);
+    }
+  }
+  AhciClose();
+}
