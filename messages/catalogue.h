@@ -17,6 +17,7 @@ extern const Message MsgHelpSize;
 extern const Message MsgHelpInvert;
 extern const Message MsgHelpExtended;
 extern const Message MsgHelpChannel;
+extern const Message MsgHelpAll;
 extern const Message MsgPhysicalDisk;
 extern const Message MsgColon;
 extern const Message MsgError;
@@ -114,6 +115,16 @@ extern const Message MsgMeasuredSpeed;
 extern const Message MsgRpmOver;
 extern const Message MsgRevolutions;
 extern const Message MsgMeasureFailed;
+// Every IDE channel and disk controller of the PC (/A).
+extern const Message MsgChannelHeader;     // "IDE channel " before its ports
+extern const Message MsgPciOpen;           // " (PCI " before the function's address
+extern const Message MsgCompatibilityMode; // ", compatibility mode)"
+extern const Message MsgNativeMode;        // ", native mode)"
+extern const Message MsgNoController;      // ", no controller" at the end of the line
+extern const Message MsgNotUsable;         // ", not usable" at the end of the line
+extern const Message MsgControllerPci;     // "Controller PCI " before a function not read
+extern const Message MsgClassOpen;         // ", class " before its class codes
+extern const Message MsgNotRead;           // ": not read"
 // Texts shared by both languages.
 extern const Message MsgHexSuffix;   // "h" after a hexadecimal byte
 // Shown by the real-mode start-up code on a processor older than the 80386.

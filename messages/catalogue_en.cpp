@@ -10,7 +10,7 @@ static_assert(MsgTitle.length == 79, "the title fills an 80-column line but one"
 constexpr Message MsgSetupNote =
     MakeMessage("  NB : Hard disks don't have to be declared in setup to be identified.");
 constexpr Message MsgSyntax =
-    MakeMessage("Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I] [/X] [/Cchannel]");
+    MakeMessage("Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I] [/X] [/Cchannel] [/A]");
 constexpr Message MsgHelpDisk =
     MakeMessage("  - disk, which equals 0 or 1, is the number of the disk to test.");
 constexpr Message MsgHelpList =
@@ -23,6 +23,8 @@ constexpr Message MsgHelpExtended =
     MakeMessage("  - /X adds the extended identification (capacity, modes, features).");
 constexpr Message MsgHelpChannel =
     MakeMessage("  - channel, which equals 0, 1 or 2 (both), is the IDE channel to scan.");
+constexpr Message MsgHelpAll =
+    MakeMessage("  - /A scans every IDE channel and disk controller of the PC.");
 constexpr Message MsgPhysicalDisk = MakeMessage("Physical disk ");
 constexpr Message MsgColon = MakeMessage(" : ");
 constexpr Message MsgError = MakeMessage("Error #");
@@ -125,3 +127,14 @@ constexpr Message MsgOpticalDisk = MakeMessage("optical disk");
 constexpr Message MsgPacketTypeOpen = MakeMessage("type ");
 constexpr Message MsgRemovable = MakeMessage("removable");
 constexpr Message MsgPacketBytes = MakeMessage(" bytes");
+
+// Every IDE channel and disk controller of the PC (/A).
+constexpr Message MsgChannelHeader = MakeMessage("IDE channel ");
+constexpr Message MsgPciOpen = MakeMessage(" (PCI ");
+constexpr Message MsgCompatibilityMode = MakeMessage(", compatibility mode)");
+constexpr Message MsgNativeMode = MakeMessage(", native mode)");
+constexpr Message MsgNoController = MakeMessage(", no controller");
+constexpr Message MsgNotUsable = MakeMessage(", not usable");
+constexpr Message MsgControllerPci = MakeMessage("Controller PCI ");
+constexpr Message MsgClassOpen = MakeMessage(", class ");
+constexpr Message MsgNotRead = MakeMessage(": not read");
