@@ -88,11 +88,11 @@ void ReportEveryChannel() {
     if (i != 0) Console.Line();
     ReportChannelName(channel);
     if ((channel.flags & kChannelUsable) == 0) {
-      Console.Put(MsgNotUsable).Line();
+      ReportChannelState(MsgNotUsable);
       continue;
     }
     if (ProbeChannel(channel) != kProbeAnswered) {
-      Console.Put(MsgNoController).Line();
+      ReportChannelState(MsgNoController);
       continue;
     }
     Console.Line();

@@ -63,6 +63,7 @@ constexpr Message MsgRpmOver = MakeMessage(" rpm over ");
 constexpr Message MsgRevolutions = MakeMessage(" revolutions");
 constexpr Message MsgMeasureFailed = MakeMessage("Couldn't measure.");
 constexpr Message MsgHexSuffix = MakeMessage("h");
+constexpr Message MsgCommaBlank = MakeMessage(", ");
 constexpr Message MsgNeeds386 = MakeMessage("DRVSCOPE needs an 80386 processor or later.");
 
 // The extended identification (/X).
@@ -133,8 +134,8 @@ constexpr Message MsgChannelHeader = MakeMessage("IDE channel ");
 constexpr Message MsgPciOpen = MakeMessage(" (PCI ");
 constexpr Message MsgCompatibilityMode = MakeMessage(", compatibility mode)");
 constexpr Message MsgNativeMode = MakeMessage(", native mode)");
-constexpr Message MsgNoController = MakeMessage(", no controller");
-constexpr Message MsgNotUsable = MakeMessage(", not usable");
+constexpr Message MsgNoController = MakeMessage("no controller");
+constexpr Message MsgNotUsable = MakeMessage("not usable");
 constexpr Message MsgControllerPci = MakeMessage("Controller PCI ");
 constexpr Message MsgClassOpen = MakeMessage(", class ");
 constexpr Message MsgNotRead = MakeMessage(": not read");

@@ -69,6 +69,7 @@ constexpr Message MsgRpmOver = MakeMessage(" tr/mn sur ");
 constexpr Message MsgRevolutions = MakeMessage(" tours");
 constexpr Message MsgMeasureFailed = MakeMessage("Mesure impossible.");
 constexpr Message MsgHexSuffix = MakeMessage("h");
+constexpr Message MsgCommaBlank = MakeMessage(", ");
 constexpr Message MsgNeeds386 =
     MakeMessage("DRVSCOPE n\x82" "cessite un processeur 80386 ou sup\x82" "rieur.");
 
@@ -141,8 +142,8 @@ constexpr Message MsgChannelHeader = MakeMessage("Canal IDE ");
 constexpr Message MsgPciOpen = MakeMessage(" (PCI ");
 constexpr Message MsgCompatibilityMode = MakeMessage(", mode compatible)");
 constexpr Message MsgNativeMode = MakeMessage(", mode natif)");
-constexpr Message MsgNoController = MakeMessage(", pas de contr\x93" "leur");
-constexpr Message MsgNotUsable = MakeMessage(", inutilisable");
+constexpr Message MsgNoController = MakeMessage("pas de contr\x93" "leur");
+constexpr Message MsgNotUsable = MakeMessage("inutilisable");
 constexpr Message MsgControllerPci = MakeMessage("Contr\x93" "leur PCI ");
 constexpr Message MsgClassOpen = MakeMessage(", classe ");
 constexpr Message MsgNotRead = MakeMessage(": non lu");

@@ -34,6 +34,10 @@ void ReportMeasuredSpeed(const IdeChannel& channel);
 // function that serves it. Flushed with the line left open: the caller
 // ends it, after a suffix when the channel is not probed further.
 void ReportChannelName(const IdeChannel& channel);
+// Ends that line with the state of a channel that is not probed further:
+// ", " and the state, or, where that would run past column 79, the line
+// ends with the comma and the state stands on the next, indented.
+void ReportChannelState(const Message& state);
 // The line of a mass-storage function that the program does not read.
 void ReportUnreadController(const PciFunction& function);
 
