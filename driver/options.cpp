@@ -28,6 +28,7 @@ void PrintHelp() {
   Console.Put(MsgHelpInvert).Line();
   Console.Put(MsgHelpExtended).Line();
   Console.Put(MsgHelpChannel).Line();
+  Console.Put(MsgHelpAll).Line();
 }
 
 int8_t HexDigitValue(uint8_t c) {
@@ -46,6 +47,7 @@ void ResetOptions() {
   Options.DumpSize = 0;
   Options.Extended = false;
   Options.Channel = 0;
+  Options.AllChannels = false;
 }
 
 bool TailContains(const char* option) { return FindOption(option) >= 0; }
@@ -141,6 +143,7 @@ bool ParseCommandTail() {
   }
   Options.SwapTextBytes = !TailContains("/I");
   Options.Extended = TailContains("/X");
+  Options.AllChannels = TailContains("/A");
   Options.ListCodes = TailContains("/L");
   if (Options.ListCodes) {
     Options.DumpSize = ParseNumber(OptionValue("/L", 2));

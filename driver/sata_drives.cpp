@@ -9,10 +9,9 @@
 namespace {
 
 constexpr uint8_t kMaxPorts = 32;
-constexpr uint8_t kAtaErrorAbort = 0x04;
 
 // "00:1F.2 8086h:2922h": bus, device and function, then vendor and device.
-void PutPciAddress(const AhciFunction& f) {
+void PutPciAddress(const PciFunction& f) {
   Console.Hex(f.bus).Char(':').Hex(f.device).Char('.').Uint(f.function).Char(' ');
   Console.Hex(static_cast<uint8_t>(f.vendor_id >> 8)).Hex(static_cast<uint8_t>(f.vendor_id));
   Console.Put(MsgHexSuffix).Char(':');
@@ -61,32 +60,25 @@ const Message* NotRead(AhciPortKind kind) {
 
 void PrintErrorLine(uint8_t code) { Console.Put(MsgError).Uint(code).Put(MsgDuringIdent).Line(); }
 
-// A command that did not end with the device's own answer.
-bool PrintFailure(const AhciResult& r) {
+// A command that did not end with the device's data.
+bool PrintFailure(const CommandResult& r) {
   switch (r.outcome) {
-    case kAhciPortBusy: Console.Put(MsgPortBusy).Line(); return true;
-    case kAhciTimeout: Console.Put(MsgNoAnswer).Line(); return true;
-    case kAhciHostError: Console.Put(MsgControllerError).Line(); return true;
-    case kAhciDeviceError: PrintErrorLine(r.error); return true;
-    case kAhciDone: break;
+    case kPortBusy: Console.Put(MsgPortBusy).Line(); return true;
+    case kNoAnswer: Console.Put(MsgNoAnswer).Line(); return true;
+    case kControllerError: Console.Put(MsgControllerError).Line(); return true;
+    case kIdentified: return false;
+    default: PrintErrorLine(r.error); return true;
   }
-  return false;
 }
 
-constexpr AhciTaskFile kIdentifyDevice = {kAtaCmdIdentifyDevice, 0, 0, 0, 0, 0, kAtaSelectMaster};
-constexpr AhciTaskFile kIdentifyPacketDevice = {kAtaCmdIdentifyPacketDevice, 0, 0, 0, 0, 0,
-                                                kAtaSelectMaster};
+constexpr TaskFile kIdentifyDevice = {kAtaCmdIdentifyDevice, 0, 0, 0, 0, 0, kAtaSelectMaster};
+constexpr TaskFile kIdentifyPacketDevice = {kAtaCmdIdentifyPacketDevice, 0, 0, 0, 0, 0,
+                                            kAtaSelectMaster};
 
-// A packet device as on an IDE channel: with /X its IDENTIFY PACKET DEVICE
-// data; without, the code it refuses IDENTIFY DEVICE with.
-void ReportPacketDrive(const AhciHost& host, uint8_t port) {
-  if (!Options.Extended) {
-    const AhciResult r = AhciRunCommand(host, port, kIdentifyDevice, IdentifyBuffer);
-    if (!PrintFailure(r)) PrintErrorLine(kAtaErrorAbort);  // a packet device that took it
-    return;
-  }
-  const AhciResult r = AhciRunCommand(host, port, kIdentifyPacketDevice, IdentifyBuffer);
-  if (PrintFailure(r)) return;
+// As an IDE channel's packet device under /A: its IDENTIFY PACKET DEVICE
+// data, listed or decoded.
+void ReportPacketDrive(const SataPort& port) {
+  if (PrintFailure(SendDataInCommand(port, kIdentifyPacketDevice, IdentifyBuffer))) return;
   if (Options.ListCodes) {
     ReportListing(IdentifyBuffer, Options.DumpSize);
     return;
@@ -95,9 +87,8 @@ void ReportPacketDrive(const AhciHost& host, uint8_t port) {
   ReportPacketDevice(IdentifyBuffer, Options.SwapTextBytes);
 }
 
-void ReportDisk(const AhciHost& host, uint8_t port) {
-  const AhciResult r = AhciRunCommand(host, port, kIdentifyDevice, IdentifyBuffer);
-  if (PrintFailure(r)) return;
+void ReportDisk(const SataPort& port) {
+  if (PrintFailure(SendDataInCommand(port, kIdentifyDevice, IdentifyBuffer))) return;
   if (Options.ListCodes) {
     ReportListing(IdentifyBuffer, Options.DumpSize);
   } else if (!DrivePresent()) {
@@ -111,11 +102,8 @@ void ReportDisk(const AhciHost& host, uint8_t port) {
 
 }  // namespace
 
-void ReportAhciController(const AhciFunction& function, uint8_t& next_disk) {
-  Console.Put(MsgPciController);
-  PutPciAddress(function);
-  Console.Put(MsgPciClass).Hex(0x01).Put(MsgHexSuffix).Char('/').Hex(0x06).Put(MsgHexSuffix);
-  Console.Char('/').Hex(0x01).Put(MsgHexSuffix).Put(MsgPciColon);
+void ReportAhciController(const PciFunction& function, uint8_t& next_disk) {
+  ReportControllerName(function);
   AhciHost host;
   const AhciRefusal refusal = AhciOpen(function, host);
   if (refusal != kAhciUsable) {
@@ -123,6 +111,7 @@ void ReportAhciController(const AhciFunction& function, uint8_t& next_disk) {
     Console.Put(*Refusal(refusal)).Line();
     return;
   }
+  Console.Put(MsgPortsColon);
   // Every port is looked at before anything is printed: printing is a
   // system call, and flat real mode is entered again after it anyway.
   AhciPortState ports[kMaxPorts];
@@ -150,10 +139,11 @@ void ReportAhciController(const AhciFunction& function, uint8_t& next_disk) {
     }
     // The header is flushed before the command, as on an IDE channel.
     Console.Put(MsgPhysicalDisk).Uint(next_disk++).Put(MsgColon).End();
+    const SataPort port = {host.abar, n};
     if (state.kind == kAhciPortPacket) {
-      ReportPacketDrive(host, n);
+      ReportPacketDrive(port);
     } else {
-      ReportDisk(host, n);
+      ReportDisk(port);
     }
   }
   AhciClose();

@@ -1,7 +1,8 @@
 // The report of one AHCI controller under /A: its line, then every port
 // with a device, each with its header and, for a disk or a packet device,
-// the drive's report as the IDE drives have it (no speed section: a SATA
-// link carries no index pulse).
+// the drive's report as the IDE drives have it under /A (a packet device
+// is asked IDENTIFY PACKET DEVICE; no speed section: a SATA link carries
+// no index pulse).
 #pragma once
 #include <stdint.h>
 
@@ -9,4 +10,4 @@
 
 // Reports the controller's ports, numbering the drives from `next_disk`
 // on, which it advances past the last one it numbered.
-void ReportAhciController(const AhciFunction& function, uint8_t& next_disk);
+void ReportAhciController(const PciFunction& function, uint8_t& next_disk);

@@ -64,8 +64,8 @@ uint32_t GetDword(const uint8_t* at) {
          static_cast<uint32_t>(at[3]) << 24;
 }
 
-uint32_t PortRegister(const AhciHost& host, uint8_t port, uint32_t reg) {
-  return host.abar + 0x100 + 0x80ul * port + reg;
+uint32_t PortRegister(uint32_t abar, uint8_t port, uint32_t reg) {
+  return abar + 0x100 + 0x80ul * port + reg;
 }
 
 // Polls a port register until (value & mask) == want, at most `limit`
@@ -93,9 +93,9 @@ bool StopPort(uint32_t cmd_register) {
   return WaitFor(cmd_register, kCmdFr, 0, kEngineWait);
 }
 
-void ClearPortStatus(const AhciHost& host, uint8_t port) {
-  const uint32_t serr = PortRegister(host, port, kPxSerr);
-  const uint32_t is = PortRegister(host, port, kPxIs);
+void ClearPortStatus(uint32_t abar, uint8_t port) {
+  const uint32_t serr = PortRegister(abar, port, kPxSerr);
+  const uint32_t is = PortRegister(abar, port, kPxIs);
   PhysicalWriteDword(serr, PhysicalReadDword(serr));  // write 1 to clear
   PhysicalWriteDword(is, PhysicalReadDword(is));
 }
@@ -103,17 +103,17 @@ void ClearPortStatus(const AhciHost& host, uint8_t port) {
 // Puts the port back as the BIOS had it: stopped again, its own command
 // list and FIS area, status cleared (the port's bit in the HBA's IS too),
 // its interrupt enables, then its engine as it was, FIS receiver first.
-void RestorePort(const AhciHost& host, uint8_t port, const SavedPort& saved) {
+void RestorePort(uint32_t abar, uint8_t port, const SavedPort& saved) {
   MemoryBatchBegin();
-  const uint32_t cmd = PortRegister(host, port, kPxCmd);
+  const uint32_t cmd = PortRegister(abar, port, kPxCmd);
   StopPort(cmd);
-  PhysicalWriteDword(PortRegister(host, port, kPxClb), saved.clb);
-  PhysicalWriteDword(PortRegister(host, port, kPxClbu), saved.clbu);
-  PhysicalWriteDword(PortRegister(host, port, kPxFb), saved.fb);
-  PhysicalWriteDword(PortRegister(host, port, kPxFbu), saved.fbu);
-  ClearPortStatus(host, port);
-  PhysicalWriteDword(host.abar + kIs, 1ul << port);
-  PhysicalWriteDword(PortRegister(host, port, kPxIe), saved.ie);
+  PhysicalWriteDword(PortRegister(abar, port, kPxClb), saved.clb);
+  PhysicalWriteDword(PortRegister(abar, port, kPxClbu), saved.clbu);
+  PhysicalWriteDword(PortRegister(abar, port, kPxFb), saved.fb);
+  PhysicalWriteDword(PortRegister(abar, port, kPxFbu), saved.fbu);
+  ClearPortStatus(abar, port);
+  PhysicalWriteDword(abar + kIs, 1ul << port);
+  PhysicalWriteDword(PortRegister(abar, port, kPxIe), saved.ie);
   if ((saved.cmd & kCmdFre) != 0) {
     PhysicalWriteDword(cmd, saved.cmd & ~kCmdSt);
     WaitFor(cmd, kCmdFr, kCmdFr, kEngineWait);
@@ -123,7 +123,7 @@ void RestorePort(const AhciHost& host, uint8_t port, const SavedPort& saved) {
 
 // Slot 0 of the command list and its table: a Register H2D FIS with the
 // command (C bit set), one PRDT entry for the whole block.
-void BuildCommand(const Structures& s, const AhciTaskFile& task, uint32_t data) {
+void BuildCommand(const Structures& s, const TaskFile& task, uint32_t data) {
   for (uint16_t i = 0; i < kListBytes + kFisBytes + kTableBytes; ++i) s.list_at[i] = 0;
   PutDword(s.list_at, (1ul << 16) | 5);  // one PRDT entry; FIS of 5 dwords; read
   PutDword(s.list_at + 8, s.table);
@@ -143,9 +143,9 @@ void BuildCommand(const Structures& s, const AhciTaskFile& task, uint32_t data) 
 
 }  // namespace
 
-AhciRefusal AhciOpen(const AhciFunction& function, AhciHost& host) {
+AhciRefusal AhciOpen(const PciFunction& function, AhciHost& host) {
   // A memory BAR has bit 0 clear; bits 3:0 are flags.
-  if ((function.bar5 & 1) != 0 || (function.bar5 & ~uint32_t{0xF}) == 0) return kAhciNoMemoryBar;
+  if ((function.bars[5] & 1) != 0 || (function.bars[5] & ~uint32_t{0xF}) == 0) return kAhciNoMemoryBar;
   if ((function.command & (kPciMemorySpace | kPciBusMaster)) !=
       (kPciMemorySpace | kPciBusMaster)) {
     return kAhciMemoryDisabled;
@@ -158,7 +158,7 @@ AhciRefusal AhciOpen(const AhciFunction& function, AhciHost& host) {
     case kMemoryReady:
       break;
   }
-  host.abar = function.bar5 & ~uint32_t{0xF};
+  host.abar = function.bars[5] & ~uint32_t{0xF};
   MemoryBatchBegin();
   if ((PhysicalReadDword(host.abar + kGhc) & kGhcAe) == 0) {
     MemoryAccessEnd();
@@ -172,17 +172,18 @@ AhciRefusal AhciOpen(const AhciFunction& function, AhciHost& host) {
 void AhciClose() { MemoryAccessEnd(); }
 
 AhciPortState AhciProbePort(const AhciHost& host, uint8_t port) {
+  const uint32_t abar = host.abar;
   MemoryBatchBegin();
-  const uint32_t ssts = PhysicalReadDword(PortRegister(host, port, kPxSsts));
+  const uint32_t ssts = PhysicalReadDword(PortRegister(abar, port, kPxSsts));
   AhciPortState state = {kAhciPortEmpty, static_cast<uint8_t>((ssts >> 4) & 0xF)};
   // DET = 3: a device, and communication established; IPM = 1: active.
   if ((ssts & 0xF) != 3 || ((ssts >> 8) & 0xF) != 1) return state;
-  if (PhysicalReadDword(PortRegister(host, port, kPxCi)) != 0 ||
-      PhysicalReadDword(PortRegister(host, port, kPxSact)) != 0) {
+  if (PhysicalReadDword(PortRegister(abar, port, kPxCi)) != 0 ||
+      PhysicalReadDword(PortRegister(abar, port, kPxSact)) != 0) {
     state.kind = kAhciPortInUse;
     return state;
   }
-  switch (PhysicalReadDword(PortRegister(host, port, kPxSig))) {
+  switch (PhysicalReadDword(PortRegister(abar, port, kPxSig))) {
     case kSignatureDisk: state.kind = kAhciPortDisk; break;
     case kSignaturePacket: state.kind = kAhciPortPacket; break;
     case kSignatureMultiplier: state.kind = kAhciPortMultiplier; break;
@@ -192,54 +193,55 @@ AhciPortState AhciProbePort(const AhciHost& host, uint8_t port) {
   return state;
 }
 
-AhciResult AhciRunCommand(const AhciHost& host, uint8_t port, const AhciTaskFile& task,
-                          IdentifyBlock& block) {
-  AhciResult result = {kAhciTimeout, 0, 0, 0, 0, 0};
+CommandResult SendDataInCommand(const SataPort& sata, const TaskFile& task, IdentifyBlock& block) {
+  const uint32_t abar = sata.abar;
+  const uint8_t port = sata.number;
+  CommandResult result = {kNoAnswer, 0, 0, 0, 0, 0};
   for (uint16_t i = 0; i < kIdentifyWords; ++i) block.words[i] = 0;
   const Structures s = PlaceStructures();
   BuildCommand(s, task, PhysicalAddressOf(&block, sizeof block));
 
   MemoryBatchBegin();
-  const uint32_t cmd = PortRegister(host, port, kPxCmd);
+  const uint32_t cmd = PortRegister(abar, port, kPxCmd);
   SavedPort saved;
-  saved.clb = PhysicalReadDword(PortRegister(host, port, kPxClb));
-  saved.clbu = PhysicalReadDword(PortRegister(host, port, kPxClbu));
-  saved.fb = PhysicalReadDword(PortRegister(host, port, kPxFb));
-  saved.fbu = PhysicalReadDword(PortRegister(host, port, kPxFbu));
+  saved.clb = PhysicalReadDword(PortRegister(abar, port, kPxClb));
+  saved.clbu = PhysicalReadDword(PortRegister(abar, port, kPxClbu));
+  saved.fb = PhysicalReadDword(PortRegister(abar, port, kPxFb));
+  saved.fbu = PhysicalReadDword(PortRegister(abar, port, kPxFbu));
   saved.cmd = PhysicalReadDword(cmd);
-  saved.ie = PhysicalReadDword(PortRegister(host, port, kPxIe));
+  saved.ie = PhysicalReadDword(PortRegister(abar, port, kPxIe));
 
   if (!StopPort(cmd)) {
     // Still running on the BIOS's list: only CMD was written; put it back.
     PhysicalWriteDword(cmd, saved.cmd);
-    result.outcome = kAhciPortBusy;
+    result.outcome = kPortBusy;
     return result;
   }
-  PhysicalWriteDword(PortRegister(host, port, kPxClb), s.list);
-  PhysicalWriteDword(PortRegister(host, port, kPxClbu), 0);
-  PhysicalWriteDword(PortRegister(host, port, kPxFb), s.fis);
-  PhysicalWriteDword(PortRegister(host, port, kPxFbu), 0);
-  PhysicalWriteDword(PortRegister(host, port, kPxIe), 0);
-  ClearPortStatus(host, port);
+  PhysicalWriteDword(PortRegister(abar, port, kPxClb), s.list);
+  PhysicalWriteDword(PortRegister(abar, port, kPxClbu), 0);
+  PhysicalWriteDword(PortRegister(abar, port, kPxFb), s.fis);
+  PhysicalWriteDword(PortRegister(abar, port, kPxFbu), 0);
+  PhysicalWriteDword(PortRegister(abar, port, kPxIe), 0);
+  ClearPortStatus(abar, port);
   const uint32_t stopped = PhysicalReadDword(cmd);
   PhysicalWriteDword(cmd, stopped | kCmdFre);
-  const uint32_t tfd = PortRegister(host, port, kPxTfd);
+  const uint32_t tfd = PortRegister(abar, port, kPxTfd);
   // The device must be ready (BSY and DRQ clear) before the engine starts.
   if (WaitFor(cmd, kCmdFr, kCmdFr, kEngineWait) &&
       WaitFor(tfd, kAtaStatusBsy | kAtaStatusDrq, 0, kEngineWait)) {
     PhysicalWriteDword(cmd, stopped | kCmdFre | kCmdSt);
-    PhysicalWriteDword(PortRegister(host, port, kPxCi), 1);
-    const uint32_t ci = PortRegister(host, port, kPxCi);
-    const uint32_t is = PortRegister(host, port, kPxIs);
+    PhysicalWriteDword(PortRegister(abar, port, kPxCi), 1);
+    const uint32_t ci = PortRegister(abar, port, kPxCi);
+    const uint32_t is = PortRegister(abar, port, kPxIs);
     TimerStart();
     for (;;) {
       const uint32_t status = PhysicalReadDword(is);
       if ((status & kIsErrors) != 0) {
-        result.outcome = (status & kIsTfes) != 0 ? kAhciDeviceError : kAhciHostError;
+        result.outcome = (status & kIsTfes) != 0 ? kErrorDuring : kControllerError;
         break;
       }
       if ((PhysicalReadDword(ci) & 1) == 0) {
-        result.outcome = kAhciDone;
+        result.outcome = kIdentified;
         break;
       }
       if (TimerElapsedPeriods() > kCommandWait) break;
@@ -247,14 +249,14 @@ AhciResult AhciRunCommand(const AhciHost& host, uint8_t port, const AhciTaskFile
     const uint32_t file = PhysicalReadDword(tfd);
     result.status = static_cast<uint8_t>(file);
     result.error = static_cast<uint8_t>(file >> 8);
-    if (result.outcome == kAhciDone && (result.status & kAtaStatusErr) != 0) {
-      result.outcome = kAhciDeviceError;
+    if (result.outcome == kIdentified && (result.status & kAtaStatusErr) != 0) {
+      result.outcome = kErrorDuring;
     }
     // The Device-to-Host register FIS: LBA mid and high in bytes 5 and 6.
     result.lba_mid = s.fis_at[0x40 + 5];
     result.lba_high = s.fis_at[0x40 + 6];
-    result.bytes = static_cast<uint16_t>(GetDword(s.list_at + 4));
+    result.words = static_cast<uint16_t>(GetDword(s.list_at + 4) / 2);
   }
-  RestorePort(host, port, saved);
+  RestorePort(abar, port, saved);
   return result;
 }

@@ -15,15 +15,15 @@
 #include <stdint.h>
 
 #include "hw/ata.h"
+#include "hw/pci.h"
 #include "hw/physical_memory.h"
 
-// The controller as the PCI scan found it.
-struct AhciFunction {
-  uint8_t bus, device, function;
-  uint16_t vendor_id, device_id;
-  uint16_t command;  // PCI command register
-  uint32_t bar5;
-};
+inline constexpr uint8_t kPciProgIfAhci = 0x01;  // of class 01h, subclass 06h
+
+inline bool IsAhciFunction(const PciFunction& f) {
+  return f.class_code == kPciClassMassStorage && f.subclass == kPciSubclassSata &&
+         f.prog_if == kPciProgIfAhci;
+}
 
 // Why a controller's ports cannot be read, checked before any write.
 enum AhciRefusal : uint8_t {
@@ -43,7 +43,7 @@ struct AhciHost {
 
 // Checks the conditions; on kAhciUsable memory access is on (A20 turned
 // on if it was off) and AhciClose must follow.
-AhciRefusal AhciOpen(const AhciFunction& function, AhciHost& host);
+AhciRefusal AhciOpen(const PciFunction& function, AhciHost& host);
 void AhciClose();
 
 enum AhciPortKind : uint8_t {
@@ -64,28 +64,16 @@ struct AhciPortState {
 // Reads the port's status and signature; writes nothing.
 AhciPortState AhciProbePort(const AhciHost& host, uint8_t port);
 
-// One command with up to 512 bytes in, as the task-file registers would
-// carry it.
-struct AhciTaskFile {
-  uint8_t command, features, sector_count, lba_low, lba_mid, lba_high, device;
+// One port of an AHCI controller: the transport of a SATA drive.
+struct SataPort {
+  uint32_t abar;
+  uint8_t number;
 };
 
-enum AhciOutcome : uint8_t {
-  kAhciDone,         // ended without error
-  kAhciDeviceError,  // ended with ERR: see status and error
-  kAhciPortBusy,     // the port's engine would not stop: left as it was
-  kAhciTimeout,      // no answer within the bound
-  kAhciHostError,    // the HBA stopped with an interface or bus error
-};
-
-struct AhciResult {
-  AhciOutcome outcome;
-  uint8_t status, error;     // PxTFD
-  uint8_t lba_mid, lba_high;  // from the Device-to-Host register FIS
-  uint16_t bytes;            // PRDBC: bytes the device sent
-};
-
-// Borrows the port, runs the command with `block` as its data buffer, and
-// puts the port back on every path. Makes no system call.
-AhciResult AhciRunCommand(const AhciHost& host, uint8_t port, const AhciTaskFile& task,
-                          IdentifyBlock& block);
+// The data-in command path over a SATA port: the task file goes out as a
+// Register H2D FIS, up to 512 bytes come back into `block` by DMA. The
+// port is borrowed and put back on every path; no system call is made
+// meanwhile. Outcomes: kIdentified, kErrorDuring (the device ended the
+// command with ERR: status and error from PxTFD, LBA mid and high from its
+// Device-to-Host FIS), kPortBusy, kNoAnswer, kControllerError.
+CommandResult SendDataInCommand(const SataPort& port, const TaskFile& task, IdentifyBlock& block);

@@ -17,6 +17,7 @@ extern const Message MsgHelpSize;
 extern const Message MsgHelpInvert;
 extern const Message MsgHelpExtended;
 extern const Message MsgHelpChannel;
+extern const Message MsgHelpAll;
 extern const Message MsgPhysicalDisk;
 extern const Message MsgColon;
 extern const Message MsgError;
@@ -114,13 +115,19 @@ extern const Message MsgMeasuredSpeed;
 extern const Message MsgRpmOver;
 extern const Message MsgRevolutions;
 extern const Message MsgMeasureFailed;
-// SATA drives behind an AHCI controller (/A).
-extern const Message MsgPciController;   // "Controller PCI " before bus:device.function
-extern const Message MsgPciClass;        // ", class " before class/subclass/prog-if
+// Every IDE channel and disk controller of the PC (/A).
+extern const Message MsgChannelHeader;     // "IDE channel " before its ports
+extern const Message MsgPciOpen;           // " (PCI " before the function's address
+extern const Message MsgCompatibilityMode; // ", compatibility mode)"
+extern const Message MsgNativeMode;        // ", native mode)"
+extern const Message MsgNoController;      // "no controller", after MsgCommaBlank
+extern const Message MsgNotUsable;         // "not usable", after MsgCommaBlank
+extern const Message MsgControllerPci;     // "Controller PCI " before a function not read
+extern const Message MsgClassOpen;         // ", class " before its class codes
+extern const Message MsgNotRead;           // ": not read"
 extern const Message MsgPortsImplemented;  // " ports, " after the implemented ports
 extern const Message MsgPortsInUse;      // " in use" after the ports with a device
-extern const Message MsgPciColon;        // before what the controller line says
-extern const Message MsgNotRead;         // "not read" when the controller is refused
+extern const Message MsgPortsColon;        // ": " before the ports of an AHCI controller
 extern const Message MsgSataPort;        // "SATA port " before the port number
 extern const Message MsgSataPci;         // " (PCI " before the controller's address
 extern const Message MsgSataAhci;        // ", AHCI " before the version
@@ -143,5 +150,6 @@ extern const Message MsgNoAnswer;
 extern const Message MsgControllerError;
 // Texts shared by both languages.
 extern const Message MsgHexSuffix;   // "h" after a hexadecimal byte
+extern const Message MsgCommaBlank;  // ", " before a channel's state
 // Shown by the real-mode start-up code on a processor older than the 80386.
 extern const Message MsgNeeds386;

@@ -10,7 +10,7 @@ static_assert(MsgTitle.length == 79, "the title fills an 80-column line but one"
 constexpr Message MsgSetupNote =
     MakeMessage("  NB : Hard disks don't have to be declared in setup to be identified.");
 constexpr Message MsgSyntax =
-    MakeMessage("Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I] [/X] [/Cchannel]");
+    MakeMessage("Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I] [/X] [/Cchannel] [/A]");
 constexpr Message MsgHelpDisk =
     MakeMessage("  - disk, which equals 0 or 1, is the number of the disk to test.");
 constexpr Message MsgHelpList =
@@ -23,6 +23,8 @@ constexpr Message MsgHelpExtended =
     MakeMessage("  - /X adds the extended identification (capacity, modes, features).");
 constexpr Message MsgHelpChannel =
     MakeMessage("  - channel, which equals 0, 1 or 2 (both), is the IDE channel to scan.");
+constexpr Message MsgHelpAll =
+    MakeMessage("  - /A scans every IDE channel and disk controller of the PC.");
 constexpr Message MsgPhysicalDisk = MakeMessage("Physical disk ");
 constexpr Message MsgColon = MakeMessage(" : ");
 constexpr Message MsgError = MakeMessage("Error #");
@@ -61,6 +63,7 @@ constexpr Message MsgRpmOver = MakeMessage(" rpm over ");
 constexpr Message MsgRevolutions = MakeMessage(" revolutions");
 constexpr Message MsgMeasureFailed = MakeMessage("Couldn't measure.");
 constexpr Message MsgHexSuffix = MakeMessage("h");
+constexpr Message MsgCommaBlank = MakeMessage(", ");
 constexpr Message MsgNeeds386 = MakeMessage("DRVSCOPE needs an 80386 processor or later.");
 
 // The extended identification (/X).
@@ -126,13 +129,19 @@ constexpr Message MsgPacketTypeOpen = MakeMessage("type ");
 constexpr Message MsgRemovable = MakeMessage("removable");
 constexpr Message MsgPacketBytes = MakeMessage(" bytes");
 
-// SATA drives behind an AHCI controller (/A).
-constexpr Message MsgPciController = MakeMessage("Controller PCI ");
-constexpr Message MsgPciClass = MakeMessage(", class ");
+// Every IDE channel and disk controller of the PC (/A).
+constexpr Message MsgChannelHeader = MakeMessage("IDE channel ");
+constexpr Message MsgPciOpen = MakeMessage(" (PCI ");
+constexpr Message MsgCompatibilityMode = MakeMessage(", compatibility mode)");
+constexpr Message MsgNativeMode = MakeMessage(", native mode)");
+constexpr Message MsgNoController = MakeMessage("no controller");
+constexpr Message MsgNotUsable = MakeMessage("not usable");
+constexpr Message MsgControllerPci = MakeMessage("Controller PCI ");
+constexpr Message MsgClassOpen = MakeMessage(", class ");
+constexpr Message MsgNotRead = MakeMessage(": not read");
 constexpr Message MsgPortsImplemented = MakeMessage(" ports, ");
 constexpr Message MsgPortsInUse = MakeMessage(" in use");
-constexpr Message MsgPciColon = MakeMessage(": ");
-constexpr Message MsgNotRead = MakeMessage("not read");
+constexpr Message MsgPortsColon = MakeMessage(": ");
 constexpr Message MsgSataPort = MakeMessage("SATA port ");
 constexpr Message MsgSataPci = MakeMessage(" (PCI ");
 constexpr Message MsgSataAhci = MakeMessage(", AHCI ");

@@ -1,5 +1,6 @@
-// What a simulated PC is made of: its timing, its timer state at power-on
-// and the drives on its two ATA channels, with the faults they show.
+// What a simulated PC is made of: its timing, its timer state at power-on,
+// its PCI functions and the drives on its ATA channels, with the faults
+// they show.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -66,6 +67,38 @@ struct ChannelConfig {
   std::optional<DriveConfig> slave;
 };
 
+// A channel of a PCI IDE function in native mode, at the ports its BARs
+// hold: the command block at `command` (a multiple of 8; 0 for a BAR that
+// holds no base), the device control register at `control`, 2 bytes into
+// the control block of BAR1 / BAR3.
+struct PciChannelConfig {
+  uint16_t command = 0;
+  uint16_t control = 0;
+  std::optional<DriveConfig> master;
+  std::optional<DriveConfig> slave;
+};
+
+// One function in PCI configuration space.
+struct PciFunctionConfig {
+  uint8_t bus = 0;
+  uint8_t device = 0;    // 0-31
+  uint8_t function = 0;  // 0-7
+  uint16_t vendor_id = 0;
+  uint16_t device_id = 0;
+  uint8_t class_code = 0;
+  uint8_t subclass = 0;
+  uint8_t prog_if = 0;
+  bool io_enabled = true;  // command register bit 0: the function decodes its I/O BARs
+  // The other bits of the command register: memory space (bit 1) and bus
+  // mastering (bit 2) of a controller with memory-mapped registers.
+  uint16_t other_command_bits = 0;
+  uint32_t bar5 = 0;  // a memory BAR: an AHCI controller's registers
+  // An IDE function's native channels, in order (the primary's first when
+  // both are native); none for a channel in compatibility mode, which is
+  // the legacy one, nor for a function of another class.
+  std::vector<PciChannelConfig> channels;
+};
+
 // An AHCI controller (class 01h/06h/01h) on the PCI bus and its ports.
 struct AhciPortConfig {
   DriveConfig drive;  // a disk, or a packet device (`packet`)
@@ -104,6 +137,13 @@ struct MachineConfig {
   std::optional<DriveConfig> slave;
   // The secondary channel (0x170-0x177, 0x376); none: its ports float.
   std::optional<ChannelConfig> secondary;
+  // ISA channels at 0x1E8-0x1EF/0x3EE and 0x168-0x16F/0x36E; none: float.
+  std::optional<ChannelConfig> tertiary;
+  std::optional<ChannelConfig> quaternary;
+  // PCI configuration space and a PCI BIOS (INT 1Ah B101h) that reports
+  // mechanism #1; a host bridge stands at 00:00.0 unless a function of
+  // this list is there. None: neither exists, 0CF8h-0CFFh float.
+  std::optional<std::vector<PciFunctionConfig>> pci;
   AccessCosts costs;
   // From PIT reload to the BIOS tick handler.
   SimTime interrupt_latency = Microseconds(10);
@@ -112,7 +152,9 @@ struct MachineConfig {
   uint32_t pit_elapsed_periods = 12'345;
   uint32_t start_ticks = 0x000F'4240;  // about 15:15 by the BIOS clock
   std::optional<TickJump> tick_jump;
-  // An AHCI controller; its registers at `abar`.
+  // An AHCI controller, a function in PCI configuration space beside
+  // those of `pci` (which it brings when there are none); its registers
+  // at `abar`.
   std::optional<AhciConfig> ahci;
   // The processor runs DOS in virtual-8086 mode (under a memory manager).
   bool v86 = false;

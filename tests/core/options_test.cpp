@@ -255,7 +255,7 @@ TEST(ParseCommandTail, ReportsTheHelpToTheCallerAndLeavesTheOptions) {
   bool help = false;
   const std::string output = CaptureOutput([&] { help = ParseCommandTail(); });
   EXPECT_TRUE(help);
-  EXPECT_EQ(SplitLines(output).size(), 7u);  // the seven help lines
+  EXPECT_EQ(SplitLines(output).size(), 8u);  // the eight help lines
   EXPECT_FALSE(Options.Extended);
   EXPECT_EQ(Options.Disk, -1);
 }

@@ -37,14 +37,15 @@ MachineConfig Q35() {
   return m;
 }
 
-AhciFunction FunctionOf(const MachineConfig& m) {
+PciFunction FunctionOf(const MachineConfig& m) {
   const AhciConfig& a = *m.ahci;
-  return AhciFunction{a.bus, a.device, a.function, a.vendor_id, a.device_id, a.command, a.abar};
+  return PciFunction{a.bus,    a.device, a.function, a.vendor_id,         a.device_id,
+                     0x01,     0x06,     0x01,       a.command,           {0, 0, 0, 0, 0xC041, a.abar}};
 }
 
 std::string ControllerLine(const std::string& tail) {
-  return InThisBuild("Controller PCI 00:1F.2 8086h:2922h, class 01h/06h/01h: ",
-                     "Contr\x93leur PCI 00:1F.2 8086h:2922h, classe 01h/06h/01h : ") +
+  return InThisBuild("Controller PCI 00:1F.2 8086h:2922h, class 01h/06h/01h",
+                     "Contr\x93leur PCI 00:1F.2 8086h:2922h, classe 01h/06h/01h") +
          tail + "\r\n";
 }
 
@@ -97,7 +98,7 @@ TEST(SataReport, DiskAndPacketDeviceOnQ35) {
   IdentifyBlock disk;
   for (unsigned i = 0; i < 256; ++i) disk.words[i] = config.ahci->ports[0]->drive.identify[i];
   const std::string expected =
-      ControllerLine(InThisBuild("6 ports, 2 in use", "6 ports, 2 utilis\x82s")) +
+      ControllerLine(InThisBuild(": 6 ports, 2 in use", ": 6 ports, 2 utilis\x82s")) +
       PortLine(0, kRate15) + Header(8) + M(MsgIdentDone) + "\r\n" +
       Summary(config.ahci->ports[0]->drive.identify) +
       CaptureOutput([&] { ReportExtended(disk); }) + PortLine(1, kRate60) + Header(9) +
@@ -107,12 +108,16 @@ TEST(SataReport, DiskAndPacketDeviceOnQ35) {
   EXPECT_EQ(run.left_changed, std::vector<std::string>{});
 }
 
-// Without /X a packet device is reported as on an IDE channel: the code
-// it refuses IDENTIFY DEVICE with.
-TEST(SataReport, PacketDeviceWithoutExtendedGivesTheRefusal) {
-  const SataRun run = Report(Q35());
-  EXPECT_NE(run.output.find(Header(9) + ErrorLine(4, true)), std::string::npos) << run.output;
-  EXPECT_EQ(run.commands, (std::vector<uint8_t>{0xEC, 0xEC}));
+// Under /A a packet device is asked IDENTIFY PACKET DEVICE, with /X or
+// without, as on an IDE channel.
+TEST(SataReport, PacketDeviceWithoutExtended) {
+  const MachineConfig config = Q35();
+  const SataRun run = Report(config);
+  EXPECT_NE(run.output.find(Header(9) + M(MsgPacketIdentDone) + "\r\n" +
+                            PacketBlock(config.ahci->ports[1]->drive.identify)),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.commands, (std::vector<uint8_t>{0xEC, 0xA1}));
   EXPECT_EQ(run.left_changed, std::vector<std::string>{});
 }
 
@@ -144,7 +149,7 @@ TEST_P(SataPortCase, GivesItsLineAndLeavesThePortAsFound) {
   config.ahci->ports[1].reset();
   GetParam().change(*config.ahci->ports[0]);
   const SataRun run = Report(config);
-  EXPECT_EQ(run.output, ControllerLine(InThisBuild("6 ports, 1 in use", "6 ports, 1 utilis\x82s")) +
+  EXPECT_EQ(run.output, ControllerLine(InThisBuild(": 6 ports, 1 in use", ": 6 ports, 1 utilis\x82s")) +
                             PortLine(0, kRate15) + GetParam().line);
   EXPECT_EQ(run.left_changed, std::vector<std::string>{});
 }

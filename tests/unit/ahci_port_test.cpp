@@ -30,21 +30,22 @@ MachineConfig WithPort(std::optional<AhciPortConfig> port) {
   return m;
 }
 
-AhciFunction FunctionOf(const MachineConfig& m) {
+PciFunction FunctionOf(const MachineConfig& m) {
   const AhciConfig& a = *m.ahci;
-  return AhciFunction{a.bus, a.device, a.function, a.vendor_id, a.device_id, a.command, a.abar};
+  return PciFunction{a.bus,    a.device, a.function, a.vendor_id,         a.device_id,
+                     0x01,     0x06,     0x01,       a.command,           {0, 0, 0, 0, 0xC041, a.abar}};
 }
 
-constexpr AhciTaskFile kIdentify = {0xEC, 0, 0, 0, 0, 0, 0xA0};
-constexpr AhciTaskFile kIdentifyPacket = {0xA1, 0, 0, 0, 0, 0, 0xA0};
+constexpr TaskFile kIdentify = {0xEC, 0, 0, 0, 0, 0, 0xA0};
+constexpr TaskFile kIdentifyPacket = {0xA1, 0, 0, 0, 0, 0, 0xA0};
 
 struct CommandCase {
   const char* name;
   AhciPortConfig port;
-  AhciTaskFile task;
-  AhciOutcome outcome;
+  TaskFile task;
+  CommandOutcome outcome;
   uint8_t status, error, lba_mid, lba_high;
-  uint16_t bytes;
+  uint16_t words;
   double min_seconds;  // the run lasts at least this long (a time-out)
 };
 
@@ -85,16 +86,16 @@ TEST_P(AhciCommand, EndsAsExpectedAndLeavesThePortAsFound) {
 
   IdentifyBlock block{};
   const SimTime start = machine.Now();
-  const AhciResult r = AhciRunCommand(host, 0, c.task, block);
+  const CommandResult r = SendDataInCommand(SataPort{host.abar, 0}, c.task, block);
   AhciClose();
   EXPECT_EQ(r.outcome, c.outcome);
   EXPECT_EQ(r.status, c.status);
   EXPECT_EQ(r.error, c.error);
   EXPECT_EQ(r.lba_mid, c.lba_mid);
   EXPECT_EQ(r.lba_high, c.lba_high);
-  EXPECT_EQ(r.bytes, c.bytes);
+  EXPECT_EQ(r.words, c.words);
   EXPECT_GE(machine.Now() - start, static_cast<SimTime>(c.min_seconds * kSimUnitsPerSecond));
-  if (c.bytes == 512) {
+  if (c.words == 256) {
     for (unsigned i = 0; i < 256; ++i) ASSERT_EQ(block.words[i], c.port.drive.identify[i]) << i;
   } else {
     for (unsigned i = 0; i < 256; ++i) ASSERT_EQ(block.words[i], 0) << i;
@@ -105,17 +106,17 @@ TEST_P(AhciCommand, EndsAsExpectedAndLeavesThePortAsFound) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AhciCommand,
     testing::Values(
-        CommandCase{"disk", Port(Disk()), kIdentify, kAhciDone, 0x50, 0, 0, 0, 512, 0},
-        CommandCase{"packet_device", Port(Packet()), kIdentifyPacket, kAhciDone, 0x50, 0, 0, 0,
-                    512, 0},
+        CommandCase{"disk", Port(Disk()), kIdentify, kIdentified, 0x50, 0, 0, 0, 256, 0},
+        CommandCase{"packet_device", Port(Packet()), kIdentifyPacket, kIdentified, 0x50, 0, 0, 0,
+                    256, 0},
         // IDENTIFY DEVICE on a packet device: aborted, its signature in the FIS.
-        CommandCase{"packet_refuses_identify", Port(Packet()), kIdentify, kAhciDeviceError, 0x51,
+        CommandCase{"packet_refuses_identify", Port(Packet()), kIdentify, kErrorDuring, 0x51,
                     0x04, 0x14, 0xEB, 0, 0},
-        CommandCase{"task_file_error", Refusing(), kIdentify, kAhciDeviceError, 0x51, 0x04, 0, 0,
+        CommandCase{"task_file_error", Refusing(), kIdentify, kErrorDuring, 0x51, 0x04, 0, 0,
                     0, 0},
-        CommandCase{"command_times_out", Hanging(), kIdentify, kAhciTimeout, 0x80, 0, 0, 0, 0, 5.0},
+        CommandCase{"command_times_out", Hanging(), kIdentify, kNoAnswer, 0x80, 0, 0, 0, 0, 5.0},
         // The engine never stops: only PxCMD was written, and put back.
-        CommandCase{"port_will_not_stop", Stuck(), kIdentify, kAhciPortBusy, 0, 0, 0, 0, 0, 0.5}),
+        CommandCase{"port_will_not_stop", Stuck(), kIdentify, kPortBusy, 0, 0, 0, 0, 0, 0.5}),
     [](const testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
 
 TEST(AhciPort, EmptyAndBiosPortsAreNotTouched) {
@@ -187,7 +188,7 @@ TEST(AhciPort, A20IsTurnedOnForTheRunAndOffAfter) {
   ASSERT_EQ(AhciOpen(FunctionOf(config), host), kAhciUsable);
   EXPECT_TRUE(machine.memory().a20());
   IdentifyBlock block{};
-  EXPECT_EQ(AhciRunCommand(host, 0, kIdentify, block).outcome, kAhciDone);
+  EXPECT_EQ(SendDataInCommand(SataPort{host.abar, 0}, kIdentify, block).outcome, kIdentified);
   AhciClose();
   EXPECT_FALSE(machine.memory().a20());
   EXPECT_EQ(machine.ahci()->DifferencesFromStart(machine.Now()), std::vector<std::string>{});
