@@ -103,13 +103,18 @@ bool BiosA20(uint16_t function) {
   return !failed;
 }
 
+// The table registers in static memory: the asm below pushes FLAGS first,
+// which would move any operand addressed from the stack pointer.
+TableRegister saved_table;
+TableRegister flat_table;
+
 }  // namespace
 
 extern "C" [[gnu::noinline]] void DosEnterFlatRealMode() {
-  TableRegister saved;
-  const TableRegister flat = {
-      sizeof kFlatTable - 1,
-      SegmentBase() + static_cast<uint32_t>(reinterpret_cast<uintptr_t>(kFlatTable))};
+  TableRegister& saved = saved_table;
+  TableRegister& flat = flat_table;
+  flat.limit = sizeof kFlatTable - 1;
+  flat.base = SegmentBase() + static_cast<uint32_t>(reinterpret_cast<uintptr_t>(kFlatTable));
   asm volatile(
       "pushfw\n\t"
       "cli\n\t"
