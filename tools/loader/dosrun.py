@@ -34,6 +34,7 @@ FLOPPY_BYTES = 1474560          # 1.44 MB: 80 cylinders, 2 heads, 18 sectors
 FLAG_FILE = 0x01
 FLAG_MUX = 0x02
 FLAG_BOCHS_EXIT = 0x04
+FLAG_READ_DISK = 0x08
 PARAMS_MAGIC = b"DRVL"          # the dword NASM assembles from 'DRVL'
 
 DEFAULT_MASTER = (1024, 16, 63)
@@ -73,7 +74,7 @@ EMULATOR_NAMES = {"qemu": "QEMU", "bochs": "Bochs"}
 USAGE = """\
 usage: {tool} [--lang en|fr] [--master SPEC] [--slave SPEC]
           [--secondary-master SPEC] [--secondary-slave SPEC]
-          [--machine pc|q35] [--ahci-port N SPEC]
+          [--machine pc|q35] [--ahci-port N SPEC] [--read-disk-after]
           [--rotation-rate N] [--stdout console|file] [--disk-full N]
           [--write-error CODE] [--break-at N] [--build-dir DIR] [--com FILE]
           [--timeout SECONDS]
@@ -106,6 +107,10 @@ other argument, and every one after "--", goes to the program (/D1, -d1, /L).
   --ahci-port N SPEC    a drive on port N (0-5) of an AHCI controller: q35's
                         own, or on pc one added beside the IDE channels;
                         SPEC as above; QEMU only (may be given per port)
+  --read-disk-after     after the program, the loader reads sector 0 of BIOS
+                        disk 80h through INT 13h; one line on standard error
+                        says which drive's sector came back (each disk image
+                        starts with its own name), or the BIOS's error
   --rotation-rate N     the hard disks' nominal rotation rate (IDENTIFY word
                         217: 1 solid state, 1025-65534 rpm); QEMU only
   --stdout console|file what IOCTL 4400h tells the program (default console)
@@ -206,6 +211,7 @@ def parse_args(tool, emulator, argv):
         "machine": "pc",
         "ahci_ports": {},
         "master_given": False,
+        "read_disk_after": False,
     }
     valued = {"--lang", "--master", "--slave", "--secondary-master", "--secondary-slave", "--stdout", "--disk-full", "--write-error",
               "--break-at", "--build-dir", "--com", "--timeout", "--output", "--rotation-rate",
@@ -220,6 +226,9 @@ def parse_args(tool, emulator, argv):
             break
         if not arg.startswith("--"):
             program.append(arg)         # the program's own options, e.g. /D1 or -d1
+            continue
+        if arg == "--read-disk-after":
+            opts["read_disk_after"] = True
             continue
         if arg == "--help":
             sys.stdout.write(USAGE.format(tool=tool, emulator=EMULATOR_NAMES[emulator],
@@ -368,10 +377,18 @@ def disk_sectors(spec):
     return c * h * s
 
 
+def sector0_mark(path):
+    """What a disk image holds in its sector 0: its own name, so that a
+    sector read back through the BIOS tells which drive it came from."""
+    return ("DRVSCOPE test disk %s" % os.path.basename(path)).encode().ljust(SECTOR, b"\0")
+
+
 def make_disk(path, spec):
-    """A blank raw disk of exactly the number of sectors asked for, sparse."""
+    """A raw disk of exactly the number of sectors asked for, sparse, blank
+    but for its name in sector 0."""
     with open(path, "wb") as f:
         f.truncate(disk_sectors(spec) * SECTOR)
+        f.write(sector0_mark(path))
 
 
 def make_cdrom(path):
@@ -506,6 +523,7 @@ def run_qemu(opts, workdir, floppy):
     detail = ""
     if messages.strip():
         detail = "; QEMU said: " + messages.decode(errors="replace").strip().splitlines()[-1]
+    opts["control"] = control
     try:
         code = interpret_control(control, stdout, "QEMU", timed_out, opts["timeout"], detail)
     except ToolError as e:
@@ -609,6 +627,7 @@ def run_bochs(opts, workdir, floppy):
     reason = bochs_reason(read_if_exists(os.path.join(workdir, "bochs.log")),
                           b"" if timed_out else res.stderr)
     detail = "; Bochs said: " + reason if reason else ""
+    opts["control"] = bytes(control)
     try:
         code = interpret_control(bytes(control), stdout, "Bochs", timed_out, opts["timeout"],
                                  detail)
@@ -616,6 +635,25 @@ def run_bochs(opts, workdir, floppy):
         e.partial_stdout = stdout
         raise
     return stdout, code
+
+
+def disk_after_verdict(control, workdir):
+    """The line on the loader's read of disk 80h after the program."""
+    for line in control.decode("ascii", errors="replace").splitlines():
+        if not line.startswith("DISK80 "):
+            continue
+        data = line[7:]
+        if data.startswith("ERR "):
+            return "INT 13h read of disk 80h after the program failed, AH=%sh" % data[4:]
+        try:
+            sector = bytes.fromhex(data)
+        except ValueError:
+            break
+        for name in sorted(os.listdir(workdir)):
+            if name.endswith(".img") and sector == sector0_mark(os.path.join(workdir, name)):
+                return "INT 13h read of disk 80h after the program: sector 0 of %s" % name
+        return "INT 13h read of disk 80h after the program: a sector of no disk given"
+    return "INT 13h read of disk 80h after the program: no answer from the loader"
 
 
 def read_if_exists(path):
@@ -651,12 +689,16 @@ def main(emulator):
             flags = FLAG_FILE if opts["stdout"] == "file" else 0
             if emulator == "bochs":
                 flags |= FLAG_MUX | FLAG_BOCHS_EXIT
+            if opts["read_disk_after"]:
+                flags |= FLAG_READ_DISK
             limit = 0xFFFFFFFF if opts["disk_full"] is None else opts["disk_full"]
             floppy = os.path.join(workdir, "floppy.img")
             make_floppy(floppy, loader, com, flags, limit, opts["write_error"],
                         command_tail(opts["program"]), opts["break_at"])
             runner = run_qemu if emulator == "qemu" else run_bochs
             stdout, code = runner(opts, workdir, floppy)
+            if opts["read_disk_after"]:
+                sys.stderr.write("%s: %s\n" % (tool, disk_after_verdict(opts["control"], workdir)))
     except UsageError as e:
         fail(tool, str(e), USAGE_FAILURE)
     except ToolError as e:

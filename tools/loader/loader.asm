@@ -21,6 +21,7 @@
         org     0x7C00
 
 PSP_SEG         equ 0x1000      ; program segment: 64 KiB at linear 0x10000
+DISK_BUFFER_SEG equ 0x0900      ; a sector read after the program, at 0x9000
 STDOUT_PORT     equ 0xE9        ; QEMU isa-debugcon / Bochs port_e9_hack
 CONTROL_PORT    equ 0xEA        ; second isa-debugcon under QEMU
 EXIT_PORT       equ 0xF4        ; QEMU isa-debug-exit
@@ -29,6 +30,7 @@ BOCHS_SHUTDOWN  equ 0x8900      ; Bochs: "Shutdown" written here ends the run
 FLAG_FILE       equ 0x01        ; standard output is a file, not a device
 FLAG_MUX        equ 0x02        ; frame both streams on port 0xE9 (Bochs)
 FLAG_BOCHS_EXIT equ 0x04        ; leave through Bochs's shutdown port
+FLAG_READ_DISK  equ 0x08        ; at the end, read disk 80h's sector 0 by INT 13h
 
 FRAME_START     equ 0x02        ; frame bytes never written raw in mux mode
 FRAME_END       equ 0x03
@@ -361,6 +363,12 @@ control_decimal:
 
 ; Terminate with exit code AL: report it, then switch the emulator off.
 terminate:
+        test    byte [cs:params.flags], FLAG_READ_DISK
+        jz      .report
+        push    ax
+        call    read_disk_after
+        pop     ax
+.report:
         cli
         mov     si, msg_exit
         call    control_text
@@ -387,6 +395,60 @@ power_off:
 .halt:
         hlt
         jmp     .halt
+
+; After the program: does the BIOS still read the first hard disk? Sector 0
+; of disk 80h through INT 13h AH=02h, sent on the control stream as
+; "DISK80 " and 512 bytes in hexadecimal, or "DISK80 ERR " and AH.
+read_disk_after:
+        sti
+        push    es
+        mov     si, msg_disk
+        call    control_text
+        mov     ax, DISK_BUFFER_SEG
+        mov     es, ax
+        xor     bx, bx
+        mov     ax, 0x0201              ; read one sector
+        mov     cx, 0x0001              ; cylinder 0, sector 1
+        mov     dx, 0x0080              ; head 0, disk 80h
+        int     0x13
+        jc      .failed
+        xor     si, si
+        mov     cx, 512
+.byte:
+        mov     al, [es:si]
+        call    control_hex_byte
+        inc     si
+        loop    .byte
+        jmp     .done
+.failed:
+        mov     si, msg_disk_err
+        call    control_text
+        mov     al, ah
+        call    control_hex_byte
+.done:
+        mov     al, 10
+        call    out_control
+        pop     es
+        ret
+
+; AL as two hex digits on the control stream.
+control_hex_byte:
+        push    ax
+        push    ax
+        shr     al, 4
+        call    .digit
+        pop     ax
+        and     al, 0x0F
+        call    .digit
+        pop     ax
+        ret
+.digit:
+        add     al, '0'
+        cmp     al, '9'
+        jbe     .out
+        add     al, 'A' - '9' - 1
+.out:
+        jmp     out_control
 
 ; A fault of the loader or an unsupported request: the runner reports the
 ; text at CS:SI (a line) as a failure of the tool.
@@ -682,6 +744,8 @@ msg_int06       db "invalid opcode (INT 6)", 0
 msg_int22       db "INT 22h reached", 0
 msg_int24       db "critical error handler (INT 24h) called", 0
 msg_shutdown    db "Shutdown", 0
+msg_disk        db "DISK80 ", 0
+msg_disk_err    db "ERR ", 0
 
         align   512, db 0
 LOADER_SECTORS  equ ($ - $$) / 512
