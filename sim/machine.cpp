@@ -237,3 +237,13 @@ uint64_t Machine::WriteCount() const {
   for (const PortWrite& w : writes_) n += w.repeats;
   return n;
 }
+
+std::vector<std::string> Machine::NotAsFound() {
+  std::vector<std::string> changed;
+  if (ahci_) changed = ahci_->DifferencesFromStart(clock_.Now());
+  if (memory_.a20() != config_.a20) {
+    changed.push_back(std::string("A20 ") + (memory_.a20() ? "on" : "off") + ", was " +
+                      (config_.a20 ? "on" : "off"));
+  }
+  return changed;
+}

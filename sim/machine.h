@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "sim/ahci_hba.h"
@@ -100,6 +101,10 @@ class Machine {
   // nullptr on a machine without PCI.
   PciHostBridge* pci() { return pci_.get(); }
   const MachineConfig& config() const { return config_; }
+  // What the program left otherwise than the BIOS had it: an AHCI port
+  // not back in place or not running again, the A20 gate. Empty when all
+  // is as found.
+  std::vector<std::string> NotAsFound();
   PhysicalMemory& memory() { return memory_; }
   AhciHba* ahci() { return ahci_.get(); }  // nullptr: none
   bool virtual8086() const { return config_.v86; }

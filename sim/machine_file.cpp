@@ -105,14 +105,23 @@ DriveFaults ReadFaults(const fs::path& file, const json& j, const std::string& w
 
 // `within` names the object that holds the drive, for messages: "" for the
 // machine itself, "\"secondary\" " for the secondary channel.
+DriveConfig ReadDriveObject(const fs::path& file, const json& j, const std::string& where,
+                            const std::set<std::string>& also_allowed = {});
+
 std::optional<DriveConfig> ReadDrive(const fs::path& file, const json& root, const char* name,
                                      const std::string& within = "") {
   if (!root.contains(name) || root.at(name).is_null()) return std::nullopt;
-  const json& j = root.at(name);
-  const std::string where = within + "\"" + name + "\"";
-  CheckKeys(file, j, where,
-            {"identify", "rpm", "index_width_percent", "index_width_us", "index_phase_percent",
-             "reset_busy_us", "identify_busy_us", "packet", "faults"});
+  return ReadDriveObject(file, root.at(name), within + "\"" + name + "\"");
+}
+
+// A drive object; `also_allowed` are the keys of whatever holds it.
+DriveConfig ReadDriveObject(const fs::path& file, const json& j, const std::string& where,
+                            const std::set<std::string>& also_allowed) {
+  std::set<std::string> keys = {"identify", "rpm", "index_width_percent", "index_width_us",
+                                "index_phase_percent", "reset_busy_us", "identify_busy_us",
+                                "packet", "faults"};
+  keys.insert(also_allowed.begin(), also_allowed.end());
+  CheckKeys(file, j, where, keys);
   DriveConfig d;
   if (!j.contains("identify") || !j.at("identify").is_string()) {
     Fail(file, where + " needs \"identify\": the path of its identify file");
@@ -209,8 +218,45 @@ PciChannelConfig ReadPciChannel(const fs::path& file, const json& j, const std::
   return c;
 }
 
+// An AHCI function's ports: one entry per implemented port, null for an
+// empty one, else a drive with its optional link rate in Gb/s.
+std::vector<std::optional<AhciPortConfig>> ReadAhciPorts(const fs::path& file, const json& j,
+                                                         const std::string& where) {
+  if (!j.contains("ports") || !j.at("ports").is_array() || j.at("ports").empty() ||
+      j.at("ports").size() > 32) {
+    Fail(file, where + " needs \"ports\": an array of 1 to 32 ports, each null or a drive");
+  }
+  std::vector<std::optional<AhciPortConfig>> ports;
+  const json& list = j.at("ports");
+  for (size_t i = 0; i < list.size(); ++i) {
+    const std::string port = "port " + std::to_string(i) + " of " + where;
+    if (list[i].is_null()) {
+      ports.emplace_back();
+      continue;
+    }
+    AhciPortConfig p;
+    p.drive = ReadDriveObject(file, list[i], port, {"link_gbps"});
+    if (list[i].contains("link_gbps")) {
+      const json& v = list[i].at("link_gbps");
+      const double rate = v.is_number() ? v.get<double>() : 0;
+      if (rate == 1.5) {
+        p.link_generation = 1;
+      } else if (rate == 3) {
+        p.link_generation = 2;
+      } else if (rate == 6) {
+        p.link_generation = 3;
+      } else {
+        Fail(file, "\"link_gbps\" in " + port + " must be 1.5, 3 or 6");
+      }
+    }
+    ports.push_back(p);
+  }
+  return ports;
+}
+
 PciFunctionConfig ReadPciFunction(const fs::path& file, const json& j, const std::string& where) {
-  CheckKeys(file, j, where, {"address", "vendor", "device", "class", "channels", "io_enabled"});
+  CheckKeys(file, j, where,
+            {"address", "vendor", "device", "class", "channels", "io_enabled", "abar", "ports"});
   PciFunctionConfig f;
   ReadPciAddress(file, j, where, f);
   f.vendor_id = static_cast<uint16_t>(HexAt(file, j, where, "vendor", 0xFFFE));
@@ -234,7 +280,44 @@ PciFunctionConfig ReadPciFunction(const fs::path& file, const json& j, const std
     Fail(file, where + " has " + std::to_string(f.channels.size()) + " \"channels\" where its class says " +
                    std::to_string(native) + " in native mode (prog-if bits 0 and 2)");
   }
+  const bool ahci = f.class_code == 0x01 && f.subclass == 0x06 && f.prog_if == 0x01;
+  if (!ahci && (j.contains("abar") || j.contains("ports"))) {
+    Fail(file, where + ": only an AHCI function (class 010601) has \"abar\" and \"ports\"");
+  }
+  if (ahci) {
+    f.bar5 = HexAt(file, j, where, "abar", 0xFFFFFFFF);
+    if (f.bar5 == 0 || (f.bar5 & 0xFFF) != 0) {
+      Fail(file, "\"abar\" in " + where + " must be a non-zero multiple of 1000h");
+    }
+  }
   return f;
+}
+
+// The AHCI function of the list, taken out of it: the machine has its own
+// model of one AHCI controller.
+std::optional<AhciConfig> TakeAhciFunction(const fs::path& file, const json& root,
+                                           std::optional<std::vector<PciFunctionConfig>>& pci) {
+  if (!pci) return std::nullopt;
+  std::optional<AhciConfig> found;
+  for (size_t i = 0; i < pci->size(); ++i) {
+    const PciFunctionConfig& f = (*pci)[i];
+    if (f.bar5 == 0) continue;
+    if (found) Fail(file, "\"pci\" has more than one AHCI function (class 010601)");
+    AhciConfig a;
+    a.bus = f.bus;
+    a.device = f.device;
+    a.function = f.function;
+    a.vendor_id = f.vendor_id;
+    a.device_id = f.device_id;
+    a.command = f.io_enabled ? 0x0007 : 0x0006;
+    a.abar = f.bar5;
+    a.ports = ReadAhciPorts(file, root.at("pci")[i], "\"pci\" function " + std::to_string(i));
+    found = a;
+  }
+  if (found) {
+    std::erase_if(*pci, [](const PciFunctionConfig& f) { return f.bar5 != 0; });
+  }
+  return found;
 }
 
 // The PCI functions: an array, each at an address of its own, and no
@@ -333,7 +416,7 @@ MachineConfig LoadMachineFile(const fs::path& path) {
   if (!root.is_object()) Fail(path, "the machine must be a JSON object");
   CheckKeys(path, root, "the machine",
             {"controller", "master", "slave", "secondary", "tertiary", "quaternary", "pci", "timing",
-             "timer"});
+             "timer", "v86", "a20"});
   MachineConfig m;
   if (root.contains("controller")) m.controller = BoolAt(path, root, "the machine", "controller");
   m.master = ReadDrive(path, root, "master");
@@ -342,6 +425,9 @@ MachineConfig LoadMachineFile(const fs::path& path) {
   m.tertiary = ReadChannel(path, root, "tertiary");
   m.quaternary = ReadChannel(path, root, "quaternary");
   m.pci = ReadPci(path, root);
+  m.ahci = TakeAhciFunction(path, root, m.pci);
+  if (root.contains("v86")) m.v86 = BoolAt(path, root, "the machine", "v86");
+  if (root.contains("a20")) m.a20 = BoolAt(path, root, "the machine", "a20");
   if (root.contains("timing")) ReadTiming(path, root.at("timing"), m);
   if (root.contains("timer")) ReadTimer(path, root.at("timer"), m);
   return m;

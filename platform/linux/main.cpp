@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -74,9 +75,17 @@ int main(int argc, char** argv) {
   InstalledMachine installed_machine(machine);
   InstalledSystem installed_system(DosCommandTail::FromArgs(line.dos_args), console,
                                    InstallBreakHandler);
+  int code = 0;
   try {
     DrvscopeMain();
   } catch (const ProgramExit& exit) {
-    return exit.code;
+    code = exit.code;
   }
+  // The simulated PC's check that the program put back what it borrowed.
+  const std::vector<std::string> changed = machine.NotAsFound();
+  for (const std::string& what : changed) {
+    std::fprintf(stderr, "drvscope: the program left the machine changed: %s\n", what.c_str());
+  }
+  if (!changed.empty()) std::abort();
+  return code;
 }

@@ -60,6 +60,7 @@ RunResult RunProgram(const MachineConfig& config, const DosCommandTail& tail,
     result.pci_config_writes = pci->ConfigWrites();
     result.pci_narrow_writes = pci->NarrowAddressWrites();
   }
+  result.not_as_found = machine.NotAsFound();
   result.bios_reads = machine.BiosReads();
   result.duration = machine.Now();
   result.console_write_calls = console.WriteCalls();

@@ -23,6 +23,9 @@ struct RunResult {
   std::map<uint16_t, uint64_t> word_reads;  // port -> 16-bit reads
   std::map<uint16_t, uint64_t> dword_reads;  // port -> 32-bit reads
   std::vector<PortDwordWrite> dword_writes;
+  // What the program left changed (Machine::NotAsFound): empty when the
+  // AHCI ports and the A20 gate are as the BIOS had them.
+  std::vector<std::string> not_as_found;
   uint64_t pci_config_writes = 0;   // writes to the PCI data register (0CFCh-0CFFh)
   uint64_t pci_narrow_writes = 0;   // byte or word writes to 0CF8h-0CFBh
   uint64_t bios_reads = 0;
