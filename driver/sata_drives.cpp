@@ -123,7 +123,8 @@ void ReportAhciController(const PciFunction& function, uint8_t& next_disk) {
     ports[n] = AhciProbePort(host, n);
     if (ports[n].kind != kAhciPortEmpty) ++with_device;
   }
-  Console.Uint(implemented).Put(MsgPortsImplemented).Uint(with_device).Put(MsgPortsInUse).Line();
+  Console.Uint(implemented).Put(MsgPortsImplemented).Uint(with_device);
+  Console.Put(with_device == 1 ? MsgPortsInUseOne : MsgPortsInUse).Line();
 
   for (uint8_t n = 0; n < kMaxPorts; ++n) {
     const AhciPortState& state = ports[n];

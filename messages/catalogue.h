@@ -127,6 +127,7 @@ extern const Message MsgClassOpen;         // ", class " before its class codes
 extern const Message MsgNotRead;           // ": not read"
 extern const Message MsgPortsImplemented;  // " ports, " after the implemented ports
 extern const Message MsgPortsInUse;      // " in use" after the ports with a device
+extern const Message MsgPortsInUseOne;   // the same after one port
 extern const Message MsgPortsColon;        // ": " before the ports of an AHCI controller
 extern const Message MsgSataPort;        // "SATA port " before the port number
 extern const Message MsgSataPci;         // " (PCI " before the controller's address

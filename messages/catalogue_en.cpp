@@ -141,6 +141,7 @@ constexpr Message MsgClassOpen = MakeMessage(", class ");
 constexpr Message MsgNotRead = MakeMessage(": not read");
 constexpr Message MsgPortsImplemented = MakeMessage(" ports, ");
 constexpr Message MsgPortsInUse = MakeMessage(" in use");
+constexpr Message MsgPortsInUseOne = MakeMessage(" in use");
 constexpr Message MsgPortsColon = MakeMessage(": ");
 constexpr Message MsgSataPort = MakeMessage("SATA port ");
 constexpr Message MsgSataPci = MakeMessage(" (PCI ");

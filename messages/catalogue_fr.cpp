@@ -149,6 +149,7 @@ constexpr Message MsgClassOpen = MakeMessage(", classe ");
 constexpr Message MsgNotRead = MakeMessage(": non lu");
 constexpr Message MsgPortsImplemented = MakeMessage(" ports, ");
 constexpr Message MsgPortsInUse = MakeMessage(" utilis\x82" "s");
+constexpr Message MsgPortsInUseOne = MakeMessage(" utilis\x82");
 constexpr Message MsgPortsColon = MakeMessage(": ");
 constexpr Message MsgSataPort = MakeMessage("Port SATA ");
 constexpr Message MsgSataPci = MakeMessage(" (PCI ");

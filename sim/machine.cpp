@@ -197,11 +197,13 @@ bool Machine::PciBiosPresent(uint8_t& mechanisms, uint8_t& last_bus) {
 
 uint32_t Machine::ReadPhysical(uint32_t address) {
   Advance(config_.costs.port_read);
+  ++physical_accesses_;
   return memory_.ProcessorRead(address, clock_.Now());
 }
 
 void Machine::WritePhysical(uint32_t address, uint32_t value) {
   Advance(config_.costs.port_write);
+  ++physical_accesses_;
   memory_.ProcessorWrite(address, value, clock_.Now());
 }
 

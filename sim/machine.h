@@ -105,6 +105,9 @@ class Machine {
   // not back in place or not running again, the A20 gate. Empty when all
   // is as found.
   std::vector<std::string> NotAsFound();
+  // The processor's reads and writes of physical memory (ReadPhysical,
+  // WritePhysical).
+  uint64_t PhysicalAccesses() const { return physical_accesses_; }
   PhysicalMemory& memory() { return memory_; }
   AhciHba* ahci() { return ahci_.get(); }  // nullptr: none
   bool virtual8086() const { return config_.v86; }
@@ -139,5 +142,6 @@ class Machine {
   std::vector<uint64_t> dword_reads_;
   std::vector<PortDwordWrite> dword_writes_;
   uint64_t bios_reads_ = 0;
+  uint64_t physical_accesses_ = 0;
   uint64_t pci_bios_calls_ = 0;
 };

@@ -61,6 +61,8 @@ RunResult RunProgram(const MachineConfig& config, const DosCommandTail& tail,
     result.pci_narrow_writes = pci->NarrowAddressWrites();
   }
   result.not_as_found = machine.NotAsFound();
+  result.physical_accesses = machine.PhysicalAccesses();
+  if (AhciHba* hba = machine.ahci()) result.ahci_commands = hba->Commands();
   result.bios_reads = machine.BiosReads();
   result.duration = machine.Now();
   result.console_write_calls = console.WriteCalls();

@@ -26,6 +26,8 @@ struct RunResult {
   // What the program left changed (Machine::NotAsFound): empty when the
   // AHCI ports and the A20 gate are as the BIOS had them.
   std::vector<std::string> not_as_found;
+  uint64_t physical_accesses = 0;  // reads and writes of physical memory
+  std::vector<uint8_t> ahci_commands;  // the commands the AHCI ports were given
   uint64_t pci_config_writes = 0;   // writes to the PCI data register (0CFCh-0CFFh)
   uint64_t pci_narrow_writes = 0;   // byte or word writes to 0CF8h-0CFBh
   uint64_t bios_reads = 0;

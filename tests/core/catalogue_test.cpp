@@ -112,6 +112,7 @@ const Entry kCatalogue[] = {
     // SATA drives behind an AHCI controller.
     {&MsgPortsImplemented, "MsgPortsImplemented", " ports, ", " ports, "},
     {&MsgPortsInUse, "MsgPortsInUse", " in use", " utilisés"},
+    {&MsgPortsInUseOne, "MsgPortsInUseOne", " in use", " utilisé"},
     {&MsgPortsColon, "MsgPortsColon", ": ", ": "},
     {&MsgSataPort, "MsgSataPort", "SATA port ", "Port SATA "},
     {&MsgSataPci, "MsgSataPci", " (PCI ", " (PCI "},

@@ -149,7 +149,7 @@ TEST_P(SataPortCase, GivesItsLineAndLeavesThePortAsFound) {
   config.ahci->ports[1].reset();
   GetParam().change(*config.ahci->ports[0]);
   const SataRun run = Report(config);
-  EXPECT_EQ(run.output, ControllerLine(InThisBuild(": 6 ports, 1 in use", ": 6 ports, 1 utilis\x82s")) +
+  EXPECT_EQ(run.output, ControllerLine(InThisBuild(": 6 ports, 1 in use", ": 6 ports, 1 utilis\x82")) +
                             PortLine(0, kRate15) + GetParam().line);
   EXPECT_EQ(run.left_changed, std::vector<std::string>{});
 }

@@ -140,6 +140,33 @@ TEST_F(SimMachineFile, SecondaryChannelAndPacketDevice) {
   EXPECT_FALSE(off.secondary->controller);
 }
 
+// q35's controller: its PCI function becomes the machine's AHCI
+// controller, its ports in order, each empty or a drive with its link.
+TEST_F(SimMachineFile, AhciFunctionAndItsPorts) {
+  const MachineConfig m = LoadMachineFile(MachinesDir() / "q35-ahci.json");
+  ASSERT_TRUE(m.ahci.has_value());
+  EXPECT_EQ(m.ahci->abar, 0xFEBFF000u);
+  EXPECT_EQ(m.ahci->device, 0x1F);
+  EXPECT_EQ(m.ahci->function, 2);
+  EXPECT_EQ(m.ahci->device_id, 0x2922);
+  EXPECT_EQ(m.ahci->command, 0x0007);
+  ASSERT_EQ(m.ahci->ports.size(), 6u);
+  EXPECT_EQ(m.ahci->ports[0]->link_generation, 1);
+  EXPECT_FALSE(m.ahci->ports[0]->drive.packet);
+  EXPECT_TRUE(m.ahci->ports[1]->drive.packet);
+  EXPECT_EQ(m.ahci->ports[1]->link_generation, 2);
+  EXPECT_EQ(m.ahci->ports[2]->link_generation, 3);
+  EXPECT_FALSE(m.ahci->ports[3].has_value());
+  // Only the LPC bridge stays in the list: the machine models the HBA.
+  ASSERT_TRUE(m.pci.has_value());
+  EXPECT_EQ(m.pci->size(), 1u);
+  EXPECT_FALSE(m.v86);
+  EXPECT_TRUE(m.a20);
+  const MachineConfig modes = LoadMachineFile(Write("m.json", R"({"v86": true, "a20": false})"));
+  EXPECT_TRUE(modes.v86);
+  EXPECT_FALSE(modes.a20);
+}
+
 TEST_F(SimMachineFile, RpmWithADecimalFractionIsKeptToTheMillionth) {
   Write("a.hex", HexText(256));
   const MachineConfig m =
@@ -211,7 +238,40 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"bad_hex_word", R"({"master": {"identify": "d.hex"}})", "<bad word>", "d.hex",
                 "word 40 \"zz12\""},
         BadFile{"five_digit_word", R"({"master": {"identify": "d.hex"}})", "12345", "d.hex",
-                "word 0 \"12345\""}),
+                "word 0 \"12345\""},
+        BadFile{"abar_on_an_ide_function",
+                R"({"pci": [{"address": "00:01.0", "vendor": "8086", "device": "7010",
+                             "class": "010180", "abar": "febff000"}]})",
+                nullptr, "m.json", "only an AHCI function (class 010601)"},
+        BadFile{"ahci_without_ports",
+                R"({"pci": [{"address": "00:02.0", "vendor": "8086", "device": "2922",
+                             "class": "010601", "abar": "febff000"}]})",
+                nullptr, "m.json", "needs \"ports\""},
+        BadFile{"ahci_without_abar",
+                R"({"pci": [{"address": "00:02.0", "vendor": "8086", "device": "2922",
+                             "class": "010601", "ports": [null]}]})",
+                nullptr, "m.json", "needs \"abar\""},
+        BadFile{"abar_not_aligned",
+                R"({"pci": [{"address": "00:02.0", "vendor": "8086", "device": "2922",
+                             "class": "010601", "abar": "febff010", "ports": [null]}]})",
+                nullptr, "m.json", "multiple of 1000h"},
+        BadFile{"bad_link_rate",
+                R"({"pci": [{"address": "00:02.0", "vendor": "8086", "device": "2922",
+                             "class": "010601", "abar": "febff000",
+                             "ports": [{"identify": "d.hex", "link_gbps": 2}]}]})",
+                "<good>", "m.json", "\"link_gbps\" in port 0 of \"pci\" function 0"},
+        BadFile{"unknown_key_in_a_port",
+                R"({"pci": [{"address": "00:02.0", "vendor": "8086", "device": "2922",
+                             "class": "010601", "abar": "febff000",
+                             "ports": [{"identify": "d.hex", "speed": 3}]}]})",
+                "<good>", "m.json", "\"speed\" in port 0"},
+        BadFile{"two_ahci_functions",
+                R"({"pci": [{"address": "00:02.0", "vendor": "8086", "device": "2922",
+                             "class": "010601", "abar": "febff000", "ports": [null]},
+                            {"address": "00:03.0", "vendor": "8086", "device": "2922",
+                             "class": "010601", "abar": "febfe000", "ports": [null]}]})",
+                nullptr, "m.json", "more than one AHCI function"},
+        BadFile{"v86_not_a_bool", R"({"v86": 1})", nullptr, "m.json", "true or false"}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
 
 // The built program: bad machine files give exit status 2, one line on

@@ -1,0 +1,133 @@
+// Whole runs on simulated PCs with an AHCI controller: without /A nothing
+// changes and memory is never touched; with /A its drives follow every IDE
+// position, each port is back as the BIOS had it, and the refusals leave
+// the rest of the report alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "expected_output.h"
+#include "platform/sim/runner.h"
+#include "sim/identify_file.h"
+#include "sim/machine_config.h"
+#include "sim/machine_file.h"
+
+namespace {
+
+std::filesystem::path Machines() {
+  return std::filesystem::path(__FILE__).parent_path().parent_path() / "machines";
+}
+
+// The default PC (a disk on the primary channel) with an AHCI controller
+// added beside it, as QEMU's pc machine with an ahci device: a disk on
+// port 0 and a DVD drive on port 3.
+MachineConfig PcWithAhci() {
+  MachineConfig m = DefaultMachine();
+  m.ahci = AhciConfig{};
+  m.ahci->device = 0x02;
+  m.ahci->function = 0;
+  m.ahci->ports.resize(6);
+  m.ahci->ports[0] = AhciPortConfig{.drive = ExampleDrive()};
+  DriveConfig dvd;
+  dvd.identify = LoadIdentifyFile(Machines() / "dvd-rom.hex");
+  dvd.packet = true;
+  m.ahci->ports[3] = AhciPortConfig{.drive = dvd};
+  return m;
+}
+
+TEST(SataProgram, WithoutAllChannelsNothingChanges) {
+  const MachineConfig with = PcWithAhci();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"/X"}, {"/L512"}, {"/C2", "/X"}}) {
+    SCOPED_TRACE(args.empty() ? "no options" : args[0]);
+    const RunResult r = RunProgram(with, args);
+    EXPECT_EQ(MaskSpeed(r.output), MaskSpeed(RunProgram(DefaultMachine(), args).output));
+    EXPECT_EQ(r.physical_accesses, 0u);
+    EXPECT_TRUE(r.ahci_commands.empty());
+    EXPECT_EQ(r.not_as_found, std::vector<std::string>{});
+  }
+}
+
+std::vector<std::string> HeaderLines(const std::string& output) {
+  std::vector<std::string> found;
+  for (const std::string& l : SplitLines(output)) {
+    if (l.rfind(M(MsgPhysicalDisk), 0) == 0 || l.rfind(M(MsgSataPort), 0) == 0 ||
+        l.rfind(M(MsgControllerPci), 0) == 0) {
+      found.push_back(l.substr(0, l.find(" : ") == std::string::npos ? l.size() : l.find(" : ")));
+    }
+  }
+  return found;
+}
+
+// The IDE drives first (0 and 1 on the primary channel; the other fixed
+// positions have no controller), then the SATA drives from 8 on: no
+// native channel takes the numbers between.
+TEST(SataProgram, SataDrivesFollowTheIdePositions) {
+  const RunResult r = RunProgram(PcWithAhci(), {"/A"});
+  EXPECT_EQ(r.exit_code, 0);
+  const std::string sata = M(MsgSataPort);
+  const std::string pci = " (PCI 00:02.0 8086h:2922h, AHCI 1.0), " + InThisBuild("1.5", "1,5") +
+                          " Gb/s";
+  const std::string disk = M(MsgPhysicalDisk);
+  EXPECT_EQ(HeaderLines(r.output),
+            (std::vector<std::string>{
+                disk + "0", disk + "1",
+                M(MsgControllerPci) + "00:02.0 8086h:2922h" + InThisBuild(", class ", ", classe ") +
+                    "01h/06h/01h: 6 ports, 2 " + InThisBuild("in use", "utilis\x82s"),
+                sata + "0" + pci, disk + "8", sata + "3" + pci, disk + "9"}));
+  EXPECT_EQ(r.ahci_commands, (std::vector<uint8_t>{0xEC, 0xA1}));
+  EXPECT_EQ(r.not_as_found, std::vector<std::string>{});
+}
+
+// Native PCI IDE channels take disks 8 to 11: the SATA drives come after.
+TEST(SataProgram, SataDrivesFollowTheNativeChannels) {
+  MachineConfig m = LoadMachineFile(Machines() / "every-channel.json");
+  m.ahci = PcWithAhci().ahci;
+  m.ahci->device = 0x1F;
+  m.ahci->function = 0;
+  const RunResult r = RunProgram(m, {"/A"});
+  const std::vector<std::string> headers = HeaderLines(r.output);
+  ASSERT_GE(headers.size(), 5u);
+  const size_t last = headers.size() - 1;
+  EXPECT_EQ(headers[last - 4].rfind(M(MsgControllerPci) + "00:1F.0", 0), 0u) << headers[last - 4];
+  EXPECT_EQ(headers[last - 2], M(MsgPhysicalDisk) + "12");
+  EXPECT_EQ(headers[last], M(MsgPhysicalDisk) + "13");
+  EXPECT_NE(std::find(headers.begin(), headers.end(), M(MsgPhysicalDisk) + "11"), headers.end());
+  EXPECT_EQ(r.not_as_found, std::vector<std::string>{});
+}
+
+// A memory manager holds the processor in virtual-8086 mode: one line for
+// the controller, nothing written, and the IDE report as without it.
+TEST(SataProgram, Virtual8086LeavesTheRestAlone) {
+  MachineConfig m = PcWithAhci();
+  m.v86 = true;
+  const RunResult r = RunProgram(m, {"/A"});
+  EXPECT_NE(r.output.find(M(MsgControllerPci) + "00:02.0 8086h:2922h" +
+                          InThisBuild(", class ", ", classe ") + "01h/06h/01h" + M(MsgNotRead) +
+                          "\r\n" + M(MsgAhciVirtual8086) + "\r\n"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.physical_accesses, 0u);
+  EXPECT_EQ(r.not_as_found, std::vector<std::string>{});
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+// The machine file of q35: both builds read all three drives and leave
+// every port as found, A20 off again when it was off.
+TEST(SataProgram, Q35MachineFile) {
+  for (bool a20 : {true, false}) {
+    MachineConfig m = LoadMachineFile(Machines() / "q35-ahci.json");
+    m.a20 = a20;
+    const RunResult r = RunProgram(m, {"/A", "/X"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.ahci_commands, (std::vector<uint8_t>{0xEC, 0xA1, 0xEC}));
+    EXPECT_NE(r.output.find(M(MsgPhysicalDisk) + "10 : " + M(MsgIdentDone)), std::string::npos);
+    EXPECT_EQ(r.not_as_found, std::vector<std::string>{});
+    for (const std::string& l : SplitLines(r.output)) EXPECT_LE(l.size(), 79u) << l;
+  }
+}
+
+}  // namespace
