@@ -1,6 +1,10 @@
 #include "sim/ata_drive.h"
 
-AtaDrive::AtaDrive(const DriveConfig& config) : config_(config), spindle_(config) {}
+#include "sim/smart_sectors.h"
+
+AtaDrive::AtaDrive(const DriveConfig& config) : config_(config), spindle_(config) {
+  if (config_.smart) ShowSmartInIdentify(config_.smart->enabled, config_.identify);
+}
 
 ResultRegisters Unchanged(const TaskFileRegisters& command) {
   return ResultRegisters{.status = kStatusDrdy | kStatusDsc,
@@ -34,6 +38,8 @@ const AtaDrive::CommandTable& AtaDrive::Commands() {
     t[kCommandIdentifyPacket] = {&AtaDrive::IdentifyPacketDevice, kPacket};
     // A packet device refuses IDENTIFY DEVICE in a way of its own.
     t[kCommandIdentify] = {&AtaDrive::IdentifyDevice, kAnyDevice};
+    // Packet devices have no SMART: they abort it.
+    t[kCommandSmart] = {&AtaDrive::Smart, kDisk};
     return t;
   }();
   return table;

@@ -26,6 +26,18 @@ inline constexpr uint8_t kErrorAbort = 0x04;     // ABRT: command not done
 inline constexpr uint8_t kDiagnosticOk = 0x01;   // error register after a reset
 inline constexpr uint8_t kCommandIdentify = 0xEC;
 inline constexpr uint8_t kCommandIdentifyPacket = 0xA1;
+inline constexpr uint8_t kCommandSmart = 0xB0;
+// SMART subcommands, in the features register, and the key a SMART command
+// carries in the cylinder registers.
+inline constexpr uint8_t kSmartReadData = 0xD0;
+inline constexpr uint8_t kSmartReadThresholds = 0xD1;
+inline constexpr uint8_t kSmartReturnStatus = 0xDA;
+inline constexpr uint8_t kSmartKeyMid = 0x4F;
+inline constexpr uint8_t kSmartKeyHigh = 0xC2;
+// RETURN STATUS puts the key back when every attribute is above its
+// threshold, and these two bytes when one is at or below it.
+inline constexpr uint8_t kSmartExceededMid = 0xF4;
+inline constexpr uint8_t kSmartExceededHigh = 0x2C;
 // What a reset leaves in the cylinder registers: the device's signature.
 inline constexpr uint8_t kSignatureDiskLow = 0x00;
 inline constexpr uint8_t kSignatureDiskHigh = 0x00;
@@ -62,6 +74,10 @@ class AtaDrive {
   DriveResponse IdentifyPacketDevice(const TaskFileRegisters& command) const;
   DriveResponse Abort(const TaskFileRegisters& command) const;
   DriveResponse SendIdentify(const TaskFileRegisters& command) const;
+  DriveResponse Smart(const TaskFileRegisters& command) const;
+  DriveResponse SendSector(const TaskFileRegisters& command, const IdentifyWords& sector) const;
+  DriveResponse ReturnSmartStatus(const TaskFileRegisters& command) const;
+  bool SmartEnabled() const;
 
   DriveConfig config_;
   Spindle spindle_;
