@@ -27,6 +27,7 @@ void PrintHelp() {
   Console.Put(MsgHelpSize).Line();
   Console.Put(MsgHelpInvert).Line();
   Console.Put(MsgHelpExtended).Line();
+  Console.Put(MsgHelpSmart).Line();
   Console.Put(MsgHelpChannel).Line();
 }
 
@@ -46,6 +47,7 @@ void ResetOptions() {
   Options.DumpSize = 0;
   Options.Extended = false;
   Options.Channel = 0;
+  Options.Smart = false;
 }
 
 bool TailContains(const char* option) { return FindOption(option) >= 0; }
@@ -141,6 +143,7 @@ bool ParseCommandTail() {
   }
   Options.SwapTextBytes = !TailContains("/I");
   Options.Extended = TailContains("/X");
+  Options.Smart = TailContains("/S");
   Options.ListCodes = TailContains("/L");
   if (Options.ListCodes) {
     Options.DumpSize = ParseNumber(OptionValue("/L", 2));

@@ -90,6 +90,7 @@ void ReportDrive(uint8_t drive) {
     case kIdentified:
       if (Options.ListCodes) {
         ReportListing(IdentifyBuffer, Options.DumpSize);  // listed whatever the block holds
+        if (Options.Smart) ReportSmartListing(channel, drive, IdentifyBuffer);
       } else if (!DrivePresent()) {
         Console.Put(MsgNotFound).Line();
         return;
@@ -97,6 +98,7 @@ void ReportDrive(uint8_t drive) {
         Console.Put(MsgIdentDone).Line();
         ReportSummary(IdentifyBuffer, Options.SwapTextBytes);
         if (Options.Extended) ReportExtended(IdentifyBuffer);
+        if (Options.Smart) ReportSmart(channel, drive, IdentifyBuffer);
       }
       break;
   }

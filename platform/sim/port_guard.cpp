@@ -40,6 +40,8 @@ bool PortGuard::Permits(uint16_t port, uint8_t value) const {
       return value == 0xA0 || value == 0xB0;
     }
     if (port == AtaPort(channel, kAtaRegError)) return IsSmartRead(value);  // the features register
+    // Sector count and number: the SMART reads take no parameter there.
+    if (port == AtaPort(channel, 2) || port == AtaPort(channel, 3)) return value == 0x00;
     if (port == AtaPort(channel, kAtaRegCylinderLow)) return value == kSmartKeyMid;
     if (port == AtaPort(channel, kAtaRegCylinderHigh)) return value == kSmartKeyHigh;
     if (port == AtaPort(channel, kAtaRegCommand)) {
@@ -50,7 +52,7 @@ bool PortGuard::Permits(uint16_t port, uint8_t value) const {
       return IsPermittedAtaCommand(value, byte(l.features), byte(l.lba_mid), byte(l.lba_high));
     }
   }
-  return false;  // data, sector count/number, any other port: never
+  return false;  // data, any other port: never
 }
 
 // A command, or a reset, leaves the registers to the drive (which writes

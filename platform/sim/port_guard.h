@@ -5,8 +5,8 @@
 // PACKET DEVICE, and read the drive's SMART data: SMART (B0h) with one of
 // the three reads in the features register (D0h READ DATA, D1h READ
 // THRESHOLDS, DAh RETURN STATUS) and the key 4Fh/C2h in the cylinder
-// registers. Every other SMART subcommand enables, disables, saves or
-// starts a test, and is a violation. It sends no other command, writes no
+// registers (sector count and number 00h). Every other SMART subcommand
+// enables, disables, saves or starts a test, and is a violation. It sends no other command, writes no
 // data register and touches no other port. Every port write the program
 // makes on the simulated PC passes through CheckProgramWrite, so every test
 // and fuzz run that executes program code is checked; a forbidden write
