@@ -53,10 +53,10 @@ SimTime TimerPhase(uint32_t i, uint32_t n) { return kPitPeriod * 65536 * i / n; 
 
 uint16_t MeasureOnce(double rpm, uint32_t phase_ppm, SimTime read_cost) {
   return RunOn(Measured(rpm, phase_ppm, kPulseWidthPpm, read_cost),
-               [] { return MeasureRotationSpeed(kAtaPrimary); });
+               [] { return MeasureRotationSpeed(FixedChannel(kChannelPrimary)); });
 }
 
-uint64_t MeasurePrimary() { return MeasureSynchronisedSpeed(kAtaPrimary); }
+uint64_t MeasurePrimary() { return MeasureSynchronisedSpeed(FixedChannel(kChannelPrimary)); }
 
 double ErrorPercent(double measured, double rpm) { return 100.0 * (measured - rpm) / rpm; }
 

@@ -29,6 +29,7 @@ void PrintHelp() {
   Console.Put(MsgHelpExtended).Line();
   Console.Put(MsgHelpSmart).Line();
   Console.Put(MsgHelpChannel).Line();
+  Console.Put(MsgHelpAll).Line();
 }
 
 int8_t HexDigitValue(uint8_t c) {
@@ -48,6 +49,7 @@ void ResetOptions() {
   Options.Extended = false;
   Options.Channel = 0;
   Options.Smart = false;
+  Options.AllChannels = false;
 }
 
 bool TailContains(const char* option) { return FindOption(option) >= 0; }
@@ -144,6 +146,7 @@ bool ParseCommandTail() {
   Options.SwapTextBytes = !TailContains("/I");
   Options.Extended = TailContains("/X");
   Options.Smart = TailContains("/S");
+  Options.AllChannels = TailContains("/A");
   Options.ListCodes = TailContains("/L");
   if (Options.ListCodes) {
     Options.DumpSize = ParseNumber(OptionValue("/L", 2));

@@ -3,6 +3,7 @@
 #include "common/console_writer.h"
 #include "driver/options.h"
 #include "hw/ata.h"
+#include "hw/channel_list.h"
 #include "hw/os_services.h"
 #include "hw/timer.h"
 #include "messages/catalogue.h"
@@ -20,24 +21,10 @@ void PrintBanner() {
   Console.Line();
 }
 
-// The callers read the code again for printing, after IdentifyDrive has
-// read it once: the registers are read twice.
+// The code comes from the result: the identify routines read it once more
+// for the report.
 void PrintErrorLine(uint8_t code, const Message& when) {
   Console.Put(MsgError).Uint(code).Put(when).Line();
-}
-
-// Drives 0 and 1 are the primary channel's master and slave, 2 and 3 the
-// secondary's.
-const IdeChannel& ChannelOf(uint8_t drive) { return drive < 2 ? kAtaPrimary : kAtaSecondary; }
-
-// The drives of one channel that Disk chooses, as on the primary: the
-// master followed by an empty line, then the slave.
-void ReportChannel(uint8_t master) {
-  if (Options.Disk <= 0) {
-    ReportDrive(master);
-    Console.Line();
-  }
-  if (Options.Disk == -1 || Options.Disk == 1) ReportDrive(static_cast<uint8_t>(master + 1));
 }
 
 // Everything that lives for the run starts from its initial value, whatever
@@ -55,27 +42,97 @@ bool DrivePresent() {
   return Options.Extended && ModelHasText(IdentifyBuffer);
 }
 
+// Under /X and under /A a packet device is asked IDENTIFY PACKET DEVICE.
+bool IdentifiesPacketDevices() { return Options.Extended || Options.AllChannels; }
+
+// The drives of one channel that Disk chooses: the master followed by an
+// empty line, then the slave. Under /A both, always.
+void ReportChannelDrives(const IdeChannel& channel) {
+  if (Options.AllChannels || Options.Disk <= 0) {
+    ReportDrive(channel, 0);
+    Console.Line();
+  }
+  if (Options.AllChannels || Options.Disk == -1 || Options.Disk == 1) ReportDrive(channel, 1);
+}
+
+// /C: 1 the second channel of the list (the secondary), 2 both, anything
+// else the first (the primary).
+bool ChannelChosen(uint8_t index) {
+  if (Options.Channel == 2) return index <= 1;
+  return index == (Options.Channel == 1 ? 1 : 0);
+}
+
+void ReportChosenChannels() {
+  bool first = true;
+  for (uint8_t i = 0; i < Channels.count; ++i) {
+    if (!ChannelChosen(i)) continue;
+    if (!first) Console.Line();
+    first = false;
+    ReportChannelDrives(Channels.channels[i]);
+  }
+  // Every channel looked at is left reset, with its master selected.
+  for (uint8_t i = 0; i < Channels.count; ++i) {
+    if (ChannelChosen(i)) LeaveChannel(Channels.channels[i]);
+  }
+}
+
+// /A: a header line per channel, its drives when something answered the
+// first reads, an empty line between channels; then the mass-storage
+// functions that are not IDE. Only the channels whose drives were reported
+// were written to, and only they are reset at the end.
+void ReportEveryChannel() {
+  bool reported[kMaxChannels];
+  for (uint8_t i = 0; i < Channels.count; ++i) {
+    const IdeChannel& channel = Channels.channels[i];
+    reported[i] = false;
+    if (i != 0) Console.Line();
+    ReportChannelName(channel);
+    if ((channel.flags & kChannelUsable) == 0) {
+      ReportChannelState(MsgNotUsable);
+      continue;
+    }
+    if (ProbeChannel(channel) != kProbeAnswered) {
+      ReportChannelState(MsgNoController);
+      continue;
+    }
+    Console.Line();
+    reported[i] = true;
+    ReportChannelDrives(channel);
+  }
+  bool first = true;
+  for (uint8_t i = 0; i < StorageScan.count; ++i) {
+    const PciFunction& f = StorageScan.functions[i];
+    if (f.subclass == kPciSubclassIde) continue;
+    if (first) Console.Line();
+    first = false;
+    ReportUnreadController(f);
+  }
+  for (uint8_t i = 0; i < Channels.count; ++i) {
+    if (reported[i]) LeaveChannel(Channels.channels[i]);
+  }
+}
+
 }  // namespace
 
-void ReportDrive(uint8_t drive) {
-  const IdeChannel& channel = ChannelOf(drive);
+void ReportDrive(const IdeChannel& channel, uint8_t unit) {
   // The header is flushed before the slow hardware steps begin.
-  Console.Put(MsgPhysicalDisk).Uint(drive).Put(MsgColon).End();
-  switch (IdentifyDrive(channel, drive)) {
+  Console.Put(MsgPhysicalDisk).Uint(static_cast<uint8_t>(channel.first_disk + unit)).Put(MsgColon).End();
+  const CommandResult result = IdentifyDrive(channel, unit, IdentifyBuffer);
+  switch (result.outcome) {
     case kAbsent:
       Console.Put(MsgNotFound).Line();
       return;
     case kErrorBefore:
-      PrintErrorLine(ReadErrorCode(channel), MsgBeforeIdent);
+      PrintErrorLine(result.error, MsgBeforeIdent);
       break;
     case kErrorDuring:
-      PrintErrorLine(ReadErrorCode(channel), MsgDuringIdent);
+      PrintErrorLine(result.error, MsgDuringIdent);
       break;
-    case kPacketDevice: {
-      // The code IDENTIFY DEVICE was refused with: the line printed when
+    case kPacketDevice:
+      // The code IDENTIFY DEVICE was refused with is the line printed when
       // IDENTIFY PACKET DEVICE is not sent, or fails.
-      const uint8_t refused = ReadErrorCode(channel);
-      if (Options.Extended && IdentifyPacketDevice(channel) == kIdentified) {
+      if (IdentifiesPacketDevices() &&
+          IdentifyPacketDevice(channel, unit, IdentifyBuffer).outcome == kIdentified) {
         if (Options.ListCodes) {
           ReportListing(IdentifyBuffer, Options.DumpSize);
         } else {
@@ -84,13 +141,12 @@ void ReportDrive(uint8_t drive) {
         }
         return;  // a packet device has no index pulse to time
       }
-      PrintErrorLine(refused, MsgDuringIdent);
+      PrintErrorLine(result.error, MsgDuringIdent);
       break;
-    }
     case kIdentified:
       if (Options.ListCodes) {
         ReportListing(IdentifyBuffer, Options.DumpSize);  // listed whatever the block holds
-        if (Options.Smart) ReportSmartListing(channel, drive, IdentifyBuffer);
+        if (Options.Smart) ReportSmartListing(channel, unit, IdentifyBuffer);
       } else if (!DrivePresent()) {
         Console.Put(MsgNotFound).Line();
         return;
@@ -98,7 +154,7 @@ void ReportDrive(uint8_t drive) {
         Console.Put(MsgIdentDone).Line();
         ReportSummary(IdentifyBuffer, Options.SwapTextBytes);
         if (Options.Extended) ReportExtended(IdentifyBuffer);
-        if (Options.Smart) ReportSmart(channel, drive, IdentifyBuffer);
+        if (Options.Smart) ReportSmart(channel, unit, IdentifyBuffer);
       }
       break;
   }
@@ -113,14 +169,12 @@ void DrvscopeMain() {
   Console.Init();
   PrintBanner();
   if (ParseCommandLine()) EndProgram();  // the help was shown
-  const bool secondary = Options.Channel == 1 || Options.Channel == 2;
-  const bool primary = Options.Channel != 1;
-  if (primary) ReportChannel(0);
-  if (primary && secondary) Console.Line();
-  if (secondary) ReportChannel(2);
-  // Every channel looked at is left reset, with its master selected.
-  if (primary) LeaveChannel(kAtaPrimary);
-  if (secondary) LeaveChannel(kAtaSecondary);
+  DiscoverChannels(Options.AllChannels);
+  if (Options.AllChannels) {
+    ReportEveryChannel();
+  } else {
+    ReportChosenChannels();
+  }
   EndProgram();
 }
 

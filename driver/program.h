@@ -2,13 +2,15 @@
 #pragma once
 #include <stdint.h>
 
+#include "hw/channel.h"
+
 // Runs the whole program and ends it through SystemExit.
 [[noreturn]] void DrvscopeMain();
 
-// The whole report of one drive: 0 and 1 on the primary channel, 2 and 3
-// on the secondary. Leaves that drive selected, unless the channel's bus
-// floats: then only the reset was written.
-void ReportDrive(uint8_t drive);
+// The whole report of one drive, unit 0 (master) or 1 (slave) of the
+// channel, under the disk number the channel gives it. Leaves that drive
+// selected, unless the channel's bus floats: then only the reset was written.
+void ReportDrive(const IdeChannel& channel, uint8_t unit);
 
 // Writes out what the console still buffers and ends the program: exit code
 // 0, or FailedWriteExitCode of a failed write to standard output.

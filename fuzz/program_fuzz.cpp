@@ -365,13 +365,13 @@ Watcher* watcher = nullptr;
 // its offset in the command block, or kControl; kNotAta for any other port.
 // A port of a channel the options leave alone is a failure.
 uint16_t AtaRegister(uint16_t port) {
-  for (const IdeChannel& channel : kIdeChannels) {
-    const bool command_block = port >= channel.CommandBase && port <= AtaStatusPort(channel);
-    if (!command_block && port != channel.Control) continue;
-    const bool chosen = channel.CommandBase == kAtaPrimary.CommandBase ? script->UsesPrimary()
-                                                                       : script->UsesSecondary();
+  for (const ChannelKind kind : {kChannelPrimary, kChannelSecondary}) {
+    const IdeChannel channel = FixedChannel(kind);
+    const bool command_block = port >= channel.command_base && port <= AtaStatusPort(channel);
+    if (!command_block && port != channel.control) continue;
+    const bool chosen = kind == kChannelPrimary ? script->UsesPrimary() : script->UsesSecondary();
     if (!chosen) FuzzFail("the program used port " + std::to_string(port) + " of a channel not chosen");
-    return command_block ? static_cast<uint16_t>(port - channel.CommandBase) : kControl;
+    return command_block ? static_cast<uint16_t>(port - channel.command_base) : kControl;
   }
   return kNotAta;
 }
@@ -415,6 +415,17 @@ void PortOutByte(uint16_t port, uint8_t value) {
   watcher->Write(port, AtaRegister(port), value);
   if (port == kPitMode && value == kPitLatchChannel0) watcher->Stamp();
   machine->OutByte(port, value);
+}
+
+// The PCI scan belongs to /A alone, which the scripts never give.
+uint32_t PortInDword(uint16_t port) {
+  FuzzFail("the program read a dword from port " + std::to_string(port));
+}
+void PortOutDword(uint16_t port, uint32_t) {
+  FuzzFail("the program wrote a dword to port " + std::to_string(port));
+}
+bool BiosPciPresent(PciBiosAnswer&) {
+  FuzzFail("the program asked for the PCI BIOS without /A");
 }
 
 uint16_t BiosDataWord(uint16_t offset) { return machine->BiosWord(offset); }

@@ -7,29 +7,81 @@ IdentifyBlock IdentifyBuffer;
 
 namespace {
 
+constexpr uint8_t kRegisterTestCount = 0x55;  // alternating bits, one pattern
+constexpr uint8_t kRegisterTestLba = 0xAA;    //   per register
+
 uint8_t ReadStatus(const IdeChannel& channel) { return PortInByte(AtaStatusPort(channel)); }
 
-// The 256 words of an identify command by PIO, each one taken only while
-// DRQ says a word is waiting. Words the drive does not deliver stay zero;
-// `words` counts those it did. The outcome is read from the registers once
-// the transfer is over.
-IdentifyOutcome TransferIdentify(const IdeChannel& channel, uint8_t command, uint16_t& words) {
-  for (uint16_t i = 0; i < kIdentifyWords; ++i) IdentifyBuffer.words[i] = 0;
-  words = 0;
-  IssueCommand(channel, command);
-  if (ReadErrorCode(channel) == 0) {
-    for (;; ++words) {
-      if ((ReadStatus(channel) & kAtaStatusDrq) == 0) break;
-      if (words >= kIdentifyWords) break;
-      IdentifyBuffer.words[words] = PortInWord(AtaPort(channel, kAtaRegData));
-    }
-  }
-  return ReadErrorCode(channel) != 0 ? kErrorDuring : kIdentified;
+// The device control value with SRST as asked: nIEN stays set on a channel
+// whose interrupts nothing handles.
+uint8_t ControlValue(const IdeChannel& channel, uint8_t srst) {
+  return static_cast<uint8_t>(srst | ((channel.flags & kChannelNoInterrupts) != 0 ? kAtaControlNien : 0));
 }
 
-bool ShowsPacketSignature(const IdeChannel& channel) {
-  return PortInByte(AtaPort(channel, kAtaRegCylinderLow)) == kAtaPacketSignatureLow &&
-         PortInByte(AtaPort(channel, kAtaRegCylinderHigh)) == kAtaPacketSignatureHigh;
+uint8_t DriveHeadValue(uint8_t drive) {
+  return static_cast<uint8_t>(kAtaSelectMaster | ((drive & 1) != 0 ? kAtaSelectSlaveBit : 0));
+}
+
+// ReadErrorCode's reads, with the status kept: the status register, and
+// the error register only when it shows ERR.
+void ReadOutcome(const IdeChannel& channel, CommandResult& result) {
+  result.status = ReadStatus(channel);
+  result.error = (result.status & kAtaStatusErr) != 0 ? PortInByte(AtaPort(channel, kAtaRegError)) : 0;
+}
+
+bool HasParameters(const TaskFile& task) {
+  return (task.features | task.sector_count | task.lba_low | task.lba_mid | task.lba_high) != 0;
+}
+
+// The parameter registers, then the device register last, as the ATA
+// protocol loads a task file before its command.
+void WriteParameters(const IdeChannel& channel, const TaskFile& task) {
+  PortOutByte(AtaPort(channel, kAtaRegFeatures), task.features);
+  PortOutByte(AtaPort(channel, kAtaRegSectorCount), task.sector_count);
+  PortOutByte(AtaPort(channel, kAtaRegLbaLow), task.lba_low);
+  PortOutByte(AtaPort(channel, kAtaRegCylinderLow), task.lba_mid);
+  PortOutByte(AtaPort(channel, kAtaRegCylinderHigh), task.lba_high);
+  PortOutByte(AtaPort(channel, kAtaRegDriveHead), task.device);
+}
+
+void ReadLbaRegisters(const IdeChannel& channel, CommandResult& result) {
+  result.lba_mid = PortInByte(AtaPort(channel, kAtaRegCylinderLow));
+  result.lba_high = PortInByte(AtaPort(channel, kAtaRegCylinderHigh));
+}
+
+// The data-in protocol, into a result the caller has cleared. Words the
+// drive does not deliver stay zero. The outcome is read from the
+// registers once the transfer is over.
+void RunDataIn(const IdeChannel& channel, const TaskFile& task, IdentifyBlock& block, CommandResult& result) {
+  for (uint16_t i = 0; i < kIdentifyWords; ++i) block.words[i] = 0;
+  if (HasParameters(task)) WriteParameters(channel, task);
+  IssueCommand(channel, task.command);
+  if (ReadErrorCode(channel) == 0) {
+    for (;; ++result.words) {
+      if ((ReadStatus(channel) & kAtaStatusDrq) == 0) break;
+      if (result.words >= kIdentifyWords) break;
+      block.words[result.words] = PortInWord(AtaPort(channel, kAtaRegData));
+    }
+  }
+  ReadOutcome(channel, result);
+  result.outcome = result.error != 0 ? kErrorDuring : kIdentified;
+  if (result.outcome == kErrorDuring) ReadLbaRegisters(channel, result);
+}
+
+// An identify command: no parameters, the device register as selected.
+void RunIdentify(const IdeChannel& channel, uint8_t command, uint8_t drive, IdentifyBlock& block,
+                 CommandResult& result) {
+  TaskFile task{};
+  task.command = command;
+  task.device = DriveHeadValue(drive);
+  RunDataIn(channel, task, block, result);
+}
+
+bool RegistersKeep(const IdeChannel& channel) {
+  PortOutByte(AtaPort(channel, kAtaRegSectorCount), kRegisterTestCount);
+  PortOutByte(AtaPort(channel, kAtaRegLbaLow), kRegisterTestLba);
+  return PortInByte(AtaPort(channel, kAtaRegSectorCount)) == kRegisterTestCount &&
+         PortInByte(AtaPort(channel, kAtaRegLbaLow)) == kRegisterTestLba;
 }
 
 }  // namespace
@@ -53,15 +105,14 @@ uint8_t ReadErrorCode(const IdeChannel& channel) {
 
 // Software reset of both drives on the channel: SRST held for one short
 // delay, then released, then wait for the drives to finish their reset.
-// With no controller on the secondary channel nothing pulls the data lines
-// down, so the status reads FFh at once (a drive in reset shows BSY with
-// bits of its own); the wait would only run out, so it is skipped there.
-// The primary channel always waits.
+// With no controller nothing pulls the data lines down, so the status
+// reads FFh at once (a drive in reset shows BSY with bits of its own); the
+// wait would only run out, so a channel that checks for it skips it.
 bool ResetController(const IdeChannel& channel) {
-  PortOutByte(channel.Control, kAtaControlSrst);
+  PortOutByte(channel.control, ControlValue(channel, kAtaControlSrst));
   ShortDelay();
-  PortOutByte(channel.Control, 0x00);
-  if (channel.CommandBase != kAtaPrimary.CommandBase && ReadStatus(channel) == kAtaStatusFloating) {
+  PortOutByte(channel.control, ControlValue(channel, 0));
+  if ((channel.flags & kChannelFloatCheck) != 0 && ReadStatus(channel) == kAtaStatusFloating) {
     return false;
   }
   WaitNotBusy(channel);
@@ -70,8 +121,7 @@ bool ResetController(const IdeChannel& channel) {
 
 // Only bit 0 of the drive number counts: 0xA0 for the master, 0xB0 for the slave.
 void SelectDrive(const IdeChannel& channel, uint8_t drive) {
-  PortOutByte(AtaPort(channel, kAtaRegDriveHead),
-              static_cast<uint8_t>(kAtaSelectMaster | ((drive & 1) != 0 ? kAtaSelectSlaveBit : 0)));
+  PortOutByte(AtaPort(channel, kAtaRegDriveHead), DriveHeadValue(drive));
   WaitNotBusy(channel);
 }
 
@@ -80,22 +130,66 @@ void IssueCommand(const IdeChannel& channel, uint8_t code) {
   WaitNotBusy(channel);
 }
 
-IdentifyOutcome IdentifyDrive(const IdeChannel& channel, uint8_t drive) {
-  if (!ResetController(channel)) return kAbsent;
+CommandResult SendDataInCommand(const IdeChannel& channel, const TaskFile& task, IdentifyBlock& block) {
+  CommandResult result{};
+  RunDataIn(channel, task, block, result);
+  return result;
+}
+
+CommandResult SendNoDataCommand(const IdeChannel& channel, const TaskFile& task) {
+  CommandResult result{};
+  if (HasParameters(task)) WriteParameters(channel, task);
+  IssueCommand(channel, task.command);
+  ReadOutcome(channel, result);
+  result.outcome = result.error != 0 ? kErrorDuring : kIdentified;
+  ReadLbaRegisters(channel, result);
+  return result;
+}
+
+// On an error the code is read once more for the report: the drive's
+// report prints the code the registers show after the outcome was known.
+CommandResult IdentifyDrive(const IdeChannel& channel, uint8_t drive, IdentifyBlock& block) {
+  CommandResult result{};
+  if (!ResetController(channel)) {
+    result.outcome = kAbsent;
+    result.status = kAtaStatusFloating;
+    return result;
+  }
   SelectDrive(channel, drive);
-  if (ReadErrorCode(channel) != 0) return kErrorBefore;
-  uint16_t words = 0;
-  const IdentifyOutcome outcome = TransferIdentify(channel, kAtaCmdIdentifyDevice, words);
-  if (outcome == kErrorDuring && ShowsPacketSignature(channel)) return kPacketDevice;
-  return outcome;
+  ReadOutcome(channel, result);
+  if (result.error != 0) {
+    result.outcome = kErrorBefore;
+  } else {
+    RunIdentify(channel, kAtaCmdIdentifyDevice, drive, block, result);
+    if (result.outcome != kErrorDuring) return result;
+    if (result.lba_mid == kAtaPacketSignatureLow && result.lba_high == kAtaPacketSignatureHigh) {
+      result.outcome = kPacketDevice;
+    }
+  }
+  result.error = ReadErrorCode(channel);
+  return result;
 }
 
 // Only a whole answer counts: a packet device that delivers fewer than its
 // 256 words has not identified itself.
-IdentifyOutcome IdentifyPacketDevice(const IdeChannel& channel) {
-  uint16_t words = 0;
-  const IdentifyOutcome outcome = TransferIdentify(channel, kAtaCmdIdentifyPacketDevice, words);
-  return outcome == kIdentified && words == kIdentifyWords ? kIdentified : kErrorDuring;
+CommandResult IdentifyPacketDevice(const IdeChannel& channel, uint8_t drive, IdentifyBlock& block) {
+  CommandResult result{};
+  RunIdentify(channel, kAtaCmdIdentifyPacketDevice, drive, block, result);
+  if (result.outcome == kIdentified && result.words != kIdentifyWords) result.outcome = kErrorDuring;
+  return result;
+}
+
+// A bus nobody drives reads FFh on every port, the alternate status
+// included; a drive, even one busy in its reset, clears some bit of one of
+// them. On ISA positions another card may decode the ports: its registers
+// do not keep the values of a task file, and then no command is sent.
+ChannelProbe ProbeChannel(const IdeChannel& channel) {
+  if ((channel.flags & kChannelProbeFirst) == 0) return kProbeAnswered;
+  const uint8_t status = ReadStatus(channel);
+  const uint8_t alternate = PortInByte(channel.control);
+  if (status == kAtaStatusFloating && alternate == kAtaStatusFloating) return kProbeFloating;
+  if ((channel.flags & kChannelRegisterTest) != 0 && !RegistersKeep(channel)) return kProbeNotIde;
+  return kProbeAnswered;
 }
 
 void LeaveChannel(const IdeChannel& channel) {

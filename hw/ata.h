@@ -1,34 +1,28 @@
 // The ATA (IDE) channels, driven through their task-file registers by
 // polling, with no interrupt and no BIOS service.
 //
-// A PC has two channels, each with a master and a slave drive: the primary
-// decodes the command block 0x1F0-0x1F7 and the device control register
-// 0x3F6, the secondary 0x170-0x177 and 0x376. Every routine here takes the
-// channel it works on.
+// A channel (hw/channel.h) holds a master and a slave drive behind a
+// command block of eight ports and a device control register. Every
+// routine here takes the channel it works on.
 #pragma once
 #include <stdint.h>
 
-// One channel: where its command block starts and its device control port.
-struct IdeChannel {
-  uint16_t CommandBase;  // data register; the others follow it
-  uint16_t Control;      // device control (write) / alternate status (read)
-};
-
-inline constexpr IdeChannel kAtaPrimary = {0x1F0, 0x3F6};
-inline constexpr IdeChannel kAtaSecondary = {0x170, 0x376};
-inline constexpr IdeChannel kIdeChannels[] = {kAtaPrimary, kAtaSecondary};
+#include "hw/channel.h"
 
 // Registers of the command block, as offsets from its base.
 inline constexpr uint16_t kAtaRegData = 0;          // 16-bit data register
 inline constexpr uint16_t kAtaRegError = 1;         // error register (read)
-inline constexpr uint16_t kAtaRegCylinderLow = 4;   // carries the device signature
-inline constexpr uint16_t kAtaRegCylinderHigh = 5;  // after a reset or a refused IDENTIFY
+inline constexpr uint16_t kAtaRegFeatures = 1;      // features register (write)
+inline constexpr uint16_t kAtaRegSectorCount = 2;
+inline constexpr uint16_t kAtaRegLbaLow = 3;        // sector number
+inline constexpr uint16_t kAtaRegCylinderLow = 4;   // LBA mid: carries the device signature
+inline constexpr uint16_t kAtaRegCylinderHigh = 5;  // LBA high: after a reset or a refused IDENTIFY
 inline constexpr uint16_t kAtaRegDriveHead = 6;     // drive/head register
 inline constexpr uint16_t kAtaRegStatus = 7;        // status register (read)
 inline constexpr uint16_t kAtaRegCommand = 7;       // command register (write)
 
 inline constexpr uint16_t AtaPort(const IdeChannel& channel, uint16_t reg) {
-  return static_cast<uint16_t>(channel.CommandBase + reg);
+  return static_cast<uint16_t>(channel.command_base + reg);
 }
 inline constexpr uint16_t AtaStatusPort(const IdeChannel& channel) {
   return AtaPort(channel, kAtaRegStatus);
@@ -41,7 +35,8 @@ inline constexpr uint8_t kAtaStatusErr = 0x01;  // error: see the error register
 // Nothing drives the bus: every line floats high.
 inline constexpr uint8_t kAtaStatusFloating = 0xFF;
 
-inline constexpr uint8_t kAtaControlSrst = 0x04;  // software reset held; nIEN clear
+inline constexpr uint8_t kAtaControlSrst = 0x04;  // software reset held
+inline constexpr uint8_t kAtaControlNien = 0x02;  // the drive's interrupt line held off
 inline constexpr uint8_t kAtaSelectMaster = 0xA0;
 inline constexpr uint8_t kAtaSelectSlaveBit = 0x10;
 inline constexpr uint8_t kAtaCmdIdentifyDevice = 0xEC;
@@ -61,8 +56,9 @@ struct IdentifyBlock {
   uint16_t words[kIdentifyWords];
 };
 
-// The block of the last identify command. Only hw/ writes it; the
-// report sections read it through a const reference.
+// The block of the drive being reported. The driver hands it to the
+// identify routines, which fill it; the report sections read it through a
+// const reference.
 extern IdentifyBlock IdentifyBuffer;
 
 // Byte i of the block in memory order: byte 2k is the low byte of word k.
@@ -71,27 +67,71 @@ inline uint8_t IdentifyByte(const IdentifyBlock& block, uint16_t i) {
   return static_cast<uint8_t>((i & 1) != 0 ? word >> 8 : word);
 }
 
-// How the identification of one drive went.
-enum IdentifyOutcome : uint8_t {
+// The registers a command is written with, in the order of the ATA
+// task file. `device` is the drive/head value (A0h master, B0h slave).
+struct TaskFile {
+  uint8_t command;
+  uint8_t features;
+  uint8_t sector_count;
+  uint8_t lba_low;
+  uint8_t lba_mid;
+  uint8_t lba_high;
+  uint8_t device;
+};
+
+// How a command, or the identification of a drive, went.
+enum CommandOutcome : uint8_t {
   kIdentified,    // the command ended without error; the block holds its words
-  kErrorBefore,   // ERR after the reset and the drive select
-  kErrorDuring,   // IDENTIFY ended with ERR
-  kAbsent,        // nothing drives the bus (a secondary channel without controller)
+  kErrorBefore,   // ERR after the reset and the drive select: nothing was sent
+  kErrorDuring,   // the command ended with ERR
+  kAbsent,        // nothing drives the bus (a channel without controller)
   kPacketDevice,  // IDENTIFY DEVICE refused, and the packet signature shown
+};
+
+// What the drive's registers said when the command was over.
+struct CommandResult {
+  CommandOutcome outcome;
+  uint8_t status;    // the status read that decided the outcome
+  uint8_t error;     // the error register; 0 when status showed no ERR
+  uint8_t lba_mid;   // cylinder low and high: read when the command ended
+  uint8_t lba_high;  //   with ERR (a packet device's signature), else 0
+  uint16_t words;    // data words transferred
+};
+
+// How the first, read-only look at a channel went.
+enum ChannelProbe : uint8_t {
+  kProbeAnswered,    // something that behaves as an IDE controller is there
+  kProbeFloating,    // status and alternate status read FFh: nothing there
+  kProbeNotIde,      // the registers do not keep what is written to them
 };
 
 void WaitNotBusy(const IdeChannel& channel);
 uint8_t ReadErrorCode(const IdeChannel& channel);
-// Returns false when the bus of a secondary channel floats (nothing
-// answers): the wait for the drives is then skipped.
+// Returns false when the channel checks for a floating bus after its reset
+// (kChannelFloatCheck) and nothing answers: the wait for the drives is
+// then skipped.
 bool ResetController(const IdeChannel& channel);
 void SelectDrive(const IdeChannel& channel, uint8_t drive);
 void IssueCommand(const IdeChannel& channel, uint8_t code);
-// Reset, select, IDENTIFY DEVICE and its transfer into IdentifyBuffer.
-IdentifyOutcome IdentifyDrive(const IdeChannel& channel, uint8_t drive);
+// The one way a command that reads data is sent: the parameter registers
+// (when any of features, sector count or the LBA registers is non-zero,
+// each of them and the device register), the command, the wait, and the
+// transfer of up to 256 words into `block`, each taken only while DRQ
+// says a word is waiting. The drive must have been selected (SelectDrive).
+CommandResult SendDataInCommand(const IdeChannel& channel, const TaskFile& task, IdentifyBlock& block);
+// The same for a command without data: the LBA registers are always read
+// when it is over (SMART RETURN STATUS answers there).
+CommandResult SendNoDataCommand(const IdeChannel& channel, const TaskFile& task);
+// Reset, select, IDENTIFY DEVICE and its transfer into `block`. On an error
+// the code in the result is read once more, for the report.
+CommandResult IdentifyDrive(const IdeChannel& channel, uint8_t drive, IdentifyBlock& block);
 // IDENTIFY PACKET DEVICE on the drive selected last, with the same waits
 // and checks: kIdentified when it ended without error after all 256 words,
 // else kErrorDuring.
-IdentifyOutcome IdentifyPacketDevice(const IdeChannel& channel);
+CommandResult IdentifyPacketDevice(const IdeChannel& channel, uint8_t drive, IdentifyBlock& block);
+// With kChannelProbeFirst: status and alternate status read, and with
+// kChannelRegisterTest the register test, before anything else is written.
+// Else kProbeAnswered without an access.
+ChannelProbe ProbeChannel(const IdeChannel& channel);
 // Reset, then drive 0 selected: the state the program leaves a channel in.
 void LeaveChannel(const IdeChannel& channel);

@@ -1,5 +1,5 @@
 // The machine as the program sees it. Every hardware access of the program
-// goes through these four operations; each back end (real-mode DOS, the
+// goes through these operations; each back end (real-mode DOS, the
 // simulated PC) provides them.
 #pragma once
 #include <stdint.h>
@@ -7,7 +7,22 @@
 uint8_t PortInByte(uint16_t port);    // one 8-bit IN
 uint16_t PortInWord(uint16_t port);   // one 16-bit IN (not two byte reads)
 void PortOutByte(uint16_t port, uint8_t value);  // one 8-bit OUT
+// One 32-bit IN / OUT (IN EAX,DX / OUT DX,EAX): the PCI configuration
+// registers at 0CF8h and 0CFCh take whole dwords only. Two 16-bit accesses
+// are not the same cycle, and a byte written to 0CF9h is the reset control
+// register of many chipsets.
+uint32_t PortInDword(uint16_t port);
+void PortOutDword(uint16_t port, uint32_t value);
 uint16_t BiosDataWord(uint16_t offset);  // a word of the BIOS data area, segment 0x0040
+
+// What the PCI BIOS says of itself (INT 1Ah AX=B101h): the configuration
+// mechanisms the chipset has (bit 0: mechanism #1) and the number of the
+// last PCI bus. False when no PCI BIOS answers.
+struct PciBiosAnswer {
+  uint8_t mechanisms;
+  uint8_t last_bus;
+};
+bool BiosPciPresent(PciBiosAnswer& answer);
 
 // Processor interrupt flag, used only to keep the timer interrupt out of a
 // stamp read (tick count low word, high word and PIT latch). Returns the

@@ -13,16 +13,15 @@
 #include <stdint.h>
 
 #include "hw/ata.h"
-#include "hw/task_file.h"
 
 inline constexpr uint8_t kAtaCmdSmart = 0xB0;
-inline constexpr uint8_t kSmartReadData = 0xD0;
-inline constexpr uint8_t kSmartReadThresholds = 0xD1;
-inline constexpr uint8_t kSmartReturnStatus = 0xDA;
-inline constexpr uint8_t kSmartKeyMid = 0x4F;
-inline constexpr uint8_t kSmartKeyHigh = 0xC2;
+inline constexpr uint8_t kAtaSmartReadData = 0xD0;
+inline constexpr uint8_t kAtaSmartReadThresholds = 0xD1;
+inline constexpr uint8_t kAtaSmartReturnStatus = 0xDA;
+inline constexpr uint8_t kAtaSmartKeyMid = 0x4F;
+inline constexpr uint8_t kAtaSmartKeyHigh = 0xC2;
 
 // One of the three reads on the drive of the channel selected last (its
 // identify command was the last one sent): READ DATA and READ THRESHOLDS
 // fill `sector`; RETURN STATUS leaves it as it is.
-CommandResult ReadSmart(const IdeChannel& channel, uint8_t drive, uint8_t subcommand, IdentifyBlock& sector);
+CommandResult ReadSmart(const IdeChannel& channel, uint8_t unit, uint8_t subcommand, IdentifyBlock& sector);

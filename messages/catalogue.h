@@ -18,6 +18,7 @@ extern const Message MsgHelpInvert;
 extern const Message MsgHelpExtended;
 extern const Message MsgHelpChannel;
 extern const Message MsgHelpSmart;
+extern const Message MsgHelpAll;
 extern const Message MsgPhysicalDisk;
 extern const Message MsgColon;
 extern const Message MsgError;
@@ -147,7 +148,18 @@ extern const Message MsgSmartThresholdsListHeader;
 // messages/attribute_names.h describes; an ID not in the table is shown as
 // MsgUnknownAttribute.
 extern const uint8_t* const MsgAttributeNames;
+// Every IDE channel and disk controller of the PC (/A).
+extern const Message MsgChannelHeader;     // "IDE channel " before its ports
+extern const Message MsgPciOpen;           // " (PCI " before the function's address
+extern const Message MsgCompatibilityMode; // ", compatibility mode)"
+extern const Message MsgNativeMode;        // ", native mode)"
+extern const Message MsgNoController;      // "no controller", after MsgCommaBlank
+extern const Message MsgNotUsable;         // "not usable", after MsgCommaBlank
+extern const Message MsgControllerPci;     // "Controller PCI " before a function not read
+extern const Message MsgClassOpen;         // ", class " before its class codes
+extern const Message MsgNotRead;           // ": not read"
 // Texts shared by both languages.
 extern const Message MsgHexSuffix;   // "h" after a hexadecimal byte
+extern const Message MsgCommaBlank;  // ", " before a channel's state
 // Shown by the real-mode start-up code on a processor older than the 80386.
 extern const Message MsgNeeds386;

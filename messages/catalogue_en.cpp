@@ -11,7 +11,7 @@ static_assert(MsgTitle.length == 79, "the title fills an 80-column line but one"
 constexpr Message MsgSetupNote =
     MakeMessage("  NB : Hard disks don't have to be declared in setup to be identified.");
 constexpr Message MsgSyntax =
-    MakeMessage("Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I] [/X] [/S] [/Cchannel]");
+    MakeMessage("Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I] [/X] [/S] [/Cchannel] [/A]");
 constexpr Message MsgHelpDisk =
     MakeMessage("  - disk, which equals 0 or 1, is the number of the disk to test.");
 constexpr Message MsgHelpList =
@@ -24,6 +24,8 @@ constexpr Message MsgHelpExtended =
     MakeMessage("  - /X adds the extended identification (capacity, modes, features).");
 constexpr Message MsgHelpChannel =
     MakeMessage("  - channel, which equals 0, 1 or 2 (both), is the IDE channel to scan.");
+constexpr Message MsgHelpAll =
+    MakeMessage("  - /A scans every IDE channel and disk controller of the PC.");
 constexpr Message MsgPhysicalDisk = MakeMessage("Physical disk ");
 constexpr Message MsgColon = MakeMessage(" : ");
 constexpr Message MsgError = MakeMessage("Error #");
@@ -62,6 +64,7 @@ constexpr Message MsgRpmOver = MakeMessage(" rpm over ");
 constexpr Message MsgRevolutions = MakeMessage(" revolutions");
 constexpr Message MsgMeasureFailed = MakeMessage("Couldn't measure.");
 constexpr Message MsgHexSuffix = MakeMessage("h");
+constexpr Message MsgCommaBlank = MakeMessage(", ");
 constexpr Message MsgNeeds386 = MakeMessage("DRVSCOPE needs an 80386 processor or later.");
 
 // The extended identification (/X).
@@ -216,3 +219,13 @@ constexpr AttributeName kAttributeNames[] = {
 constexpr auto kPackedAttributeNames = PackAttributeNames<PackedSize(kAttributeNames)>(kAttributeNames);
 }  // namespace
 const uint8_t* const MsgAttributeNames = kPackedAttributeNames.bytes;
+// Every IDE channel and disk controller of the PC (/A).
+constexpr Message MsgChannelHeader = MakeMessage("IDE channel ");
+constexpr Message MsgPciOpen = MakeMessage(" (PCI ");
+constexpr Message MsgCompatibilityMode = MakeMessage(", compatibility mode)");
+constexpr Message MsgNativeMode = MakeMessage(", native mode)");
+constexpr Message MsgNoController = MakeMessage("no controller");
+constexpr Message MsgNotUsable = MakeMessage("not usable");
+constexpr Message MsgControllerPci = MakeMessage("Controller PCI ");
+constexpr Message MsgClassOpen = MakeMessage(", class ");
+constexpr Message MsgNotRead = MakeMessage(": not read");

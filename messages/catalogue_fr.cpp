@@ -16,7 +16,7 @@ constexpr Message MsgSetupNote = MakeMessage(
     "s dans le setup");
 constexpr Message MsgSetupNote2 = MakeMessage("       pour pouvoir \x88" "tre identifi\x82" "s.");
 constexpr Message MsgSyntax =
-    MakeMessage("Syntaxe param\x82" "tr\x82" "e : DRVSCOPE [/Ddisque] [/L[nombre]] [/I] [/X] [/S] [/Ccanal]");
+    MakeMessage("Syntaxe : DRVSCOPE [/Ddisque] [/L[nombre]] [/I] [/X] [/S] [/Ccanal] [/A]");
 constexpr Message MsgHelpDisk = MakeMessage(
     "  - disque, qui vaut soit 0 soit 1, est le num\x82" "ro du disque \x85" " tester.");
 constexpr Message MsgHelpList = MakeMessage(
@@ -31,6 +31,8 @@ constexpr Message MsgHelpExtended = MakeMessage(
     "  - /X ajoute l'identification \x82" "tendue (capacit\x82" ", modes, fonctions).");
 constexpr Message MsgHelpChannel = MakeMessage(
     "  - canal, qui vaut 0, 1 ou 2 (les deux), est le canal IDE \x85" " explorer.");
+constexpr Message MsgHelpAll = MakeMessage(
+    "  - /A explore chaque canal IDE et chaque contr\x93" "leur de disque du PC.");
 constexpr Message MsgPhysicalDisk = MakeMessage("Disque physique ");
 constexpr Message MsgColon = MakeMessage(" : ");
 constexpr Message MsgError = MakeMessage("Erreur n\xF8");
@@ -68,6 +70,7 @@ constexpr Message MsgRpmOver = MakeMessage(" tr/mn sur ");
 constexpr Message MsgRevolutions = MakeMessage(" tours");
 constexpr Message MsgMeasureFailed = MakeMessage("Mesure impossible.");
 constexpr Message MsgHexSuffix = MakeMessage("h");
+constexpr Message MsgCommaBlank = MakeMessage(", ");
 constexpr Message MsgNeeds386 =
     MakeMessage("DRVSCOPE n\x82" "cessite un processeur 80386 ou sup\x82" "rieur.");
 
@@ -224,3 +227,13 @@ constexpr AttributeName kAttributeNames[] = {
 constexpr auto kPackedAttributeNames = PackAttributeNames<PackedSize(kAttributeNames)>(kAttributeNames);
 }  // namespace
 const uint8_t* const MsgAttributeNames = kPackedAttributeNames.bytes;
+// Every IDE channel and disk controller of the PC (/A).
+constexpr Message MsgChannelHeader = MakeMessage("Canal IDE ");
+constexpr Message MsgPciOpen = MakeMessage(" (PCI ");
+constexpr Message MsgCompatibilityMode = MakeMessage(", mode compatible)");
+constexpr Message MsgNativeMode = MakeMessage(", mode natif)");
+constexpr Message MsgNoController = MakeMessage("pas de contr\x93" "leur");
+constexpr Message MsgNotUsable = MakeMessage("inutilisable");
+constexpr Message MsgControllerPci = MakeMessage("Contr\x93" "leur PCI ");
+constexpr Message MsgClassOpen = MakeMessage(", classe ");
+constexpr Message MsgNotRead = MakeMessage(": non lu");

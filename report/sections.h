@@ -4,6 +4,8 @@
 
 #include "common/text.h"
 #include "hw/ata.h"
+#include "hw/channel.h"
+#include "hw/pci.h"
 
 // Hexadecimal listing of the first size bytes of the block (1 to 512,
 // rounded up to whole lines of 16): the /L option.
@@ -21,10 +23,10 @@ void ReportExtended(const IdentifyBlock& block);
 // The SMART health and attributes (/S) of the drive of the channel
 // identified last, after the summary and the extended block: a line saying
 // why when SMART is not supported or not enabled in `identify`.
-void ReportSmart(const IdeChannel& channel, uint8_t drive, const IdentifyBlock& identify);
+void ReportSmart(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify);
 // With /L: the SMART data and thresholds sectors listed whole, each after a
 // header line, following the identify listing.
-void ReportSmartListing(const IdeChannel& channel, uint8_t drive, const IdentifyBlock& identify);
+void ReportSmartListing(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify);
 // The ATAPI block of a packet device (/X), from its IDENTIFY PACKET DEVICE
 // data: device type, the three texts (put in reading order with swap),
 // packet size, ATA versions, transfer modes and checksum.
@@ -36,6 +38,17 @@ void ReportPacketDevice(const IdentifyBlock& block, bool swap);
 void ReportSpeed(const IdeChannel& channel, bool synchronised);
 // The edge-to-edge measurement and its line.
 void ReportMeasuredSpeed(const IdeChannel& channel);
+
+// The start of a channel's header line under /A: its ports, and the PCI
+// function that serves it. Flushed with the line left open: the caller
+// ends it, after a suffix when the channel is not probed further.
+void ReportChannelName(const IdeChannel& channel);
+// Ends that line with the state of a channel that is not probed further:
+// ", " and the state, or, where that would run past column 79, the line
+// ends with the comma and the state stands on the next, indented.
+void ReportChannelState(const Message& state);
+// The line of a mass-storage function that the program does not read.
+void ReportUnreadController(const PciFunction& function);
 
 // Deletes leading codes up to 0x20, turns runs of blanks into one blank and
 // drops one trailing blank.

@@ -64,20 +64,20 @@ void ListSector(const Message& header, const CommandResult& result, const Identi
 }
 }  // namespace
 
-void ReportSmart(const IdeChannel& channel, uint8_t drive, const IdentifyBlock& identify) {
+void ReportSmart(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify) {
   if (!PrintAvailability(identify)) return;
-  PrintHealth(ReadSmart(channel, drive, kSmartReturnStatus, SmartData));
-  const CommandResult data = ReadSmart(channel, drive, kSmartReadData, SmartData);
+  PrintHealth(ReadSmart(channel, unit, kAtaSmartReturnStatus, SmartData));
+  const CommandResult data = ReadSmart(channel, unit, kAtaSmartReadData, SmartData);
   if (PrintRefused(MsgSmartAttributes, data)) return;
-  const CommandResult thresholds = ReadSmart(channel, drive, kSmartReadThresholds, SmartThresholds);
+  const CommandResult thresholds = ReadSmart(channel, unit, kAtaSmartReadThresholds, SmartThresholds);
   if (PrintRefused(MsgSmartAttributes, thresholds)) return;
   DecodeSmart(SmartData, SmartThresholds, Smart);
   PrintSmartAttributes(Smart);
 }
 
-void ReportSmartListing(const IdeChannel& channel, uint8_t drive, const IdentifyBlock& identify) {
+void ReportSmartListing(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify) {
   if (!PrintAvailability(identify)) return;
-  ListSector(MsgSmartDataListHeader, ReadSmart(channel, drive, kSmartReadData, SmartData), SmartData);
-  ListSector(MsgSmartThresholdsListHeader, ReadSmart(channel, drive, kSmartReadThresholds, SmartThresholds),
+  ListSector(MsgSmartDataListHeader, ReadSmart(channel, unit, kAtaSmartReadData, SmartData), SmartData);
+  ListSector(MsgSmartThresholdsListHeader, ReadSmart(channel, unit, kAtaSmartReadThresholds, SmartThresholds),
              SmartThresholds);
 }

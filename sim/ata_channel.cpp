@@ -37,16 +37,14 @@ uint16_t AtaChannel::ReadWord(uint16_t port, SimTime now) {
   }
   // The other registers are 8 bits wide: a word read takes the next port
   // for its high byte, as the bus splits it.
-  const uint8_t low = ReadByte(port, now);
-  const uint16_t next = static_cast<uint16_t>(port + 1);
-  const uint8_t high = Decodes(next) ? ReadByte(next, now) : 0xFF;
-  return static_cast<uint16_t>(high << 8 | low);
+  return PortDevice::ReadWord(port, now);
 }
 
 void AtaChannel::WriteByte(uint16_t port, uint8_t value, SimTime now) {
   if (!present_) return;
   if (port == control_) {
     const bool srst = (value & kControlSrst) != 0;
+    nien_ = (value & kControlNien) != 0;
     if (srst && !srst_) {
       // A software reset resets both drives and clears the DEV bit.
       for (auto& d : drives_) {

@@ -1,6 +1,8 @@
 // One ATA channel: eight task-file ports from its base (0x1F0-0x1F7 on the
-// primary, 0x170-0x177 on the secondary) and the device control /
-// alternate status port (0x3F6, 0x376), shared by a master and a slave.
+// primary, 0x170-0x177 on the secondary, 0x1E8 and 0x168 on the ISA
+// tertiary and quaternary, anywhere for a PCI channel in native mode) and
+// the device control / alternate status port (0x3F6, 0x376, 0x3EE, 0x36E,
+// ...), shared by a master and a slave.
 //
 // Both drives see every write; the DEV bit (bit 4) of the drive/head
 // register decides which one answers reads and takes commands. The sector
@@ -23,6 +25,7 @@
 
 #include "sim/task_file_device.h"
 #include "sim/machine_config.h"
+#include "sim/port_device.h"
 
 // The primary channel's ports.
 inline constexpr uint16_t kPortAtaData = 0x1F0;
@@ -36,22 +39,34 @@ inline constexpr uint16_t kPortAtaControl = 0x3F6;
 // The secondary channel's.
 inline constexpr uint16_t kPortAta2Base = 0x170;
 inline constexpr uint16_t kPortAta2Control = 0x376;
+// The ISA tertiary and quaternary channels'.
+inline constexpr uint16_t kPortAta3Base = 0x1E8;
+inline constexpr uint16_t kPortAta3Control = 0x3EE;
+inline constexpr uint16_t kPortAta4Base = 0x168;
+inline constexpr uint16_t kPortAta4Control = 0x36E;
 
 inline constexpr uint8_t kControlSrst = 0x04;
+inline constexpr uint8_t kControlNien = 0x02;
 inline constexpr uint8_t kDriveHeadDev = 0x10;
 
-class AtaChannel {
+class AtaChannel : public PortDevice {
  public:
   // present false: no controller on the channel.
   AtaChannel(uint16_t base, uint16_t control, bool present, const std::optional<DriveConfig>& master,
              const std::optional<DriveConfig>& slave);
 
-  bool Decodes(uint16_t port) const {
+  bool Decodes(uint16_t port) const override {
     return (port >= base_ && port <= base_ + kRegCommand) || port == control_;
   }
-  uint8_t ReadByte(uint16_t port, SimTime now);
-  uint16_t ReadWord(uint16_t port, SimTime now);
-  void WriteByte(uint16_t port, uint8_t value, SimTime now);
+  uint8_t ReadByte(uint16_t port, SimTime now) override;
+  uint16_t ReadWord(uint16_t port, SimTime now) override;
+  void WriteByte(uint16_t port, uint8_t value, SimTime now) override;
+
+  uint16_t Base() const { return base_; }
+  uint16_t Control() const { return control_; }
+  bool Present() const { return present_; }
+  // The device control register's nIEN bit, as last written.
+  bool InterruptsMasked() const { return nien_; }
 
   // 0 (master) or 1 (slave): the drive the DEV bit selects.
   unsigned SelectedDrive() const { return (drive_head_ & kDriveHeadDev) != 0 ? 1 : 0; }
@@ -70,4 +85,5 @@ class AtaChannel {
   std::array<std::optional<TaskFileDevice>, 2> drives_;
   uint8_t drive_head_ = 0xA0;
   bool srst_ = false;
+  bool nien_ = false;
 };

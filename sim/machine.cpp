@@ -4,17 +4,94 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+AtaChannel MakeChannel(uint16_t base, uint16_t control, const std::optional<ChannelConfig>& c) {
+  return AtaChannel(base, control, c && c->controller, c ? c->master : std::nullopt,
+                    c ? c->slave : std::nullopt);
+}
+
+// PIT channel 0's counter (0x40) and the mode register (0x43).
+class PitPorts : public PortDevice {
+ public:
+  explicit PitPorts(Pit& pit) : pit_(pit) {}
+  bool Decodes(uint16_t port) const override { return port == kPortPitCounter0 || port == kPortPitControl; }
+  uint8_t ReadByte(uint16_t port, SimTime now) override {
+    return port == kPortPitCounter0 ? pit_.ReadCounter(now) : 0xFF;  // 0x43 is write only
+  }
+  // An 8-bit device answers the low byte; the high byte floats.
+  uint16_t ReadWord(uint16_t port, SimTime now) override {
+    return static_cast<uint16_t>(0xFF00 | ReadByte(port, now));
+  }
+  void WriteByte(uint16_t port, uint8_t value, SimTime now) override {
+    if (port == kPortPitCounter0) {
+      pit_.WriteCounter(now, value);
+    } else {
+      pit_.WriteControl(now, value);
+    }
+  }
+
+ private:
+  Pit& pit_;
+};
+
+// The host bridge's functions: the machine's, and the bridge itself at
+// 00:00.0 (an i440FX) unless a function of the machine is there.
+std::vector<PciFunctionConfig> WithHostBridge(const std::vector<PciFunctionConfig>& functions) {
+  std::vector<PciFunctionConfig> all;
+  const bool taken = std::any_of(functions.begin(), functions.end(), [](const PciFunctionConfig& f) {
+    return f.bus == 0 && f.device == 0 && f.function == 0;
+  });
+  if (!taken) {
+    PciFunctionConfig bridge;
+    bridge.vendor_id = 0x8086;
+    bridge.device_id = 0x1237;
+    bridge.class_code = 0x06;  // bridge, subclass 00h: host bridge
+    all.push_back(bridge);
+  }
+  all.insert(all.end(), functions.begin(), functions.end());
+  return all;
+}
+
+}  // namespace
+
 Machine::Machine(const MachineConfig& config)
     : config_(config),
       pit_(config.pit_elapsed_periods),
       bios_(config.start_ticks, config.interrupt_latency),
       primary_(kPortAtaData, kPortAtaControl, config.controller, config.master, config.slave),
-      secondary_(kPortAta2Base, kPortAta2Control, config.secondary && config.secondary->controller,
-                 config.secondary ? config.secondary->master : std::nullopt,
-                 config.secondary ? config.secondary->slave : std::nullopt),
+      secondary_(MakeChannel(kPortAta2Base, kPortAta2Control, config.secondary)),
+      tertiary_(MakeChannel(kPortAta3Base, kPortAta3Control, config.tertiary)),
+      quaternary_(MakeChannel(kPortAta4Base, kPortAta4Control, config.quaternary)),
+      pit_ports_(std::make_unique<PitPorts>(pit_)),
       tick_jump_(config.tick_jump),
       byte_reads_(65536, 0),
-      word_reads_(65536, 0) {}
+      word_reads_(65536, 0),
+      dword_reads_(65536, 0) {
+  bus_.push_back(pit_ports_.get());
+  for (AtaChannel* c : {&primary_, &secondary_, &tertiary_, &quaternary_}) {
+    if (c->Present()) bus_.push_back(c);
+  }
+  if (config.pci) {
+    pci_ = std::make_unique<PciHostBridge>(WithHostBridge(*config.pci));
+    bus_.push_back(pci_.get());
+    for (const PciFunctionConfig& f : *config.pci) {
+      if (!f.io_enabled) continue;  // its BARs decode nothing
+      for (const PciChannelConfig& c : f.channels) {
+        if (c.command == 0) continue;  // a BAR without a base
+        native_.push_back(std::make_unique<AtaChannel>(c.command, c.control, true, c.master, c.slave));
+        bus_.push_back(native_.back().get());
+      }
+    }
+  }
+}
+
+PortDevice* Machine::DeviceAt(uint16_t port) {
+  for (PortDevice* d : bus_) {
+    if (d->Decodes(port)) return d;
+  }
+  return nullptr;
+}
 
 // Runs the hardware's own events in time order up to t: PIT reloads (each
 // requesting IRQ 0), the BIOS handler serving a request, and the scheduled
@@ -53,36 +130,43 @@ void Machine::Idle(SimTime duration) { Advance(duration); }
 uint8_t Machine::InByte(uint16_t port) {
   Advance(config_.costs.port_read);
   ++byte_reads_[port];
-  if (port == kPortPitCounter0) return pit_.ReadCounter(clock_.Now());
-  if (primary_.Decodes(port)) return primary_.ReadByte(port, clock_.Now());
-  if (secondary_.Decodes(port)) return secondary_.ReadByte(port, clock_.Now());
-  return 0xFF;  // nothing else is decoded: the bus floats high
+  PortDevice* d = DeviceAt(port);
+  return d != nullptr ? d->ReadByte(port, clock_.Now()) : 0xFF;
 }
 
 uint16_t Machine::InWord(uint16_t port) {
   Advance(config_.costs.port_read);
   ++word_reads_[port];
-  if (primary_.Decodes(port)) return primary_.ReadWord(port, clock_.Now());
-  if (secondary_.Decodes(port)) return secondary_.ReadWord(port, clock_.Now());
-  if (port == kPortPitCounter0) {
-    // An 8-bit device answers the low byte; the high byte floats.
-    return static_cast<uint16_t>(0xFF00 | pit_.ReadCounter(clock_.Now()));
-  }
-  return 0xFFFF;
+  PortDevice* d = DeviceAt(port);
+  return d != nullptr ? d->ReadWord(port, clock_.Now()) : 0xFFFF;
+}
+
+uint32_t Machine::InDword(uint16_t port) {
+  Advance(config_.costs.port_read);
+  ++dword_reads_[port];
+  PortDevice* d = DeviceAt(port);
+  return d != nullptr ? d->ReadDword(port, clock_.Now()) : 0xFFFFFFFFu;
 }
 
 void Machine::OutByte(uint16_t port, uint8_t value) {
   Advance(config_.costs.port_write);
   LogWrite(port, value);
-  if (port == kPortPitCounter0) {
-    pit_.WriteCounter(clock_.Now(), value);
-  } else if (port == kPortPitControl) {
-    pit_.WriteControl(clock_.Now(), value);
-  } else if (primary_.Decodes(port)) {
-    primary_.WriteByte(port, value, clock_.Now());
-  } else if (secondary_.Decodes(port)) {
-    secondary_.WriteByte(port, value, clock_.Now());
-  }
+  if (PortDevice* d = DeviceAt(port)) d->WriteByte(port, value, clock_.Now());
+}
+
+void Machine::OutDword(uint16_t port, uint32_t value) {
+  Advance(config_.costs.port_write);
+  dword_writes_.push_back(PortDwordWrite{clock_.Now(), port, value});
+  if (PortDevice* d = DeviceAt(port)) d->WriteDword(port, value, clock_.Now());
+}
+
+bool Machine::PciBiosPresent(uint8_t& mechanisms, uint8_t& last_bus) {
+  Advance(config_.costs.port_read);
+  ++pci_bios_calls_;
+  if (!pci_) return false;
+  mechanisms = 0x01;
+  last_bus = pci_->LastBus();
+  return true;
 }
 
 uint16_t Machine::BiosWord(uint16_t offset) {

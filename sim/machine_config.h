@@ -1,9 +1,11 @@
-// What a simulated PC is made of: its timing, its timer state at power-on
-// and the drives on its two ATA channels, with the faults they show.
+// What a simulated PC is made of: its timing, its timer state at power-on,
+// its PCI functions and the drives on its ATA channels, with the faults
+// they show.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "sim/sim_clock.h"
 #include "sim/sim_time.h"
@@ -85,6 +87,34 @@ struct ChannelConfig {
   std::optional<DriveConfig> slave;
 };
 
+// A channel of a PCI IDE function in native mode, at the ports its BARs
+// hold: the command block at `command` (a multiple of 8; 0 for a BAR that
+// holds no base), the device control register at `control`, 2 bytes into
+// the control block of BAR1 / BAR3.
+struct PciChannelConfig {
+  uint16_t command = 0;
+  uint16_t control = 0;
+  std::optional<DriveConfig> master;
+  std::optional<DriveConfig> slave;
+};
+
+// One function in PCI configuration space.
+struct PciFunctionConfig {
+  uint8_t bus = 0;
+  uint8_t device = 0;    // 0-31
+  uint8_t function = 0;  // 0-7
+  uint16_t vendor_id = 0;
+  uint16_t device_id = 0;
+  uint8_t class_code = 0;
+  uint8_t subclass = 0;
+  uint8_t prog_if = 0;
+  bool io_enabled = true;  // command register bit 0: the function decodes its I/O BARs
+  // An IDE function's native channels, in order (the primary's first when
+  // both are native); none for a channel in compatibility mode, which is
+  // the legacy one, nor for a function of another class.
+  std::vector<PciChannelConfig> channels;
+};
+
 struct TickJump {
   SimTime at;   // when the count is rewritten
   uint32_t to;  // the value it is given
@@ -97,6 +127,13 @@ struct MachineConfig {
   std::optional<DriveConfig> slave;
   // The secondary channel (0x170-0x177, 0x376); none: its ports float.
   std::optional<ChannelConfig> secondary;
+  // ISA channels at 0x1E8-0x1EF/0x3EE and 0x168-0x16F/0x36E; none: float.
+  std::optional<ChannelConfig> tertiary;
+  std::optional<ChannelConfig> quaternary;
+  // PCI configuration space and a PCI BIOS (INT 1Ah B101h) that reports
+  // mechanism #1; a host bridge stands at 00:00.0 unless a function of
+  // this list is there. None: neither exists, 0CF8h-0CFFh float.
+  std::optional<std::vector<PciFunctionConfig>> pci;
   AccessCosts costs;
   // From PIT reload to the BIOS tick handler.
   SimTime interrupt_latency = Microseconds(10);

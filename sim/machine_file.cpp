@@ -3,7 +3,9 @@
 #include "sim/bios_ticks.h"
 #include "sim/bounded_file.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -161,18 +163,124 @@ std::optional<DriveConfig> ReadDrive(const fs::path& file, const json& root, con
   return d;
 }
 
-// The secondary channel: its controller and drives, as the primary's are
-// given at the top of the machine. Missing or null: no controller.
-std::optional<ChannelConfig> ReadSecondary(const fs::path& file, const json& root) {
-  if (!root.contains("secondary") || root.at("secondary").is_null()) return std::nullopt;
-  const json& j = root.at("secondary");
-  const std::string where = "\"secondary\"";
+// A channel other than the primary ("secondary", "tertiary",
+// "quaternary"): its controller and drives, as the primary's are given at
+// the top of the machine. Missing or null: no controller.
+std::optional<ChannelConfig> ReadChannel(const fs::path& file, const json& root, const char* name) {
+  if (!root.contains(name) || root.at(name).is_null()) return std::nullopt;
+  const json& j = root.at(name);
+  const std::string where = std::string("\"") + name + "\"";
   CheckKeys(file, j, where, {"controller", "master", "slave"});
   ChannelConfig c;
   if (j.contains("controller")) c.controller = BoolAt(file, j, where, "controller");
   c.master = ReadDrive(file, j, "master", where + " ");
   c.slave = ReadDrive(file, j, "slave", where + " ");
   return c;
+}
+
+// A number written in hexadecimal in a string ("c000", "0x1f0"), 0 to max.
+uint32_t HexAt(const fs::path& file, const json& object, const std::string& where, const char* key,
+               uint32_t max) {
+  const std::string what = std::string("\"") + key + "\" in " + where;
+  if (!object.contains(key)) Fail(file, where + " needs " + std::string("\"") + key + "\"");
+  const json& v = object.at(key);
+  std::string text = v.is_string() ? v.get<std::string>() : "";
+  if (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0) text = text.substr(2);
+  const bool hex = !text.empty() && text.size() <= 8 &&
+                   text.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+  if (!hex || std::stoull(text, nullptr, 16) > max) {
+    std::ostringstream range;
+    range << std::hex << max;
+    Fail(file, what + " must be a hexadecimal number in a string, 0 to " + range.str());
+  }
+  return static_cast<uint32_t>(std::stoull(text, nullptr, 16));
+}
+
+// "BB:DD.F": bus and device in two hexadecimal digits, function 0-7.
+void ReadPciAddress(const fs::path& file, const json& j, const std::string& where, PciFunctionConfig& f) {
+  const json& v = j.contains("address") ? j.at("address") : json();
+  const std::string text = v.is_string() ? v.get<std::string>() : "";
+  const auto hex = [&](size_t i) { return std::isxdigit(static_cast<unsigned char>(text[i])) != 0; };
+  const bool shape = text.size() == 7 && hex(0) && hex(1) && text[2] == ':' && hex(3) && hex(4) &&
+                     text[5] == '.' && text[6] >= '0' && text[6] <= '7';
+  const unsigned bus = shape ? static_cast<unsigned>(std::stoul(text.substr(0, 2), nullptr, 16)) : 0;
+  const unsigned device = shape ? static_cast<unsigned>(std::stoul(text.substr(3, 2), nullptr, 16)) : 0;
+  const unsigned function = shape ? static_cast<unsigned>(text[6] - '0') : 0;
+  if (!shape || device > 31) {
+    Fail(file, where + " needs \"address\" as \"BB:DD.F\" (bus and device in hexadecimal, device 00-1F, "
+                       "function 0-7)");
+  }
+  f.bus = static_cast<uint8_t>(bus);
+  f.device = static_cast<uint8_t>(device);
+  f.function = static_cast<uint8_t>(function);
+}
+
+// A native channel of a PCI IDE function: its ports and drives. The
+// command block is at a multiple of 8 (a BAR of 8 ports; 0 for a BAR with
+// no base), the device control register 2 into a block of 4.
+PciChannelConfig ReadPciChannel(const fs::path& file, const json& j, const std::string& where) {
+  CheckKeys(file, j, where, {"command", "control", "master", "slave"});
+  PciChannelConfig c;
+  c.command = static_cast<uint16_t>(HexAt(file, j, where, "command", 0xFFF8));
+  c.control = static_cast<uint16_t>(HexAt(file, j, where, "control", 0xFFFE));
+  if (c.command % 8 != 0) Fail(file, "\"command\" in " + where + " must be a multiple of 8");
+  if (c.control % 4 != 2) Fail(file, "\"control\" in " + where + " must be 2 more than a multiple of 4");
+  c.master = ReadDrive(file, j, "master", where + " ");
+  c.slave = ReadDrive(file, j, "slave", where + " ");
+  return c;
+}
+
+PciFunctionConfig ReadPciFunction(const fs::path& file, const json& j, const std::string& where) {
+  CheckKeys(file, j, where, {"address", "vendor", "device", "class", "channels", "io_enabled"});
+  PciFunctionConfig f;
+  ReadPciAddress(file, j, where, f);
+  f.vendor_id = static_cast<uint16_t>(HexAt(file, j, where, "vendor", 0xFFFE));
+  f.device_id = static_cast<uint16_t>(HexAt(file, j, where, "device", 0xFFFF));
+  const uint32_t class_codes = HexAt(file, j, where, "class", 0xFFFFFF);
+  f.class_code = static_cast<uint8_t>(class_codes >> 16);
+  f.subclass = static_cast<uint8_t>(class_codes >> 8);
+  f.prog_if = static_cast<uint8_t>(class_codes);
+  if (j.contains("io_enabled")) f.io_enabled = BoolAt(file, j, where, "io_enabled");
+  const bool ide = f.class_code == 0x01 && f.subclass == 0x01;
+  const size_t native = ide ? ((f.prog_if & 0x01) != 0) + ((f.prog_if & 0x04) != 0) : 0;
+  if (j.contains("channels")) {
+    const json& list = j.at("channels");
+    if (!ide) Fail(file, where + ": only an IDE function (class 0101xx) has \"channels\"");
+    if (!list.is_array()) Fail(file, "\"channels\" in " + where + " must be an array");
+    for (size_t i = 0; i < list.size(); ++i) {
+      f.channels.push_back(ReadPciChannel(file, list[i], "channel " + std::to_string(i) + " of " + where));
+    }
+  }
+  if (f.channels.size() != native) {
+    Fail(file, where + " has " + std::to_string(f.channels.size()) + " \"channels\" where its class says " +
+                   std::to_string(native) + " in native mode (prog-if bits 0 and 2)");
+  }
+  return f;
+}
+
+// The PCI functions: an array, each at an address of its own, and no
+// function 1-7 of a device without its function 0.
+std::optional<std::vector<PciFunctionConfig>> ReadPci(const fs::path& file, const json& root) {
+  if (!root.contains("pci") || root.at("pci").is_null()) return std::nullopt;
+  const json& list = root.at("pci");
+  if (!list.is_array()) Fail(file, "\"pci\" must be an array of functions");
+  std::vector<PciFunctionConfig> functions;
+  for (size_t i = 0; i < list.size(); ++i) {
+    functions.push_back(ReadPciFunction(file, list[i], "\"pci\" function " + std::to_string(i)));
+  }
+  for (const PciFunctionConfig& f : functions) {
+    int same = 0;
+    bool function0 = false;
+    for (const PciFunctionConfig& o : functions) {
+      same += o.bus == f.bus && o.device == f.device && o.function == f.function;
+      function0 = function0 || (o.bus == f.bus && o.device == f.device && o.function == 0);
+    }
+    char address[16];
+    std::snprintf(address, sizeof address, "%02X:%02X.%u", f.bus, f.device, f.function);
+    if (same > 1) Fail(file, std::string("\"pci\" has two functions at ") + address);
+    if (!function0) Fail(file, std::string("\"pci\" has ") + address + " but no function 0 on that device");
+  }
+  return functions;
 }
 
 void ReadTiming(const fs::path& file, const json& j, MachineConfig& m) {
@@ -245,12 +353,16 @@ MachineConfig LoadMachineFile(const fs::path& path) {
       ParseRejectingDuplicateKeys(path, ReadBoundedFile(path, kMaxMachineFileBytes, "a machine file"));
   if (!root.is_object()) Fail(path, "the machine must be a JSON object");
   CheckKeys(path, root, "the machine",
-            {"controller", "master", "slave", "secondary", "timing", "timer"});
+            {"controller", "master", "slave", "secondary", "tertiary", "quaternary", "pci", "timing",
+             "timer"});
   MachineConfig m;
   if (root.contains("controller")) m.controller = BoolAt(path, root, "the machine", "controller");
   m.master = ReadDrive(path, root, "master");
   m.slave = ReadDrive(path, root, "slave");
-  m.secondary = ReadSecondary(path, root);
+  m.secondary = ReadChannel(path, root, "secondary");
+  m.tertiary = ReadChannel(path, root, "tertiary");
+  m.quaternary = ReadChannel(path, root, "quaternary");
+  m.pci = ReadPci(path, root);
   if (root.contains("timing")) ReadTiming(path, root.at("timing"), m);
   if (root.contains("timer")) ReadTimer(path, root.at("timer"), m);
   return m;

@@ -26,6 +26,16 @@
   asm volatile("outb %b0, %w1" : : "a"(value), "Nd"(port));
 }
 
+[[gnu::always_inline]] inline uint32_t PortInDword(uint16_t port) {
+  uint32_t value;
+  asm volatile("inl %w1, %0" : "=a"(value) : "Nd"(port));
+  return value;
+}
+
+[[gnu::always_inline]] inline void PortOutDword(uint16_t port, uint32_t value) {
+  asm volatile("outl %0, %w1" : : "a"(value), "Nd"(port));
+}
+
 // The BIOS data area is at segment 0x0040. The compiler assumes ES equals
 // DS (it copies blocks with rep movs through ES:EDI), so the far read goes
 // through FS, which compiled code never uses. FS is loaded on every call:

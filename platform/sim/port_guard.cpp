@@ -2,24 +2,61 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "hw/ata.h"
+#include "hw/pci.h"
+#include "hw/smart.h"
+#include "platform/sim/sim_platform.h"
 
 namespace {
-constexpr uint8_t kSmartCommand = 0xB0;
-constexpr uint8_t kSmartKeyMid = 0x4F;
-constexpr uint8_t kSmartKeyHigh = 0xC2;
+
+struct GuardedChannel {
+  uint16_t command_base;
+  uint16_t control;
+  bool legacy;         // primary or secondary: nIEN clear, no register test
+  bool register_test;  // tertiary or quaternary
+};
+
+// The channels the program may write to: the four ISA positions, whatever
+// the machine has there, and the native channels that decode I/O on the
+// machine installed. The ports come from the machine, not from the
+// program, so a base the program got wrong is caught.
+std::vector<GuardedChannel> GuardedChannels() {
+  std::vector<GuardedChannel> channels;
+  for (uint8_t k = kChannelPrimary; k <= kChannelQuaternary; ++k) {
+    const IdeChannel fixed = FixedChannel(static_cast<ChannelKind>(k));
+    const bool legacy = k == kChannelPrimary || k == kChannelSecondary;
+    channels.push_back(GuardedChannel{fixed.command_base, fixed.control, legacy, !legacy});
+  }
+  if (Machine* machine = CurrentMachine()) {
+    for (const auto& native : machine->native_channels()) {
+      channels.push_back(GuardedChannel{native->Base(), native->Control(), false, false});
+    }
+  }
+  return channels;
+}
+
+const GuardedChannel* ChannelOf(const std::vector<GuardedChannel>& channels, uint16_t port) {
+  for (const GuardedChannel& c : channels) {
+    if (port == c.control || (port >= c.command_base && port <= c.command_base + kAtaRegCommand)) return &c;
+  }
+  return nullptr;
+}
 
 // The three SMART subcommands that only read.
-bool IsSmartRead(int16_t features) { return features == 0xD0 || features == 0xD1 || features == 0xDA; }
+bool IsSmartRead(int16_t features) {
+  return features == kAtaSmartReadData || features == kAtaSmartReadThresholds || features == kAtaSmartReturnStatus;
+}
 
 PortGuard program_guard;
+
 }  // namespace
 
 bool IsPermittedAtaCommand(uint8_t command, uint8_t features, uint8_t lba_mid, uint8_t lba_high) {
   if (command == kAtaCmdIdentifyDevice || command == kAtaCmdIdentifyPacketDevice) return true;
-  return command == kSmartCommand && IsSmartRead(features) && lba_mid == kSmartKeyMid &&
-         lba_high == kSmartKeyHigh;
+  return command == kAtaCmdSmart && IsSmartRead(features) && lba_mid == kAtaSmartKeyMid &&
+         lba_high == kAtaSmartKeyHigh;
 }
 
 bool PortGuard::Permits(uint16_t port, uint8_t value) const {
@@ -31,44 +68,61 @@ bool PortGuard::Permits(uint16_t port, uint8_t value) const {
     default:
       break;
   }
-  for (unsigned n = 0; n < 2; ++n) {
-    const IdeChannel& channel = kIdeChannels[n];
-    if (port == channel.Control) {  // device control: SRST set, then cleared
-      return value == 0x04 || value == 0x00;
-    }
-    if (port == AtaPort(channel, kAtaRegDriveHead)) {  // select the master or the slave, head 0
+  const std::vector<GuardedChannel> channels = GuardedChannels();
+  const GuardedChannel* c = ChannelOf(channels, port);
+  if (c == nullptr) return false;  // any other port (0CF8h-0CFFh included): never a byte
+  if (port == c->control) {  // device control: SRST set, then cleared
+    return c->legacy ? (value == 0x04 || value == 0x00) : (value == 0x06 || value == 0x02);
+  }
+  switch (port - c->command_base) {
+    case kAtaRegDriveHead:  // select the master or the slave, head 0
       return value == 0xA0 || value == 0xB0;
-    }
-    if (port == AtaPort(channel, kAtaRegError)) return IsSmartRead(value);  // the features register
-    // Sector count and number: the SMART reads take no parameter there.
-    if (port == AtaPort(channel, 2) || port == AtaPort(channel, 3)) return value == 0x00;
-    if (port == AtaPort(channel, kAtaRegCylinderLow)) return value == kSmartKeyMid;
-    if (port == AtaPort(channel, kAtaRegCylinderHigh)) return value == kSmartKeyHigh;
-    if (port == AtaPort(channel, kAtaRegCommand)) {
-      const Latched& l = latched_[n];
+    case kAtaRegFeatures:
+      return IsSmartRead(value);
+    case kAtaRegSectorCount:  // the register test's pattern, or a SMART read's 00h
+      return value == 0x00 || (c->register_test && value == 0x55);
+    case kAtaRegLbaLow:
+      return value == 0x00 || (c->register_test && value == 0xAA);
+    case kAtaRegCylinderLow:
+      return value == kAtaSmartKeyMid;
+    case kAtaRegCylinderHigh:
+      return value == kAtaSmartKeyHigh;
+    case kAtaRegCommand: {
+      const auto it = latched_.find(c->command_base);
+      const Latched l = it == latched_.end() ? Latched{} : it->second;
       // A register not written since the last command counts as 00h, which
       // no SMART read is sent with.
       auto byte = [](int16_t v) { return static_cast<uint8_t>(v < 0 ? 0 : v); };
       return IsPermittedAtaCommand(value, byte(l.features), byte(l.lba_mid), byte(l.lba_high));
     }
+    default:
+      return false;  // the data register: never
   }
-  return false;  // data, any other port: never
 }
 
 // A command, or a reset, leaves the registers to the drive (which writes
 // its answer or its signature there): the next command must set its own.
 void PortGuard::Record(uint16_t port, uint8_t value) {
-  for (unsigned n = 0; n < 2; ++n) {
-    const IdeChannel& channel = kIdeChannels[n];
-    Latched& l = latched_[n];
-    if (port == AtaPort(channel, kAtaRegError)) l.features = value;
-    if (port == AtaPort(channel, kAtaRegCylinderLow)) l.lba_mid = value;
-    if (port == AtaPort(channel, kAtaRegCylinderHigh)) l.lba_high = value;
-    if (port == AtaPort(channel, kAtaRegCommand) || port == channel.Control) l = Latched{};
+  const std::vector<GuardedChannel> channels = GuardedChannels();
+  const GuardedChannel* c = ChannelOf(channels, port);
+  if (c == nullptr) return;
+  Latched& l = latched_[c->command_base];
+  if (port == c->control || port == c->command_base + kAtaRegCommand) {
+    l = Latched{};
+  } else if (port == c->command_base + kAtaRegFeatures) {
+    l.features = value;
+  } else if (port == c->command_base + kAtaRegCylinderLow) {
+    l.lba_mid = value;
+  } else if (port == c->command_base + kAtaRegCylinderHigh) {
+    l.lba_high = value;
   }
 }
 
 bool IsPermittedProgramWrite(uint16_t port, uint8_t value) { return PortGuard().Permits(port, value); }
+
+// The address register selects what the data register shows; it changes
+// nothing by itself, and the program puts back what it found there.
+bool IsPermittedProgramDwordWrite(uint16_t port, uint32_t) { return port == kPortPciAddress; }
 
 void ResetProgramGuard() { program_guard = PortGuard(); }
 
@@ -82,6 +136,15 @@ void CheckProgramWrite(uint16_t port, uint8_t value) {
                "(the program may only set up the PIT, reset an ATA channel, select a "
                "drive, send IDENTIFY DEVICE or IDENTIFY PACKET DEVICE and read SMART "
                "data, thresholds and status)\n",
+               value, port);
+  std::abort();
+}
+
+void CheckProgramDwordWrite(uint16_t port, uint32_t value) {
+  if (IsPermittedProgramDwordWrite(port, value)) return;
+  std::fprintf(stderr,
+               "drvscope: forbidden port write by the program: dword 0x%08X to port 0x%03X "
+               "(the program writes whole dwords only to the PCI address register 0xCF8)\n",
                value, port);
   std::abort();
 }

@@ -1,26 +1,39 @@
 // The no-harm guarantee, enforced on the simulated PC.
 //
-// The program may program PIT channel 0 and latch it, and on either IDE
-// channel reset the drives, select one, send IDENTIFY DEVICE or IDENTIFY
-// PACKET DEVICE, and read the drive's SMART data: SMART (B0h) with one of
-// the three reads in the features register (D0h READ DATA, D1h READ
-// THRESHOLDS, DAh RETURN STATUS) and the key 4Fh/C2h in the cylinder
-// registers (sector count and number 00h). Every other SMART subcommand
-// enables, disables, saves or starts a test, and is a violation. It sends no other command, writes no
-// data register and touches no other port. Every port write the program
-// makes on the simulated PC passes through CheckProgramWrite, so every test
-// and fuzz run that executes program code is checked; a forbidden write
-// ends the process at once with a message naming the port and the value.
+// The program may program PIT channel 0 and latch it; on the IDE channels
+// it knows (the four ISA positions, and the native channels of the
+// installed machine's PCI IDE functions that decode I/O) reset the drives,
+// select one, send IDENTIFY DEVICE or IDENTIFY PACKET DEVICE, and read the
+// drive's SMART: SMART (B0h) with one of the three reads in the features
+// register (D0h READ DATA, D1h READ THRESHOLDS, DAh RETURN STATUS), the key
+// 4Fh/C2h in the cylinder registers and 00h in the sector count and
+// number, all written since the channel's last command or reset. Every
+// other SMART subcommand enables, disables, saves or starts a test, and is
+// a violation. On the tertiary and quaternary positions, where other ISA
+// cards may sit, it may write the register test's 55h to the sector count
+// and AAh to LBA low; and it may write whole dwords to the PCI address
+// register 0CF8h. It sends no other command, writes no data register,
+// never writes the PCI data register 0CFCh, never writes a byte into
+// 0CF8h-0CFFh and touches no other port. On the primary and secondary
+// channels the device control values are those the program has always
+// written (SRST set, then cleared, nIEN clear); on every other channel nIEN
+// stays set in them.
+//
+// Every port write the program makes on the simulated PC passes through
+// CheckProgramWrite or CheckProgramDwordWrite, so every test and fuzz run
+// that executes program code is checked; a forbidden write ends the
+// process at once with a message naming the port and the value.
 #pragma once
 #include <cstdint>
+#include <map>
 
 // May a drive be sent this command with these registers? The rule for a
 // command however it travels: through the task-file ports or in a FIS.
 bool IsPermittedAtaCommand(uint8_t command, uint8_t features, uint8_t lba_mid, uint8_t lba_high);
 
 // Follows the program's writes to each IDE channel: the features and
-// cylinder registers it has written since its last command or reset,
-// which a SMART command needs.
+// cylinder registers it has written since the channel's last command or
+// reset, which a SMART command needs.
 class PortGuard {
  public:
   bool Permits(uint16_t port, uint8_t value) const;
@@ -32,15 +45,18 @@ class PortGuard {
     int16_t lba_mid = -1;
     int16_t lba_high = -1;
   };
-  Latched latched_[2];
+  std::map<uint16_t, Latched> latched_;  // by the channel's command block base
 };
 
-// Is this one of the writes the program is allowed to make, on a channel it
-// has written nothing else to?
+// Is this one of the byte writes the program is allowed to make, on a
+// channel it has written nothing else to?
 bool IsPermittedProgramWrite(uint16_t port, uint8_t value);
+// And this dword write?
+bool IsPermittedProgramDwordWrite(uint16_t port, uint32_t value);
 
-// Aborts the process with a message when the write is not permitted by the
-// program's guard; records it when it is.
+// Abort the process with a message when the write is not permitted by the
+// program's guard; a permitted byte write is recorded.
 void CheckProgramWrite(uint16_t port, uint8_t value);
+void CheckProgramDwordWrite(uint16_t port, uint32_t value);
 // Forgets what the program wrote before: a new machine is in place.
 void ResetProgramGuard();

@@ -53,6 +53,12 @@ RunResult RunProgram(const MachineConfig& config, const DosCommandTail& tail,
     const auto p = static_cast<uint16_t>(port);
     if (machine.ByteReads(p) != 0) result.byte_reads[p] = machine.ByteReads(p);
     if (machine.WordReads(p) != 0) result.word_reads[p] = machine.WordReads(p);
+    if (machine.DwordReads(p) != 0) result.dword_reads[p] = machine.DwordReads(p);
+  }
+  result.dword_writes = machine.DwordWrites();
+  if (PciHostBridge* pci = machine.pci()) {
+    result.pci_config_writes = pci->ConfigWrites();
+    result.pci_narrow_writes = pci->NarrowAddressWrites();
   }
   result.bios_reads = machine.BiosReads();
   result.duration = machine.Now();

@@ -21,6 +21,10 @@ struct RunResult {
   std::vector<PortWrite> writes;
   std::map<uint16_t, uint64_t> byte_reads;  // port -> 8-bit reads
   std::map<uint16_t, uint64_t> word_reads;  // port -> 16-bit reads
+  std::map<uint16_t, uint64_t> dword_reads;  // port -> 32-bit reads
+  std::vector<PortDwordWrite> dword_writes;
+  uint64_t pci_config_writes = 0;   // writes to the PCI data register (0CFCh-0CFFh)
+  uint64_t pci_narrow_writes = 0;   // byte or word writes to 0CF8h-0CFBh
   uint64_t bios_reads = 0;
   SimTime duration = 0;  // simulated time from start to exit
   size_t console_write_calls = 0;

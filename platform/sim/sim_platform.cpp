@@ -29,9 +29,17 @@ InstalledMachine::~InstalledMachine() { current_machine = previous_; }
 
 uint8_t PortInByte(uint16_t port) { return Current().InByte(port); }
 uint16_t PortInWord(uint16_t port) { return Current().InWord(port); }
+uint32_t PortInDword(uint16_t port) { return Current().InDword(port); }
 void PortOutByte(uint16_t port, uint8_t value) {
   CheckProgramWrite(port, value);
   Current().OutByte(port, value);
+}
+void PortOutDword(uint16_t port, uint32_t value) {
+  CheckProgramDwordWrite(port, value);
+  Current().OutDword(port, value);
+}
+bool BiosPciPresent(PciBiosAnswer& answer) {
+  return Current().PciBiosPresent(answer.mechanisms, answer.last_bus);
 }
 uint16_t BiosDataWord(uint16_t offset) { return Current().BiosWord(offset); }
 uint16_t InterruptsDisable() { return Current().DisableInterrupts(); }

@@ -6,7 +6,7 @@
 //
 //   Machine machine(DefaultMachine());
 //   InstalledMachine installed(machine);
-//   ResetController(kAtaPrimary);   // runs on `machine`
+//   ResetController(FixedChannel(kChannelPrimary));   // runs on `machine`
 #pragma once
 #include "sim/machine.h"
 

@@ -35,7 +35,7 @@ EdgeMeasurement MeasureEdges(const MachineConfig& config, SimTime wait = 0) {
   m.Idle(wait);
   const uint64_t writes = m.WriteCount();
   EdgeMeasurement r;
-  r.hundredths = MeasureSynchronisedSpeed(kAtaPrimary);
+  r.hundredths = MeasureSynchronisedSpeed(FixedChannel(kChannelPrimary));
   r.status_reads = m.ByteReads(0x1F7);
   r.writes = m.WriteCount() - writes;
   return r;

@@ -260,7 +260,7 @@ TEST(ParseCommandTail, ReportsTheHelpToTheCallerAndLeavesTheOptions) {
   bool help = false;
   const std::string output = CaptureOutput([&] { help = ParseCommandTail(); });
   EXPECT_TRUE(help);
-  EXPECT_EQ(SplitLines(output).size(), 8u);  // the eight help lines
+  EXPECT_EQ(SplitLines(output).size(), 9u);  // the nine help lines
   EXPECT_FALSE(Options.Extended);
   EXPECT_EQ(Options.Disk, -1);
 }

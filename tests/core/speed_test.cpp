@@ -36,7 +36,7 @@ Measurement Measure(const MachineConfig& config) {
   TimerInit();
   const uint64_t writes = m.WriteCount();
   Measurement r;
-  r.rpm = MeasureRotationSpeed(kAtaPrimary);
+  r.rpm = MeasureRotationSpeed(FixedChannel(kChannelPrimary));
   r.status_reads = m.ByteReads(0x1F7);
   r.writes = m.WriteCount() - writes;
   r.bios_reads = m.BiosReads();

@@ -83,9 +83,9 @@ TEST_F(SimAta, SoftResetSelectsTheMaster) {
   c.slave = QuietDrive();
   Machine m(c);
   m.OutByte(kPortAtaDriveHead, 0xB0);
-  EXPECT_EQ(m.ata().SelectedDrive(), 1u);
+  EXPECT_EQ(m.primary().SelectedDrive(), 1u);
   Reset(m);
-  EXPECT_EQ(m.ata().SelectedDrive(), 0u);
+  EXPECT_EQ(m.primary().SelectedDrive(), 0u);
 }
 
 TEST_F(SimAta, IdentifyIsBusyThenOffersExactly256Words) {
@@ -272,7 +272,7 @@ TEST_F(SimAta, WaitNotBusyOnADriveStuckBusyGivesUpAfter1000Delays) {
   TimerInit();
   m.OutByte(kPortAtaControl, kControlSrst);
   const SimTime start = m.Now();
-  WaitNotBusy(kAtaPrimary);
+  WaitNotBusy(FixedChannel(kChannelPrimary));
   EXPECT_EQ(m.ByteReads(kPortAtaStatus), 1001u);
   const double seconds = static_cast<double>(m.Now() - start) / kSimUnitsPerSecond;
   EXPECT_GT(seconds, 8.38);
@@ -285,7 +285,7 @@ TEST_F(SimAta, IdentifyDriveReadsOnlyWhatDrqOffers) {
   Machine m(WithMaster(d));
   InstalledMachine installed(m);
   TimerInit();
-  EXPECT_EQ(IdentifyDrive(kAtaPrimary, 0), kIdentified);
+  EXPECT_EQ(IdentifyDrive(FixedChannel(kChannelPrimary), 0, IdentifyBuffer).outcome, kIdentified);
   EXPECT_EQ(m.WordReads(kPortAtaData), 100u);
   EXPECT_EQ(IdentifyBuffer.words[99], d.identify[99]);
   EXPECT_EQ(IdentifyBuffer.words[100], 0);

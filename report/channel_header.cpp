@@ -1,0 +1,90 @@
+// The lines of /A that stand before a channel's drives, and those of the
+// disk controllers the program does not read:
+//
+//   IDE channel 1F0h/3F6h (PCI 00:01.1 8086h:7010h, compatibility mode)
+//   IDE channel D000h/D402h (PCI 00:05.0 105Ah:4D69h, native mode), not usable
+//   Controller PCI 00:1F.2 8086h:2922h, class 01h/06h/01h: not read
+//
+// A channel's state ends its line, unless the line would then run past
+// column 79 (a compatibility-mode channel with no controller): then the
+// line ends with the comma and the state stands alone on the next one,
+// indented by two blanks.
+#include "common/console_writer.h"
+#include "messages/catalogue.h"
+#include "report/sections.h"
+
+namespace {
+
+constexpr uint8_t kHexDigits[] = "0123456789ABCDEF";
+constexpr uint8_t kLineColumns = 79;
+
+// Columns the header line has taken so far.
+uint8_t header_columns = 0;
+
+// A port number in hexadecimal without leading zeros, then "h".
+void PutPort(uint16_t port) {
+  uint8_t shift = 12;
+  while (shift != 0 && (port >> shift) == 0) shift = static_cast<uint8_t>(shift - 4);
+  header_columns = static_cast<uint8_t>(header_columns + (shift >> 2) + 1 + MsgHexSuffix.length);
+  for (;; shift = static_cast<uint8_t>(shift - 4)) {
+    Console.Char(kHexDigits[(port >> shift) & 0x0F]);
+    if (shift == 0) break;
+  }
+  Console.Put(MsgHexSuffix);
+}
+
+void PutHexWord(uint16_t value) {
+  Console.Hex(static_cast<uint8_t>(value >> 8)).Hex(static_cast<uint8_t>(value)).Put(MsgHexSuffix);
+}
+
+// "00:05.0 105Ah:4D69h": bus, device and function, vendor and device.
+void PutPciFunction(uint8_t bus, uint8_t device, uint8_t function, uint16_t vendor_id,
+                    uint16_t device_id) {
+  Console.Hex(bus).Char(':').Hex(device).Char('.').Char(kHexDigits[function & 0x07]).Char(' ');
+  PutHexWord(vendor_id);
+  Console.Char(':');
+  PutHexWord(device_id);
+}
+
+}  // namespace
+
+void ReportChannelName(const IdeChannel& channel) {
+  header_columns = static_cast<uint8_t>(MsgChannelHeader.length + 1);  // with the "/"
+  Console.Put(MsgChannelHeader);
+  PutPort(channel.command_base);
+  Console.Char('/');
+  PutPort(channel.control);
+  if ((channel.flags & kChannelPci) != 0) {
+    const PciLocation& p = channel.pci;
+    const Message& mode = channel.kind == kChannelPciNative ? MsgNativeMode : MsgCompatibilityMode;
+    Console.Put(MsgPciOpen);
+    PutPciFunction(p.bus, p.device, p.function, p.vendor_id, p.device_id);
+    Console.Put(mode);
+    // "BB:DD.F VVVVh:DDDDh"
+    header_columns = static_cast<uint8_t>(header_columns + MsgPciOpen.length + 19 + mode.length);
+  }
+  Console.End();
+}
+
+void ReportChannelState(const Message& state) {
+  if (header_columns + MsgCommaBlank.length + state.length > kLineColumns) {
+    Console.Char(',').Line();
+    Console.Char(' ').Char(' ');
+  } else {
+    Console.Put(MsgCommaBlank);
+  }
+  Console.Put(state).Line();
+}
+
+// The class codes as "01h/06h/01h": class, subclass, programming interface.
+void ReportUnreadController(const PciFunction& f) {
+  Console.Put(MsgControllerPci);
+  PutPciFunction(f.bus, f.device, f.function, f.vendor_id, f.device_id);
+  Console.Put(MsgClassOpen);
+  const uint8_t codes[] = {f.class_code, f.subclass, f.prog_if};
+  for (uint8_t i = 0; i < 3; ++i) {
+    if (i != 0) Console.Char('/');
+    Console.Hex(codes[i]).Put(MsgHexSuffix);
+  }
+  Console.Put(MsgNotRead).Line();
+}
