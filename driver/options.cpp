@@ -27,6 +27,7 @@ void PrintHelp() {
   Console.Put(MsgHelpSize).Line();
   Console.Put(MsgHelpInvert).Line();
   Console.Put(MsgHelpExtended).Line();
+  Console.Put(MsgHelpSmart).Line();
   Console.Put(MsgHelpChannel).Line();
   Console.Put(MsgHelpAll).Line();
 }
@@ -47,6 +48,7 @@ void ResetOptions() {
   Options.DumpSize = 0;
   Options.Extended = false;
   Options.Channel = 0;
+  Options.Smart = false;
   Options.AllChannels = false;
 }
 
@@ -143,6 +145,7 @@ bool ParseCommandTail() {
   }
   Options.SwapTextBytes = !TailContains("/I");
   Options.Extended = TailContains("/X");
+  Options.Smart = TailContains("/S");
   Options.AllChannels = TailContains("/A");
   Options.ListCodes = TailContains("/L");
   if (Options.ListCodes) {

@@ -1,4 +1,4 @@
-// The command line: /D disk, /L[size], /I, /X, /C channel, /A and the help request /?.
+// The command line: /D disk, /L[size], /I, /X, /S, /C channel, /A and the help request /?.
 #pragma once
 #include <stdint.h>
 
@@ -11,6 +11,7 @@ struct OptionsRecord {
   uint16_t DumpSize;   // bytes listed, 1 to 512
   bool Extended;       // the extended identification after the summary
   uint8_t Channel;     // 1: the secondary IDE channel; 2: both; else the primary
+  bool Smart;          // the SMART health and attributes after the summary
   bool AllChannels;    // every IDE channel and disk controller of the PC (/A)
 };
 

@@ -162,6 +162,7 @@ void ReportDrive(const IdeChannel& channel, uint8_t unit) {
     case kIdentified:
       if (Options.ListCodes) {
         ReportListing(IdentifyBuffer, Options.DumpSize);  // listed whatever the block holds
+        if (Options.Smart) ReportSmartListing(channel, unit, IdentifyBuffer);
       } else if (!DrivePresent()) {
         Console.Put(MsgNotFound).Line();
         return;
@@ -169,6 +170,7 @@ void ReportDrive(const IdeChannel& channel, uint8_t unit) {
         Console.Put(MsgIdentDone).Line();
         ReportSummary(IdentifyBuffer, Options.SwapTextBytes);
         if (Options.Extended) ReportExtended(IdentifyBuffer);
+        if (Options.Smart) ReportSmart(channel, unit, IdentifyBuffer);
       }
       break;
     case kPortBusy:

@@ -82,7 +82,7 @@ std::optional<std::string> Value(const std::string& tail, const char* option) {
 std::string HelpText() {
   return M(MsgSyntax) + "\r\n" + M(MsgHelpDisk) + "\r\n" + M(MsgHelpList) + "\r\n" +
          M(MsgHelpSize) + "\r\n" + M(MsgHelpInvert) + "\r\n" + M(MsgHelpExtended) + "\r\n" +
-         M(MsgHelpChannel) + "\r\n";
+         M(MsgHelpSmart) + "\r\n" + M(MsgHelpChannel) + "\r\n";
 }
 
 }  // namespace
@@ -124,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   FuzzCheck(Options.SwapTextBytes == (expected_tail.find("/I") == std::string::npos), "/I");
   FuzzCheck(Options.Extended == (expected_tail.find("/X") != std::string::npos), "/X");
+  FuzzCheck(Options.Smart == (expected_tail.find("/S") != std::string::npos), "/S");
   const std::optional<std::string> list = Value(expected_tail, "/L");
   FuzzCheck(Options.ListCodes == list.has_value(), "/L");
   if (list) {

@@ -17,6 +17,7 @@ extern const Message MsgHelpSize;
 extern const Message MsgHelpInvert;
 extern const Message MsgHelpExtended;
 extern const Message MsgHelpChannel;
+extern const Message MsgHelpSmart;
 extern const Message MsgHelpAll;
 extern const Message MsgPhysicalDisk;
 extern const Message MsgColon;
@@ -115,6 +116,38 @@ extern const Message MsgMeasuredSpeed;
 extern const Message MsgRpmOver;
 extern const Message MsgRevolutions;
 extern const Message MsgMeasureFailed;
+// SMART (/S): labels, the health verdicts, the self-test results, the
+// checksum line, the attribute table and the listing headers.
+extern const Message MsgSmartHealth;
+extern const Message MsgSmartAttributes;
+extern const Message MsgSmartChecksum;
+extern const Message MsgSmartPassed;
+extern const Message MsgSmartFailing;
+extern const Message MsgSmartNotSupported;
+extern const Message MsgSmartDisabled;
+extern const Message MsgSmartUnknownAnswer;
+extern const Message MsgSmartLastSelfTest;
+// The last self-test's result by the status byte's high nibble, 0 to 8:
+// completed, aborted, interrupted, fatal error, failed (element unknown,
+// electrical, servo, read, handling damage).
+extern const Message MsgSelfTestResults[9];
+extern const Message MsgSelfTestInProgress;
+extern const Message MsgSelfTestPercentLeft;
+extern const Message MsgSelfTestStatusOpen;
+extern const Message MsgSmartChecksumData;
+extern const Message MsgSmartChecksumThresholds;
+extern const Message MsgSmartChecksumBoth;
+extern const Message MsgSmartTableHeader;
+extern const Message MsgUnknownAttribute;
+extern const Message MsgCelsius;
+extern const Message MsgFailingNow;
+extern const Message MsgFailedBefore;
+extern const Message MsgSmartDataListHeader;
+extern const Message MsgSmartThresholdsListHeader;
+// The common SMART attributes by ID, ascending, packed as
+// messages/attribute_names.h describes; an ID not in the table is shown as
+// MsgUnknownAttribute.
+extern const uint8_t* const MsgAttributeNames;
 // Every IDE channel and disk controller of the PC (/A).
 extern const Message MsgChannelHeader;     // "IDE channel " before its ports
 extern const Message MsgPciOpen;           // " (PCI " before the function's address

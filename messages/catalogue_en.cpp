@@ -1,4 +1,5 @@
 // English catalogue: plain ASCII.
+#include "messages/attribute_names.h"
 #include "messages/catalogue.h"
 
 constexpr Message MsgTitle = MakeMessage(
@@ -10,7 +11,7 @@ static_assert(MsgTitle.length == 79, "the title fills an 80-column line but one"
 constexpr Message MsgSetupNote =
     MakeMessage("  NB : Hard disks don't have to be declared in setup to be identified.");
 constexpr Message MsgSyntax =
-    MakeMessage("Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I] [/X] [/Cchannel] [/A]");
+    MakeMessage("Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I] [/X] [/S] [/Cchannel] [/A]");
 constexpr Message MsgHelpDisk =
     MakeMessage("  - disk, which equals 0 or 1, is the number of the disk to test.");
 constexpr Message MsgHelpList =
@@ -129,6 +130,95 @@ constexpr Message MsgPacketTypeOpen = MakeMessage("type ");
 constexpr Message MsgRemovable = MakeMessage("removable");
 constexpr Message MsgPacketBytes = MakeMessage(" bytes");
 
+// SMART (/S).
+constexpr Message MsgHelpSmart =
+    MakeMessage("  - /S adds the drive's SMART health and attributes (read only).");
+constexpr Message MsgSmartHealth = MakeMessage("  SMART health        : ");
+constexpr Message MsgSmartAttributes = MakeMessage("  SMART attributes    : ");
+constexpr Message MsgSmartChecksum = MakeMessage("  SMART checksum      : ");
+constexpr Message MsgSmartPassed = MakeMessage("passed");
+constexpr Message MsgSmartFailing = MakeMessage("FAILING: a threshold is exceeded");
+constexpr Message MsgSmartNotSupported = MakeMessage("not supported");
+constexpr Message MsgSmartDisabled = MakeMessage("disabled");
+constexpr Message MsgSmartUnknownAnswer = MakeMessage("unknown answer ");
+constexpr Message MsgSmartLastSelfTest = MakeMessage(", last self-test ");
+// The result of the last self-test, by the high nibble of the self-test
+// status byte, 0 to 8.
+constexpr Message MsgSelfTestResults[] = {
+    MakeMessage("completed without error"),
+    MakeMessage("aborted by the host"),
+    MakeMessage("interrupted by a reset"),
+    MakeMessage("stopped by a fatal error"),
+    MakeMessage("failed"),
+    MakeMessage("failed: electrical"),
+    MakeMessage("failed: servo"),
+    MakeMessage("failed: read"),
+    MakeMessage("failed: handling damage"),
+};
+constexpr Message MsgSelfTestInProgress = MakeMessage("in progress, ");
+constexpr Message MsgSelfTestPercentLeft = MakeMessage("% left");
+constexpr Message MsgSelfTestStatusOpen = MakeMessage("status ");
+constexpr Message MsgSmartChecksumData = MakeMessage("wrong in the data sector");
+constexpr Message MsgSmartChecksumThresholds = MakeMessage("wrong in the thresholds sector");
+constexpr Message MsgSmartChecksumBoth = MakeMessage("wrong in both sectors");
+constexpr Message MsgSmartTableHeader =
+    MakeMessage("     ID  Attribute                     Value  Worst  Threshold  Raw");
+constexpr Message MsgUnknownAttribute = MakeMessage("Unknown attribute");
+constexpr Message MsgCelsius = MakeMessage(" C");
+constexpr Message MsgFailingNow = MakeMessage("FAILING NOW");
+constexpr Message MsgFailedBefore = MakeMessage("failed in the past");
+constexpr Message MsgSmartDataListHeader = MakeMessage("SMART data sector : ");
+constexpr Message MsgSmartThresholdsListHeader = MakeMessage("SMART thresholds sector : ");
+
+// The common SMART attributes, by ID in ascending order.
+namespace {
+constexpr AttributeName kAttributeNames[] = {
+    {1, MakeMessage("Raw read error rate")},
+    {2, MakeMessage("Throughput performance")},
+    {3, MakeMessage("Spin-up time")},
+    {4, MakeMessage("Start/stop count")},
+    {5, MakeMessage("Reallocated sectors")},
+    {7, MakeMessage("Seek error rate")},
+    {8, MakeMessage("Seek time performance")},
+    {9, MakeMessage("Power-on hours")},
+    {10, MakeMessage("Spin-up retries")},
+    {11, MakeMessage("Recalibration retries")},
+    {12, MakeMessage("Power cycles")},
+    {170, MakeMessage("Reserve blocks available")},
+    {171, MakeMessage("Program failures")},
+    {172, MakeMessage("Erase failures")},
+    {173, MakeMessage("Average block erases")},
+    {174, MakeMessage("Unexpected power losses")},
+    {177, MakeMessage("Wear levelling count")},
+    {179, MakeMessage("Reserve blocks used")},
+    {183, MakeMessage("Interface speed downshifts")},
+    {184, MakeMessage("End-to-end errors")},
+    {187, MakeMessage("Reported uncorrectable errors")},
+    {188, MakeMessage("Command timeouts")},
+    {190, MakeMessage("Airflow temperature")},
+    {191, MakeMessage("Shocks sensed")},
+    {192, MakeMessage("Emergency head retracts")},
+    {193, MakeMessage("Head load/unload cycles")},
+    {194, MakeMessage("Temperature")},
+    {195, MakeMessage("ECC corrections")},
+    {196, MakeMessage("Reallocation events")},
+    {197, MakeMessage("Pending sectors")},
+    {198, MakeMessage("Offline uncorrectable sectors")},
+    {199, MakeMessage("Interface CRC errors")},
+    {200, MakeMessage("Write error rate")},
+    {220, MakeMessage("Disk shift")},
+    {222, MakeMessage("Hours with heads loaded")},
+    {231, MakeMessage("Life left")},
+    {232, MakeMessage("Endurance left")},
+    {233, MakeMessage("Media wear indicator")},
+    {240, MakeMessage("Head flying hours")},
+    {241, MakeMessage("Sectors written")},
+    {242, MakeMessage("Sectors read")},
+    {254, MakeMessage("Free-fall events")},
+};
+constexpr auto kPackedAttributeNames = PackAttributeNames<PackedSize(kAttributeNames)>(kAttributeNames);
+}  // namespace
+const uint8_t* const MsgAttributeNames = kPackedAttributeNames.bytes;
 // Every IDE channel and disk controller of the PC (/A).
 constexpr Message MsgChannelHeader = MakeMessage("IDE channel ");
 constexpr Message MsgPciOpen = MakeMessage(" (PCI ");

@@ -2,6 +2,7 @@
 // e-circumflex 0x88, e-grave 0x8A, o-circumflex 0x93, degree sign 0xF8.
 // Every hexadecimal escape closes its literal, so that a following letter
 // A-F cannot be taken as part of the escape.
+#include "messages/attribute_names.h"
 #include "messages/catalogue.h"
 
 constexpr Message MsgTitle = MakeMessage(
@@ -15,7 +16,7 @@ constexpr Message MsgSetupNote = MakeMessage(
     "s dans le setup");
 constexpr Message MsgSetupNote2 = MakeMessage("       pour pouvoir \x88" "tre identifi\x82" "s.");
 constexpr Message MsgSyntax =
-    MakeMessage("Syntaxe param\x82" "tr\x82" "e : DRVSCOPE [/Ddisque] [/L[nombre]] [/I] [/X] [/Ccanal] [/A]");
+    MakeMessage("Syntaxe : DRVSCOPE [/Ddisque] [/L[nombre]] [/I] [/X] [/S] [/Ccanal] [/A]");
 constexpr Message MsgHelpDisk = MakeMessage(
     "  - disque, qui vaut soit 0 soit 1, est le num\x82" "ro du disque \x85" " tester.");
 constexpr Message MsgHelpList = MakeMessage(
@@ -137,6 +138,95 @@ constexpr Message MsgPacketTypeOpen = MakeMessage("type ");
 constexpr Message MsgRemovable = MakeMessage("amovible");
 constexpr Message MsgPacketBytes = MakeMessage(" octets");
 
+// SMART (/S).
+constexpr Message MsgHelpSmart =
+    MakeMessage("  - /S ajoute l'\x82" "tat SMART du disque et ses attributs (lecture seule).");
+constexpr Message MsgSmartHealth = MakeMessage("  \x90" "tat SMART            : ");
+constexpr Message MsgSmartAttributes = MakeMessage("  Attributs SMART       : ");
+constexpr Message MsgSmartChecksum = MakeMessage("  Contr\x93" "le SMART        : ");
+constexpr Message MsgSmartPassed = MakeMessage("bon");
+constexpr Message MsgSmartFailing = MakeMessage("D\x90" "FAILLANT : un seuil est d\x82" "pass\x82");
+constexpr Message MsgSmartNotSupported = MakeMessage("non pris en charge");
+constexpr Message MsgSmartDisabled = MakeMessage("d\x82" "sactiv\x82");
+constexpr Message MsgSmartUnknownAnswer = MakeMessage("r\x82" "ponse inconnue ");
+constexpr Message MsgSmartLastSelfTest = MakeMessage(", dernier autotest ");
+// The result of the last self-test, by the high nibble of the self-test
+// status byte, 0 to 8.
+constexpr Message MsgSelfTestResults[] = {
+    MakeMessage("termin\x82" " sans erreur"),
+    MakeMessage("annul\x82" " par l'h\x93" "te"),
+    MakeMessage("interrompu par une remise \x85" " z\x82" "ro"),
+    MakeMessage("arr\x88" "t\x82" " par une erreur fatale"),
+    MakeMessage("en \x82" "chec"),
+    MakeMessage("en \x82" "chec : \x82" "lectronique"),
+    MakeMessage("en \x82" "chec : asservissement"),
+    MakeMessage("en \x82" "chec : lecture"),
+    MakeMessage("en \x82" "chec : dommage par choc"),
+};
+constexpr Message MsgSelfTestInProgress = MakeMessage("en cours, ");
+constexpr Message MsgSelfTestPercentLeft = MakeMessage(" % restant");
+constexpr Message MsgSelfTestStatusOpen = MakeMessage("\x82" "tat ");
+constexpr Message MsgSmartChecksumData = MakeMessage("fausse dans le secteur des donn\x82" "es");
+constexpr Message MsgSmartChecksumThresholds = MakeMessage("fausse dans le secteur des seuils");
+constexpr Message MsgSmartChecksumBoth = MakeMessage("fausse dans les deux secteurs");
+constexpr Message MsgSmartTableHeader =
+    MakeMessage("     ID  Attribut                     Valeur   Pire      Seuil  Brut");
+constexpr Message MsgUnknownAttribute = MakeMessage("Attribut inconnu");
+constexpr Message MsgCelsius = MakeMessage(" \xF8" "C");
+constexpr Message MsgFailingNow = MakeMessage("EN D\x90" "FAUT");
+constexpr Message MsgFailedBefore = MakeMessage("en d\x82" "faut par le pass\x82");
+constexpr Message MsgSmartDataListHeader = MakeMessage("Secteur des donn\x82" "es SMART : ");
+constexpr Message MsgSmartThresholdsListHeader = MakeMessage("Secteur des seuils SMART : ");
+
+// The common SMART attributes, by ID in ascending order.
+namespace {
+constexpr AttributeName kAttributeNames[] = {
+    {1, MakeMessage("Erreurs de lecture brutes")},
+    {2, MakeMessage("Performance de d\x82" "bit")},
+    {3, MakeMessage("Temps de d\x82" "marrage")},
+    {4, MakeMessage("D\x82" "marrages et arr\x88" "ts")},
+    {5, MakeMessage("Secteurs r\x82" "allou\x82" "s")},
+    {7, MakeMessage("Erreurs de positionnement")},
+    {8, MakeMessage("Temps de positionnement")},
+    {9, MakeMessage("Heures sous tension")},
+    {10, MakeMessage("Reprises du d\x82" "marrage")},
+    {11, MakeMessage("Reprises du recalibrage")},
+    {12, MakeMessage("Mises sous tension")},
+    {170, MakeMessage("Blocs de r\x82" "serve disponibles")},
+    {171, MakeMessage("\x90" "checs de programmation")},
+    {172, MakeMessage("\x90" "checs d'effacement")},
+    {173, MakeMessage("Effacements moyens par bloc")},
+    {174, MakeMessage("Coupures inattendues")},
+    {177, MakeMessage("Compteur d'usure")},
+    {179, MakeMessage("Blocs de r\x82" "serve utilis\x82" "s")},
+    {183, MakeMessage("Baisses de d\x82" "bit d'interface")},
+    {184, MakeMessage("Erreurs de bout en bout")},
+    {187, MakeMessage("Erreurs non corrigibles")},
+    {188, MakeMessage("Commandes expir\x82" "es")},
+    {190, MakeMessage("Temp\x82" "rature de l'air")},
+    {191, MakeMessage("Chocs d\x82" "tect\x82" "s")},
+    {192, MakeMessage("Retraits d'urgence des t\x88" "tes")},
+    {193, MakeMessage("Chargements des t\x88" "tes")},
+    {194, MakeMessage("Temp\x82" "rature")},
+    {195, MakeMessage("Corrections ECC")},
+    {196, MakeMessage("R\x82" "allocations")},
+    {197, MakeMessage("Secteurs en attente")},
+    {198, MakeMessage("Secteurs illisibles hors ligne")},
+    {199, MakeMessage("Erreurs CRC d'interface")},
+    {200, MakeMessage("Erreurs d'\x82" "criture")},
+    {220, MakeMessage("D\x82" "calage des plateaux")},
+    {222, MakeMessage("Heures t\x88" "tes charg\x82" "es")},
+    {231, MakeMessage("Vie restante")},
+    {232, MakeMessage("Endurance restante")},
+    {233, MakeMessage("Indicateur d'usure")},
+    {240, MakeMessage("Heures de vol des t\x88" "tes")},
+    {241, MakeMessage("Secteurs \x82" "crits")},
+    {242, MakeMessage("Secteurs lus")},
+    {254, MakeMessage("Chutes d\x82" "tect\x82" "es")},
+};
+constexpr auto kPackedAttributeNames = PackAttributeNames<PackedSize(kAttributeNames)>(kAttributeNames);
+}  // namespace
+const uint8_t* const MsgAttributeNames = kPackedAttributeNames.bytes;
 // Every IDE channel and disk controller of the PC (/A).
 constexpr Message MsgChannelHeader = MakeMessage("Canal IDE ");
 constexpr Message MsgPciOpen = MakeMessage(" (PCI ");

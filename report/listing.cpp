@@ -16,6 +16,10 @@ uint8_t ListingChar(uint8_t b) { return (b < 0x20 || b > 0xA0) ? '.' : b; }
 void ReportListing(const IdentifyBlock& block, uint16_t size) {
   Console.Put(MsgListHeader).Line();
   Console.Line();
+  ListBlock(block, size);
+}
+
+void ListBlock(const IdentifyBlock& block, uint16_t size) {
   const uint16_t lines = static_cast<uint16_t>((size + 15) >> 4);
   for (uint16_t i = 0; i < lines; ++i) {
     const uint16_t offset = static_cast<uint16_t>(i * kBytesPerLine);

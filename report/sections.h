@@ -10,6 +10,8 @@
 // Hexadecimal listing of the first size bytes of the block (1 to 512,
 // rounded up to whole lines of 16): the /L option.
 void ReportListing(const IdentifyBlock& block, uint16_t size);
+// The listing's lines alone, from offset 0.
+void ListBlock(const IdentifyBlock& block, uint16_t size);
 // The eight lines of the identification summary. With swap the text fields
 // are put in reading order, in texts of their own: the block is not changed.
 void ReportSummary(const IdentifyBlock& block, bool swap);
@@ -18,6 +20,13 @@ void ReportSummary(const IdentifyBlock& block, bool swap);
 void ReportIdentifyTexts(const IdentifyBlock& block, bool swap);
 // The extended identification (/X), after the summary.
 void ReportExtended(const IdentifyBlock& block);
+// The SMART health and attributes (/S) of the drive of the channel
+// identified last, after the summary and the extended block: a line saying
+// why when SMART is not supported or not enabled in `identify`.
+void ReportSmart(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify);
+// With /L: the SMART data and thresholds sectors listed whole, each after a
+// header line, following the identify listing.
+void ReportSmartListing(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify);
 // The ATAPI block of a packet device (/X), from its IDENTIFY PACKET DEVICE
 // data: device type, the three texts (put in reading order with swap),
 // packet size, ATA versions, transfer modes and checksum.

@@ -10,7 +10,7 @@ AtaChannel::AtaChannel(uint16_t base, uint16_t control, bool present,
 
 uint8_t AtaChannel::ReadByte(uint16_t port, SimTime now) {
   if (!present_) return 0xFF;
-  AtaDrive* drive = Drive(SelectedDrive());
+  TaskFileDevice* drive = Drive(SelectedDrive());
   if (drive == nullptr) return 0x00;
   if (port == control_) return drive->Status(now);  // alternate status: the same bits
   switch (port - base_) {
@@ -32,7 +32,7 @@ uint8_t AtaChannel::ReadByte(uint16_t port, SimTime now) {
 uint16_t AtaChannel::ReadWord(uint16_t port, SimTime now) {
   if (!present_) return 0xFFFF;
   if (port == base_ + kRegData) {
-    AtaDrive* drive = Drive(SelectedDrive());
+    TaskFileDevice* drive = Drive(SelectedDrive());
     return drive != nullptr ? drive->ReadData(now) : 0x0000;
   }
   // The other registers are 8 bits wide: a word read takes the next port
@@ -64,16 +64,15 @@ void AtaChannel::WriteByte(uint16_t port, uint8_t value, SimTime now) {
       drive_head_ = value;
       return;
     case kRegCommand: {
-      AtaDrive* drive = Drive(SelectedDrive());
-      if (drive != nullptr) drive->Command(now, value);
+      TaskFileDevice* drive = Drive(SelectedDrive());
+      if (drive != nullptr) drive->Command(now, value, drive_head_);
       return;
     }
     case kRegData:
-    case kRegError:
-      return;  // no command the drives know takes data or features from the host
+      return;  // no command the drives know takes data from the host
     default:
-      // Both drives latch what the host writes to the sector and cylinder
-      // registers.
+      // Both drives latch what the host writes to the features, sector and
+      // cylinder registers.
       for (auto& d : drives_) {
         if (d) d->WriteTaskFile(port - base_, value, now);
       }

@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "sim/ata_drive.h"
+#include "sim/task_file_device.h"
 #include "sim/machine_config.h"
 #include "sim/port_device.h"
 
@@ -71,7 +71,7 @@ class AtaChannel : public PortDevice {
   // 0 (master) or 1 (slave): the drive the DEV bit selects.
   unsigned SelectedDrive() const { return (drive_head_ & kDriveHeadDev) != 0 ? 1 : 0; }
   bool ResetHeld() const { return srst_; }
-  AtaDrive* Drive(unsigned n) { return drives_[n] ? &*drives_[n] : nullptr; }
+  TaskFileDevice* Drive(unsigned n) { return drives_[n] ? &*drives_[n] : nullptr; }
 
  private:
   static constexpr uint16_t kRegData = 0;
@@ -82,7 +82,7 @@ class AtaChannel : public PortDevice {
   uint16_t base_;
   uint16_t control_;
   bool present_;
-  std::array<std::optional<AtaDrive>, 2> drives_;
+  std::array<std::optional<TaskFileDevice>, 2> drives_;
   uint8_t drive_head_ = 0xA0;
   bool srst_ = false;
   bool nien_ = false;

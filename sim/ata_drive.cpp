@@ -1,130 +1,94 @@
 #include "sim/ata_drive.h"
 
+#include "sim/smart_sectors.h"
+
 AtaDrive::AtaDrive(const DriveConfig& config) : config_(config), spindle_(config) {
-  // At power-on the drive has been through a reset long ago.
-  FinishReset();
+  if (config_.smart) ShowSmartInIdentify(config_.smart->enabled, config_.identify);
 }
 
-void AtaDrive::HoldReset() {
-  step_ = Step::kResetHeld;
-  transferring_ = false;
+ResultRegisters Unchanged(const TaskFileRegisters& command) {
+  return ResultRegisters{.status = kStatusDrdy | kStatusDsc,
+                         .error = 0,
+                         .sector_count = command.sector_count,
+                         .lba_low = command.lba_low,
+                         .lba_mid = command.lba_mid,
+                         .lba_high = command.lba_high,
+                         .device = command.device};
 }
 
-void AtaDrive::ReleaseReset(SimTime now) {
-  if (step_ != Step::kResetHeld) return;
-  step_ = Step::kResetting;
-  busy_until_ = config_.faults.busy_stuck ? kSimNever : now + config_.reset_busy;
-}
-
-void AtaDrive::CatchUp(SimTime now) {
-  if (busy_until_ == kSimNever || now < busy_until_) return;
-  if (step_ == Step::kResetting) {
-    FinishReset();
-  } else if (step_ == Step::kIdentifying) {
-    FinishIdentify();
-  }
-}
-
-bool AtaDrive::Busy(SimTime now) {
-  CatchUp(now);
-  return step_ != Step::kIdle;
-}
-
-// Sector count and number 01h, then the cylinder registers tell a disk
-// from a packet device.
-void AtaDrive::SetSignature() {
-  task_file_ = {0x01, 0x01, config_.packet ? kSignaturePacketLow : kSignatureDiskLow,
-                config_.packet ? kSignaturePacketHigh : kSignatureDiskHigh};
-}
-
-void AtaDrive::FinishReset() {
-  step_ = Step::kIdle;
-  transferring_ = false;
-  words_sent_ = 0;
-  SetSignature();
-  status_ = kStatusDrdy | kStatusDsc;
-  // After a reset the error register holds the diagnostic code, 01h when
-  // the drive passed; ERR stays clear unless the drive is faulty.
-  error_ = kDiagnosticOk;
+ResultRegisters AtaDrive::AfterReset() const {
+  ResultRegisters r{.status = kStatusDrdy | kStatusDsc,
+                    // 01h: the drive passed its diagnostic.
+                    .error = kDiagnosticOk,
+                    .sector_count = 0x01,
+                    .lba_low = 0x01,
+                    .lba_mid = config_.packet ? kSignaturePacketLow : kSignatureDiskLow,
+                    .lba_high = config_.packet ? kSignaturePacketHigh : kSignatureDiskHigh};
+  // A faulty drive shows ERR and its code after every reset.
   if (config_.faults.error_before_identify) {
-    status_ |= kStatusErr;
-    error_ = *config_.faults.error_before_identify;
+    r.status |= kStatusErr;
+    r.error = *config_.faults.error_before_identify;
   }
+  return r;
 }
 
-void AtaDrive::FinishIdentify() {
-  step_ = Step::kIdle;
-  words_sent_ = 0;
-  status_ = kStatusDrdy | kStatusDsc;
-  error_ = 0;
-  const DriveFaults& faults = config_.faults;
-  if (faults.error_during_identify) {
-    status_ |= kStatusErr;
-    error_ = *faults.error_during_identify;
-  } else if (faults.drq_never || (faults.drq_drop_after && *faults.drq_drop_after == 0)) {
-    // The command ends as if it had worked, but no data is offered.
-  } else {
-    status_ |= kStatusDrq;
-    transferring_ = true;
+const AtaDrive::CommandTable& AtaDrive::Commands() {
+  static const CommandTable table = [] {
+    CommandTable t{};
+    t[kCommandIdentifyPacket] = {&AtaDrive::IdentifyPacketDevice, kPacket};
+    // A packet device refuses IDENTIFY DEVICE in a way of its own.
+    t[kCommandIdentify] = {&AtaDrive::IdentifyDevice, kAnyDevice};
+    // Packet devices have no SMART: they abort it.
+    t[kCommandSmart] = {&AtaDrive::Smart, kDisk};
+    return t;
+  }();
+  return table;
+}
+
+DriveResponse AtaDrive::Execute(const TaskFileRegisters& command) const {
+  const CommandEntry& entry = Commands()[command.command];
+  const uint8_t kind = config_.packet ? kPacket : kDisk;
+  if (entry.run == nullptr || (entry.takers & kind) == 0) return Abort(command);
+  return (this->*entry.run)(command);
+}
+
+// Every command the drive does not take ends at once with ABRT; the
+// registers are left as the host wrote them.
+DriveResponse AtaDrive::Abort(const TaskFileRegisters& command) const {
+  DriveResponse response;
+  response.registers = Unchanged(command);
+  response.registers.status |= kStatusErr;
+  response.registers.error = kErrorAbort;
+  return response;
+}
+
+DriveResponse AtaDrive::IdentifyDevice(const TaskFileRegisters& command) const {
+  if (!config_.packet) return SendIdentify(command);
+  // Refused, and the signature put back so that the host can tell why; a
+  // packet device shows no DSC.
+  DriveResponse response;
+  response.registers = AfterReset();
+  response.registers.status = kStatusDrdy | kStatusErr;
+  response.registers.error = kErrorAbort;
+  response.registers.device = command.device;
+  return response;
+}
+
+DriveResponse AtaDrive::IdentifyPacketDevice(const TaskFileRegisters& command) const {
+  return SendIdentify(command);
+}
+
+// The identify block, after the time the drive takes to prepare it.
+DriveResponse AtaDrive::SendIdentify(const TaskFileRegisters& command) const {
+  DriveResponse response;
+  response.busy = config_.identify_busy;
+  response.registers = Unchanged(command);
+  if (config_.faults.error_during_identify) {
+    response.registers.status |= kStatusErr;
+    response.registers.error = *config_.faults.error_during_identify;
+    return response;
   }
-}
-
-void AtaDrive::Command(SimTime now, uint8_t code) {
-  CatchUp(now);
-  if (step_ != Step::kIdle) return;  // a busy drive takes no command
-  transferring_ = false;
-  // A disk knows IDENTIFY DEVICE, a packet device IDENTIFY PACKET DEVICE.
-  if (code == (config_.packet ? kCommandIdentifyPacket : kCommandIdentify)) {
-    step_ = Step::kIdentifying;
-    busy_until_ = now + config_.identify_busy;
-    return;
-  }
-  if (config_.packet && code == kCommandIdentify) {
-    // Refused, and the signature put back so that the host can tell why.
-    SetSignature();
-    status_ = kStatusDrdy | kStatusErr;
-    error_ = kErrorAbort;
-    return;
-  }
-  // Every other command is refused at once.
-  status_ = kStatusDrdy | kStatusDsc | kStatusErr;
-  error_ = kErrorAbort;
-}
-
-uint8_t AtaDrive::Status(SimTime now) {
-  CatchUp(now);
-  // A packet device has no index sensor.
-  const uint8_t index = !config_.packet && spindle_.IndexAt(now) ? kStatusIdx : 0;
-  if (step_ != Step::kIdle) return kStatusBsy | index;
-  return static_cast<uint8_t>(status_ | index);
-}
-
-uint8_t AtaDrive::Error(SimTime now) {
-  CatchUp(now);
-  return error_;
-}
-
-uint16_t AtaDrive::ReadData(SimTime now) {
-  CatchUp(now);
-  if (!transferring_) return 0;
-  const uint16_t word = words_sent_ < config_.identify.size() ? config_.identify[words_sent_] : 0;
-  if (words_sent_ < 0xFFFF) ++words_sent_;
-  const DriveFaults& faults = config_.faults;
-  const bool dropped = faults.drq_drop_after && words_sent_ >= *faults.drq_drop_after;
-  const bool complete = words_sent_ >= config_.identify.size() && !faults.drq_stuck;
-  if (dropped || complete) {
-    transferring_ = false;
-    status_ = static_cast<uint8_t>(status_ & ~kStatusDrq);
-  }
-  return word;
-}
-
-uint8_t AtaDrive::TaskFile(uint16_t reg, SimTime now) {
-  CatchUp(now);
-  return reg >= 2 && reg <= 5 ? task_file_[reg - 2] : 0x00;
-}
-
-void AtaDrive::WriteTaskFile(uint16_t reg, uint8_t value, SimTime now) {
-  CatchUp(now);
-  if (reg >= 2 && reg <= 5) task_file_[reg - 2] = value;
+  response.data_in = true;
+  response.sector = config_.identify;
+  return response;
 }

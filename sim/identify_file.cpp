@@ -80,13 +80,16 @@ IdentifyWords WordsOfBlock(const uint8_t* block) {
   return words;
 }
 
+// The lines of one listing, from offset 0000 on.
+struct ListingRun {
+  bool smart;  // it follows a header line that names SMART
+  std::vector<ListingLine> lines;
+};
+
 IdentifyWords FromListing(const fs::path& path, const std::vector<ListingLine>& lines) {
   uint8_t block[kBlockBytes] = {};
   size_t count = 0;
   for (const ListingLine& line : lines) {
-    if (line.offset == 0 && count != 0) {
-      Fail(path, "holds the listings of two drives; keep one (/D0 or /D1 with /L512)");
-    }
     const size_t expected = count * kListingBytesPerLine;
     if (count == kListingLines || line.offset != expected) {
       Fail(path, "listing line at offset " + std::to_string(line.offset) + " where offset " +
@@ -100,6 +103,28 @@ IdentifyWords FromListing(const fs::path& path, const std::vector<ListingLine>& 
                    " bytes; the whole block needs /L512");
   }
   return WordsOfBlock(block);
+}
+
+// Picks the asked block among the listings of a saved run: the identify
+// block is the one listing that follows no SMART header (two of them are
+// two drives), the SMART sectors the first and second that follow one.
+IdentifyWords FromListings(const fs::path& path, const std::vector<ListingRun>& runs, SavedBlock block) {
+  std::vector<const ListingRun*> identify, smart;
+  for (const ListingRun& run : runs) (run.smart ? smart : identify).push_back(&run);
+  if (identify.size() > 1) {
+    Fail(path, "holds the listings of two drives; keep one (/D0 or /D1 with /L512)");
+  }
+  if (runs.size() == 1) return FromListing(path, runs.front().lines);
+  if (block == SavedBlock::kIdentify) {
+    if (identify.empty()) Fail(path, "holds no identify listing, only SMART sectors");
+    return FromListing(path, identify.front()->lines);
+  }
+  const size_t wanted = block == SavedBlock::kSmartData ? 0 : 1;
+  if (smart.size() <= wanted) {
+    Fail(path, std::string("holds no listing of the SMART ") +
+                   (wanted == 0 ? "data" : "thresholds") + " sector (saved with /S /L512?)");
+  }
+  return FromListing(path, smart[wanted]->lines);
 }
 
 // hdparm prints "\n/dev/sda:\n" before the words of each device.
@@ -140,12 +165,22 @@ IdentifyWords FromHexText(const fs::path& path, std::string_view bytes) {
 
 }  // namespace
 
-IdentifyWords ParseIdentifyFile(const fs::path& path, std::string_view bytes) {
-  std::vector<ListingLine> listing;
+IdentifyWords ParseIdentifyFile(const fs::path& path, std::string_view bytes, SavedBlock block) {
+  std::vector<ListingRun> runs;
+  bool after_smart_header = false;
   for (std::string_view line : Lines(bytes)) {
-    if (const auto parsed = ParseListingLine(line)) listing.push_back(*parsed);
+    const auto parsed = ParseListingLine(line);
+    if (!parsed) {
+      // The last line of text before a listing tells what it lists.
+      if (line.find_first_not_of(" \t") != std::string_view::npos) {
+        after_smart_header = line.find("SMART") != std::string_view::npos;
+      }
+      continue;
+    }
+    if (runs.empty() || parsed->offset == 0) runs.push_back(ListingRun{after_smart_header, {}});
+    runs.back().lines.push_back(*parsed);
   }
-  if (!listing.empty()) return FromListing(path, listing);
+  if (!runs.empty()) return FromListings(path, runs, block);
   for (unsigned char c : bytes) {
     if (IsTextByte(c)) continue;
     if (bytes.size() != kBlockBytes) {
@@ -156,6 +191,7 @@ IdentifyWords ParseIdentifyFile(const fs::path& path, std::string_view bytes) {
   return FromHexText(path, bytes);
 }
 
-IdentifyWords LoadIdentifyFile(const fs::path& path) {
-  return ParseIdentifyFile(path, ReadBoundedFile(path, kMaxIdentifyFileBytes, "an identify file"));
+IdentifyWords LoadIdentifyFile(const fs::path& path, SavedBlock block) {
+  return ParseIdentifyFile(path, ReadBoundedFile(path, kMaxIdentifyFileBytes, "an identify file"),
+                           block);
 }

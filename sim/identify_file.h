@@ -9,6 +9,9 @@
 // - this program's own listing of the whole block (/L512), in either
 //   language, as saved on DOS (CR LF) or on Linux, banner and all: the
 //   lines "0000:  5A 04 ..." to "01F0:  ..." are read, the rest skipped.
+//   With /S the listing goes on with the SMART data and thresholds sectors,
+//   each after a header line naming SMART: the same file then gives the
+//   identify block and both sectors, each picked by its place.
 //
 // A file with a listing line is a listing; else a file holding a byte that
 // cannot occur in a hexadecimal text (a control code other than white space,
@@ -22,8 +25,19 @@
 // The largest identify file read; a real one is a few kilobytes at most.
 inline constexpr size_t kMaxIdentifyFileBytes = 64 * 1024;
 
-// Reads and decodes an identify file. Throws MachineFileError.
-IdentifyWords LoadIdentifyFile(const std::filesystem::path& path);
+// Which block of a saved listing a file is read for. A file in another
+// form, or a listing of one block alone, gives that block whatever is asked.
+enum class SavedBlock : uint8_t {
+  kIdentify,         // the listing that follows no SMART header
+  kSmartData,        // the first listing after a SMART header
+  kSmartThresholds,  // the second
+};
+
+// Reads and decodes an identify file (or a SMART sector in the same
+// forms). Throws MachineFileError.
+IdentifyWords LoadIdentifyFile(const std::filesystem::path& path,
+                               SavedBlock block = SavedBlock::kIdentify);
 
 // Decodes the bytes of an identify file; `path` only names it in messages.
-IdentifyWords ParseIdentifyFile(const std::filesystem::path& path, std::string_view bytes);
+IdentifyWords ParseIdentifyFile(const std::filesystem::path& path, std::string_view bytes,
+                                SavedBlock block = SavedBlock::kIdentify);

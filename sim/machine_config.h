@@ -34,6 +34,22 @@ struct DriveFaults {
   IndexFault index = IndexFault::kNone;
 };
 
+// A sector of SMART data holding no attribute, with its revision (0010h)
+// and a correct checksum: what a drive answers before it has kept anything.
+IdentifyWords EmptySmartSector();
+
+// The SMART feature set of a disk. Its two sectors are kept as the data
+// port delivers them: word k holds bytes 2k (low) and 2k+1 (high).
+struct SmartConfig {
+  // READ DATA: 30 attribute entries of 12 bytes from byte 2, the offline
+  // and self-test status at bytes 362 and 363, the checksum in byte 511.
+  IdentifyWords data = EmptySmartSector();
+  // READ THRESHOLDS: an ID and its threshold every 12 bytes from byte 2.
+  IdentifyWords thresholds = EmptySmartSector();
+  bool enabled = true;  // shown in identify word 85 bit 0
+  bool abort = false;   // every SMART command refused with ABRT
+};
+
 struct DriveConfig {
   IdentifyWords identify{};
   // Spindle: revolutions per minute, 0 for a drive that gives no pulses. A
@@ -57,6 +73,10 @@ struct DriveConfig {
   // PACKET DEVICE with `identify`, and gives no index pulses. The identify
   // faults then apply to IDENTIFY PACKET DEVICE.
   bool packet = false;
+  // A disk with SMART: identify words 82 and 85 bit 0 say so, whatever the
+  // identify data held. Without it, words 82 and 85 decide, and a disk that
+  // claims SMART on answers with empty sectors.
+  std::optional<SmartConfig> smart;
   DriveFaults faults;
 };
 

@@ -103,6 +103,23 @@ DriveFaults ReadFaults(const fs::path& file, const json& j, const std::string& w
   return f;
 }
 
+// A disk's SMART: each sector from a file in the identify file's forms (a
+// saved /S /L512 listing gives both); a sector not given holds no attribute.
+SmartConfig ReadSmart(const fs::path& file, const json& j, const std::string& where) {
+  CheckKeys(file, j, where, {"data", "thresholds", "enabled", "abort"});
+  SmartConfig smart;
+  auto sector = [&](const char* key, SavedBlock block, IdentifyWords& into) {
+    if (!j.contains(key)) return;
+    if (!j.at(key).is_string()) Fail(file, std::string("\"") + key + "\" in " + where + " must be a file name");
+    into = LoadIdentifyFile(file.parent_path() / j.at(key).get<std::string>(), block);
+  };
+  sector("data", SavedBlock::kSmartData, smart.data);
+  sector("thresholds", SavedBlock::kSmartThresholds, smart.thresholds);
+  if (j.contains("enabled")) smart.enabled = BoolAt(file, j, where, "enabled");
+  if (j.contains("abort")) smart.abort = BoolAt(file, j, where, "abort");
+  return smart;
+}
+
 // `within` names the object that holds the drive, for messages: "" for the
 // machine itself, "\"secondary\" " for the secondary channel.
 DriveConfig ReadDriveObject(const fs::path& file, const json& j, const std::string& where,
@@ -119,7 +136,7 @@ DriveConfig ReadDriveObject(const fs::path& file, const json& j, const std::stri
                             const std::set<std::string>& also_allowed) {
   std::set<std::string> keys = {"identify", "rpm", "index_width_percent", "index_width_us",
                                 "index_phase_percent", "reset_busy_us", "identify_busy_us",
-                                "packet", "faults"};
+                                "packet", "smart", "faults"};
   keys.insert(also_allowed.begin(), also_allowed.end());
   CheckKeys(file, j, where, keys);
   DriveConfig d;
@@ -147,6 +164,10 @@ DriveConfig ReadDriveObject(const fs::path& file, const json& j, const std::stri
     d.identify_busy = Microseconds(UnsignedAt(file, j, where, "identify_busy_us", 60'000'000));
   }
   if (j.contains("packet")) d.packet = BoolAt(file, j, where, "packet");
+  if (j.contains("smart")) {
+    if (d.packet) Fail(file, where + " is a packet device, which has no SMART");
+    d.smart = ReadSmart(file, j.at("smart"), where + " smart");
+  }
   if (j.contains("faults")) d.faults = ReadFaults(file, j.at("faults"), where + " faults");
   return d;
 }

@@ -18,6 +18,14 @@ fails when
     channel value is not a constant and passes),
   - fewer than two such loops are found (the speed measurement waits for the
     index bit to be set, then for it to be clear),
+  - a 32-bit port access (IN EAX,DX / OUT DX,EAX: the PCI configuration
+    registers) reaches another port than the PCI address register 0xCF8
+    (written and read) or the data register 0xCFC (read only: the program
+    never writes configuration space), or stands outside a stretch with
+    interrupts off (after a CLI, before the POPF or STI that ends it), or
+    its port in DX is not such a constant,
+  - a byte or word OUT writes into 0xCF8-0xCFF (0xCF9 is the reset control
+    register of many chipsets),
   - an instruction of flat real mode appears outside the routine that needs
     it: the mode switch (LGDT, SGDT, LIDT, SIDT, LMSW, a move to or from a
     control register) outside DosEnterFlatRealMode, SMSW outside the
@@ -274,6 +282,56 @@ def flat_mode_faults(functions):
     return faults
 
 
+PCI_ADDRESS = 0xCF8
+PCI_DATA = 0xCFC
+DWORD_PORTS = {"in": (PCI_ADDRESS, PCI_DATA), "out": (PCI_ADDRESS,)}
+
+
+def port_access(insn):
+    """("in"|"out", width) of a port access through DX, else None."""
+    widths = {"%al": 8, "%ax": 16, "%eax": 32}
+    if insn.mnemonic in ("in", "inb", "inw", "inl"):
+        m = re.fullmatch(r"\(%dx\),(%e?ax|%al)", insn.operands)
+        return ("in", widths[m.group(1)]) if m else None
+    if insn.mnemonic in ("out", "outb", "outw", "outl"):
+        m = re.fullmatch(r"(%e?ax|%al),\(%dx\)", insn.operands)
+        return ("out", widths[m.group(1)]) if m else None
+    return None
+
+
+def dword_port_faults(functions):
+    """The 32-bit accesses found, and the faults of every access to the PCI
+    configuration ports."""
+    found, faults = [], []
+    for name, insns in functions:
+        masked = False
+        for i, insn in enumerate(insns):
+            if insn.mnemonic == "cli":
+                masked = True
+            elif insn.mnemonic in ("sti", "popf", "popfw", "popfl"):
+                masked = False
+            access = port_access(insn)
+            if access is None:
+                continue
+            direction, width = access
+            port = port_in_dx(insns, i)
+            constant = port[1] if port and port[0] == "constant" else None
+            if width != 32:
+                if direction == "out" and constant is not None and 0xCF8 <= constant <= 0xCFF:
+                    faults.append(f"{name}: a {width}-bit write into the PCI configuration "
+                                  f"ports, {constant:#x}: {insn}")
+                continue
+            found.append((name, insn, constant))
+            allowed = DWORD_PORTS[direction]
+            names = " or ".join(f"{p:#x}" for p in allowed)
+            if constant not in allowed:
+                where = f"port {constant:#x}" if constant is not None else "a port that is no constant"
+                faults.append(f"{name}: 32-bit {direction.upper()} to {where}, not {names}: {insn}")
+            if not masked:
+                faults.append(f"{name}: 32-bit {direction.upper()} with interrupts on: {insn}")
+    return found, faults
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--objdump", default="objdump")
@@ -311,6 +369,12 @@ def main():
     if len(loops) < args.min_loops:
         failures.append(f"{len(loops)} index-wait loop(s) found (a read of a status port and a test "
                         f"of bit 0x02 in a loop), expected at least {args.min_loops}")
+
+    dword_accesses, dword_faults = dword_port_faults(functions)
+    for name, insn, port in dword_accesses:
+        where = f"{port:#x}" if port is not None else "?"
+        print(f"32-bit port access in {name} (port {where}): {insn}")
+    failures += dword_faults
 
     if args.com:
         size = os.path.getsize(args.com)

@@ -6,6 +6,7 @@
 
 #include "hw/ata.h"
 #include "hw/pci.h"
+#include "hw/smart.h"
 #include "platform/sim/sim_platform.h"
 
 namespace {
@@ -36,29 +37,29 @@ std::vector<GuardedChannel> GuardedChannels() {
   return channels;
 }
 
-bool IsPermittedChannelWrite(const GuardedChannel& c, uint16_t port, uint8_t value) {
-  const uint16_t reg = static_cast<uint16_t>(port - c.command_base);
-  if (port == c.control) {  // device control: SRST set, then cleared
-    return c.legacy ? (value == 0x04 || value == 0x00) : (value == 0x06 || value == 0x02);
+const GuardedChannel* ChannelOf(const std::vector<GuardedChannel>& channels, uint16_t port) {
+  for (const GuardedChannel& c : channels) {
+    if (port == c.control || (port >= c.command_base && port <= c.command_base + kAtaRegCommand)) return &c;
   }
-  if (port < c.command_base || reg > kAtaRegCommand) return false;
-  switch (reg) {
-    case kAtaRegDriveHead:  // select the master or the slave, head 0
-      return value == 0xA0 || value == 0xB0;
-    case kAtaRegCommand:  // IDENTIFY DEVICE / PACKET DEVICE only
-      return value == 0xEC || value == 0xA1;
-    case kAtaRegSectorCount:
-      return c.register_test && value == 0x55;
-    case kAtaRegLbaLow:
-      return c.register_test && value == 0xAA;
-    default:
-      return false;  // data, features, cylinder registers: never
-  }
+  return nullptr;
 }
+
+// The three SMART subcommands that only read.
+bool IsSmartRead(int16_t features) {
+  return features == kAtaSmartReadData || features == kAtaSmartReadThresholds || features == kAtaSmartReturnStatus;
+}
+
+PortGuard program_guard;
 
 }  // namespace
 
-bool IsPermittedProgramWrite(uint16_t port, uint8_t value) {
+bool IsPermittedAtaCommand(uint8_t command, uint8_t features, uint8_t lba_mid, uint8_t lba_high) {
+  if (command == kAtaCmdIdentifyDevice || command == kAtaCmdIdentifyPacketDevice) return true;
+  return command == kAtaCmdSmart && IsSmartRead(features) && lba_mid == kAtaSmartKeyMid &&
+         lba_high == kAtaSmartKeyHigh;
+}
+
+bool PortGuard::Permits(uint16_t port, uint8_t value) const {
   switch (port) {
     case 0x43:  // PIT mode: channel 0 in mode 2, or latch channel 0
       return value == 0x34 || value == 0x04;
@@ -67,24 +68,74 @@ bool IsPermittedProgramWrite(uint16_t port, uint8_t value) {
     default:
       break;
   }
-  for (const GuardedChannel& channel : GuardedChannels()) {
-    const bool on_channel = port == channel.control ||
-                            (port >= channel.command_base && port <= channel.command_base + kAtaRegCommand);
-    if (on_channel) return IsPermittedChannelWrite(channel, port, value);
+  const std::vector<GuardedChannel> channels = GuardedChannels();
+  const GuardedChannel* c = ChannelOf(channels, port);
+  if (c == nullptr) return false;  // any other port (0CF8h-0CFFh included): never a byte
+  if (port == c->control) {  // device control: SRST set, then cleared
+    return c->legacy ? (value == 0x04 || value == 0x00) : (value == 0x06 || value == 0x02);
   }
-  return false;  // any other port (0CF8h-0CFFh included): never a byte
+  switch (port - c->command_base) {
+    case kAtaRegDriveHead:  // select the master or the slave, head 0
+      return value == 0xA0 || value == 0xB0;
+    case kAtaRegFeatures:
+      return IsSmartRead(value);
+    case kAtaRegSectorCount:  // the register test's pattern, or a SMART read's 00h
+      return value == 0x00 || (c->register_test && value == 0x55);
+    case kAtaRegLbaLow:
+      return value == 0x00 || (c->register_test && value == 0xAA);
+    case kAtaRegCylinderLow:
+      return value == kAtaSmartKeyMid;
+    case kAtaRegCylinderHigh:
+      return value == kAtaSmartKeyHigh;
+    case kAtaRegCommand: {
+      const auto it = latched_.find(c->command_base);
+      const Latched l = it == latched_.end() ? Latched{} : it->second;
+      // A register not written since the last command counts as 00h, which
+      // no SMART read is sent with.
+      auto byte = [](int16_t v) { return static_cast<uint8_t>(v < 0 ? 0 : v); };
+      return IsPermittedAtaCommand(value, byte(l.features), byte(l.lba_mid), byte(l.lba_high));
+    }
+    default:
+      return false;  // the data register: never
+  }
 }
+
+// A command, or a reset, leaves the registers to the drive (which writes
+// its answer or its signature there): the next command must set its own.
+void PortGuard::Record(uint16_t port, uint8_t value) {
+  const std::vector<GuardedChannel> channels = GuardedChannels();
+  const GuardedChannel* c = ChannelOf(channels, port);
+  if (c == nullptr) return;
+  Latched& l = latched_[c->command_base];
+  if (port == c->control || port == c->command_base + kAtaRegCommand) {
+    l = Latched{};
+  } else if (port == c->command_base + kAtaRegFeatures) {
+    l.features = value;
+  } else if (port == c->command_base + kAtaRegCylinderLow) {
+    l.lba_mid = value;
+  } else if (port == c->command_base + kAtaRegCylinderHigh) {
+    l.lba_high = value;
+  }
+}
+
+bool IsPermittedProgramWrite(uint16_t port, uint8_t value) { return PortGuard().Permits(port, value); }
 
 // The address register selects what the data register shows; it changes
 // nothing by itself, and the program puts back what it found there.
 bool IsPermittedProgramDwordWrite(uint16_t port, uint32_t) { return port == kPortPciAddress; }
 
+void ResetProgramGuard() { program_guard = PortGuard(); }
+
 void CheckProgramWrite(uint16_t port, uint8_t value) {
-  if (IsPermittedProgramWrite(port, value)) return;
+  if (program_guard.Permits(port, value)) {
+    program_guard.Record(port, value);
+    return;
+  }
   std::fprintf(stderr,
                "drvscope: forbidden port write by the program: 0x%02X to port 0x%03X "
                "(the program may only set up the PIT, reset an ATA channel, select a "
-               "drive and send IDENTIFY DEVICE or IDENTIFY PACKET DEVICE)\n",
+               "drive, send IDENTIFY DEVICE or IDENTIFY PACKET DEVICE and read SMART "
+               "data, thresholds and status)\n",
                value, port);
   std::abort();
 }

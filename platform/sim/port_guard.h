@@ -3,15 +3,21 @@
 // The program may program PIT channel 0 and latch it; on the IDE channels
 // it knows (the four ISA positions, and the native channels of the
 // installed machine's PCI IDE functions that decode I/O) reset the drives,
-// select one and send IDENTIFY DEVICE or IDENTIFY PACKET DEVICE; on the
-// tertiary and quaternary positions, where other ISA cards may sit, write
-// the register test's 55h to the sector count and AAh to LBA low; and
-// write whole dwords to the PCI address register 0CF8h. It sends no other
-// command, writes no data, features or cylinder register, never writes
-// the PCI data register 0CFCh, never writes a byte into 0CF8h-0CFFh and
-// touches no other port. On the primary and secondary channels the device
-// control values are those the program has always written (SRST set, then
-// cleared, nIEN clear); on every other channel nIEN stays set in them.
+// select one, send IDENTIFY DEVICE or IDENTIFY PACKET DEVICE, and read the
+// drive's SMART: SMART (B0h) with one of the three reads in the features
+// register (D0h READ DATA, D1h READ THRESHOLDS, DAh RETURN STATUS), the key
+// 4Fh/C2h in the cylinder registers and 00h in the sector count and
+// number, all written since the channel's last command or reset. Every
+// other SMART subcommand enables, disables, saves or starts a test, and is
+// a violation. On the tertiary and quaternary positions, where other ISA
+// cards may sit, it may write the register test's 55h to the sector count
+// and AAh to LBA low; and it may write whole dwords to the PCI address
+// register 0CF8h. It sends no other command, writes no data register,
+// never writes the PCI data register 0CFCh, never writes a byte into
+// 0CF8h-0CFFh and touches no other port. On the primary and secondary
+// channels the device control values are those the program has always
+// written (SRST set, then cleared, nIEN clear); on every other channel nIEN
+// stays set in them.
 //
 // Every port write the program makes on the simulated PC passes through
 // CheckProgramWrite or CheckProgramDwordWrite, so every test and fuzz run
@@ -19,12 +25,38 @@
 // process at once with a message naming the port and the value.
 #pragma once
 #include <cstdint>
+#include <map>
 
-// Is this one of the byte writes the program is allowed to make?
+// May a drive be sent this command with these registers? The rule for a
+// command however it travels: through the task-file ports or in a FIS.
+bool IsPermittedAtaCommand(uint8_t command, uint8_t features, uint8_t lba_mid, uint8_t lba_high);
+
+// Follows the program's writes to each IDE channel: the features and
+// cylinder registers it has written since the channel's last command or
+// reset, which a SMART command needs.
+class PortGuard {
+ public:
+  bool Permits(uint16_t port, uint8_t value) const;
+  void Record(uint16_t port, uint8_t value);
+
+ private:
+  struct Latched {
+    int16_t features = -1;  // -1: not written since the last command
+    int16_t lba_mid = -1;
+    int16_t lba_high = -1;
+  };
+  std::map<uint16_t, Latched> latched_;  // by the channel's command block base
+};
+
+// Is this one of the byte writes the program is allowed to make, on a
+// channel it has written nothing else to?
 bool IsPermittedProgramWrite(uint16_t port, uint8_t value);
 // And this dword write?
 bool IsPermittedProgramDwordWrite(uint16_t port, uint32_t value);
 
-// Abort the process with a message when the write is not permitted.
+// Abort the process with a message when the write is not permitted by the
+// program's guard; a permitted byte write is recorded.
 void CheckProgramWrite(uint16_t port, uint8_t value);
 void CheckProgramDwordWrite(uint16_t port, uint32_t value);
+// Forgets what the program wrote before: a new machine is in place.
+void ResetProgramGuard();

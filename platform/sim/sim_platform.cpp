@@ -22,6 +22,7 @@ Machine* CurrentMachine() { return current_machine; }
 
 InstalledMachine::InstalledMachine(Machine& machine) : previous_(current_machine) {
   current_machine = &machine;
+  ResetProgramGuard();
 }
 
 InstalledMachine::~InstalledMachine() { current_machine = previous_; }

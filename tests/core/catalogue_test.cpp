@@ -12,7 +12,7 @@ namespace {
 
 std::string Cp437FromUtf8(const std::string& utf8) {
   static const std::map<std::string, char> kAccents = {
-      {"é", '\x82'}, {"à", '\x85'}, {"ê", '\x88'}, {"è", '\x8A'}, {"ô", '\x93'}, {"°", '\xF8'}};
+      {"é", '\x82'}, {"à", '\x85'}, {"ê", '\x88'}, {"è", '\x8A'}, {"ô", '\x93'}, {"°", '\xF8'}, {"É", '\x90'}};
   std::string out;
   for (size_t i = 0; i < utf8.size();) {
     if (static_cast<unsigned char>(utf8[i]) < 0x80) {
@@ -40,8 +40,8 @@ const Entry kCatalogue[] = {
     {&MsgSetupNote, "MsgSetupNote",
      "  NB : Hard disks don't have to be declared in setup to be identified.",
      "  NB : Les disques durs n'ont pas besoin d'avoir été déclarés dans le setup"},
-    {&MsgSyntax, "MsgSyntax", "Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I] [/X] [/Cchannel] [/A]",
-     "Syntaxe paramétrée : DRVSCOPE [/Ddisque] [/L[nombre]] [/I] [/X] [/Ccanal] [/A]"},
+    {&MsgSyntax, "MsgSyntax", "Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I] [/X] [/S] [/Cchannel] [/A]",
+     "Syntaxe : DRVSCOPE [/Ddisque] [/L[nombre]] [/I] [/X] [/S] [/Ccanal] [/A]"},
     {&MsgHelpDisk, "MsgHelpDisk", "  - disk, which equals 0 or 1, is the number of the disk to test.",
      "  - disque, qui vaut soit 0 soit 1, est le numéro du disque à tester."},
     {&MsgHelpList, "MsgHelpList",
@@ -109,6 +109,53 @@ const Entry kCatalogue[] = {
     {&MsgRevolutions, "MsgRevolutions", " revolutions", " tours"},
     {&MsgMeasureFailed, "MsgMeasureFailed", "Couldn't measure.", "Mesure impossible."},
     {&MsgHexSuffix, "MsgHexSuffix", "h", "h"},
+    // SMART (/S).
+    {&MsgHelpSmart, "MsgHelpSmart", "  - /S adds the drive's SMART health and attributes (read only).",
+     "  - /S ajoute l'état SMART du disque et ses attributs (lecture seule)."},
+    {&MsgSmartHealth, "MsgSmartHealth", "  SMART health        : ",
+     "  État SMART            : "},
+    {&MsgSmartAttributes, "MsgSmartAttributes", "  SMART attributes    : ",
+     "  Attributs SMART       : "},
+    {&MsgSmartChecksum, "MsgSmartChecksum", "  SMART checksum      : ",
+     "  Contrôle SMART        : "},
+    {&MsgSmartPassed, "MsgSmartPassed", "passed",
+     "bon"},
+    {&MsgSmartFailing, "MsgSmartFailing", "FAILING: a threshold is exceeded",
+     "DÉFAILLANT : un seuil est dépassé"},
+    {&MsgSmartNotSupported, "MsgSmartNotSupported", "not supported",
+     "non pris en charge"},
+    {&MsgSmartDisabled, "MsgSmartDisabled", "disabled",
+     "désactivé"},
+    {&MsgSmartUnknownAnswer, "MsgSmartUnknownAnswer", "unknown answer ",
+     "réponse inconnue "},
+    {&MsgSmartLastSelfTest, "MsgSmartLastSelfTest", ", last self-test ",
+     ", dernier autotest "},
+    {&MsgSelfTestInProgress, "MsgSelfTestInProgress", "in progress, ",
+     "en cours, "},
+    {&MsgSelfTestPercentLeft, "MsgSelfTestPercentLeft", "% left",
+     " % restant"},
+    {&MsgSelfTestStatusOpen, "MsgSelfTestStatusOpen", "status ",
+     "état "},
+    {&MsgSmartChecksumData, "MsgSmartChecksumData", "wrong in the data sector",
+     "fausse dans le secteur des données"},
+    {&MsgSmartChecksumThresholds, "MsgSmartChecksumThresholds", "wrong in the thresholds sector",
+     "fausse dans le secteur des seuils"},
+    {&MsgSmartChecksumBoth, "MsgSmartChecksumBoth", "wrong in both sectors",
+     "fausse dans les deux secteurs"},
+    {&MsgSmartTableHeader, "MsgSmartTableHeader", "     ID  Attribute                     Value  Worst  Threshold  Raw",
+     "     ID  Attribut                     Valeur   Pire      Seuil  Brut"},
+    {&MsgUnknownAttribute, "MsgUnknownAttribute", "Unknown attribute",
+     "Attribut inconnu"},
+    {&MsgCelsius, "MsgCelsius", " C",
+     " °C"},
+    {&MsgFailingNow, "MsgFailingNow", "FAILING NOW",
+     "EN DÉFAUT"},
+    {&MsgFailedBefore, "MsgFailedBefore", "failed in the past",
+     "en défaut par le passé"},
+    {&MsgSmartDataListHeader, "MsgSmartDataListHeader", "SMART data sector : ",
+     "Secteur des données SMART : "},
+    {&MsgSmartThresholdsListHeader, "MsgSmartThresholdsListHeader", "SMART thresholds sector : ",
+     "Secteur des seuils SMART : "},
     // SATA drives behind an AHCI controller.
     {&MsgPortsImplemented, "MsgPortsImplemented", " ports, ", " ports, "},
     {&MsgPortsInUse, "MsgPortsInUse", " in use", " utilisés"},
@@ -183,6 +230,97 @@ TEST(Catalogue, LengthsThatOtherTextsDependOn) {
   // Written over the progress text, each result line covers all of it.
   EXPECT_GE(MsgCannotMeasure.length, MsgEvaluating.length);
   EXPECT_EQ(Bytes(MsgPercentEnd).substr(MsgPercentEnd.length - 7), "       ");
+}
+
+TEST(Catalogue, SelfTestResultsByTheirNibble) {
+  const struct {
+    const char* english;
+    const char* french;
+  } kResults[] = {
+      {"completed without error", "terminé sans erreur"},
+      {"aborted by the host", "annulé par l'hôte"},
+      {"interrupted by a reset", "interrompu par une remise à zéro"},
+      {"stopped by a fatal error", "arrêté par une erreur fatale"},
+      {"failed", "en échec"},
+      {"failed: electrical", "en échec : électronique"},
+      {"failed: servo", "en échec : asservissement"},
+      {"failed: read", "en échec : lecture"},
+      {"failed: handling damage", "en échec : dommage par choc"},
+  };
+  for (unsigned n = 0; n < 9; ++n) {
+    EXPECT_EQ(Bytes(MsgSelfTestResults[n]), kFrenchBuild ? Cp437FromUtf8(kResults[n].french)
+                                                         : std::string(kResults[n].english))
+        << n;
+  }
+}
+
+// The packed table, read entry by entry: every common ID with its name, in
+// ascending order, each name short enough for the table's name column.
+TEST(Catalogue, AttributeNamesByIdAscending) {
+  const struct {
+    uint8_t id;
+    const char* english;
+    const char* french;
+  } kNames[] = {
+      {1, "Raw read error rate", "Erreurs de lecture brutes"},
+      {2, "Throughput performance", "Performance de débit"},
+      {3, "Spin-up time", "Temps de démarrage"},
+      {4, "Start/stop count", "Démarrages et arrêts"},
+      {5, "Reallocated sectors", "Secteurs réalloués"},
+      {7, "Seek error rate", "Erreurs de positionnement"},
+      {8, "Seek time performance", "Temps de positionnement"},
+      {9, "Power-on hours", "Heures sous tension"},
+      {10, "Spin-up retries", "Reprises du démarrage"},
+      {11, "Recalibration retries", "Reprises du recalibrage"},
+      {12, "Power cycles", "Mises sous tension"},
+      {170, "Reserve blocks available", "Blocs de réserve disponibles"},
+      {171, "Program failures", "Échecs de programmation"},
+      {172, "Erase failures", "Échecs d'effacement"},
+      {173, "Average block erases", "Effacements moyens par bloc"},
+      {174, "Unexpected power losses", "Coupures inattendues"},
+      {177, "Wear levelling count", "Compteur d'usure"},
+      {179, "Reserve blocks used", "Blocs de réserve utilisés"},
+      {183, "Interface speed downshifts", "Baisses de débit d'interface"},
+      {184, "End-to-end errors", "Erreurs de bout en bout"},
+      {187, "Reported uncorrectable errors", "Erreurs non corrigibles"},
+      {188, "Command timeouts", "Commandes expirées"},
+      {190, "Airflow temperature", "Température de l'air"},
+      {191, "Shocks sensed", "Chocs détectés"},
+      {192, "Emergency head retracts", "Retraits d'urgence des têtes"},
+      {193, "Head load/unload cycles", "Chargements des têtes"},
+      {194, "Temperature", "Température"},
+      {195, "ECC corrections", "Corrections ECC"},
+      {196, "Reallocation events", "Réallocations"},
+      {197, "Pending sectors", "Secteurs en attente"},
+      {198, "Offline uncorrectable sectors", "Secteurs illisibles hors ligne"},
+      {199, "Interface CRC errors", "Erreurs CRC d'interface"},
+      {200, "Write error rate", "Erreurs d'écriture"},
+      {220, "Disk shift", "Décalage des plateaux"},
+      {222, "Hours with heads loaded", "Heures têtes chargées"},
+      {231, "Life left", "Vie restante"},
+      {232, "Endurance left", "Endurance restante"},
+      {233, "Media wear indicator", "Indicateur d'usure"},
+      {240, "Head flying hours", "Heures de vol des têtes"},
+      {241, "Sectors written", "Secteurs écrits"},
+      {242, "Sectors read", "Secteurs lus"},
+      {254, "Free-fall events", "Chutes détectées"},
+  };
+  const uint8_t* entry = MsgAttributeNames;
+  for (const auto& n : kNames) {
+    ASSERT_EQ(entry[0], n.id);
+    const std::string name(reinterpret_cast<const char*>(entry + 2), entry[1]);
+    EXPECT_EQ(name, kFrenchBuild ? Cp437FromUtf8(n.french) : std::string(n.english)) << int{n.id};
+    EXPECT_LE(name.size(), 30u) << int{n.id};
+    entry += 2 + entry[1];
+  }
+  EXPECT_EQ(entry[0], 0) << "the table ends after the last name";
+}
+
+TEST(Catalogue, SmartLabelsLineUpWithTheSummarys) {
+  for (const Message* m : {&MsgSmartHealth, &MsgSmartAttributes, &MsgSmartChecksum}) {
+    EXPECT_EQ(m->length, MsgGeometry.length);
+    EXPECT_EQ(Bytes(*m).substr(m->length - 2), ": ");
+  }
 }
 
 #if defined(DRVSCOPE_FRENCH) && DRVSCOPE_FRENCH

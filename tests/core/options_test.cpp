@@ -229,16 +229,20 @@ struct ExtendedCase {
   const char* tail;
   Build build;
   bool extended;
+  bool smart;
 };
 
 constexpr ExtendedCase kExtendedCases[] = {
-    {"", Build::kBoth, false},        {"/X", Build::kBoth, true},
-    {"/x", Build::kBoth, true},       {"/D1/X/L", Build::kBoth, true},
-    {"/XTRA", Build::kBoth, true},    {"/LX", Build::kBoth, false},  // "X" is the size of /L
-    {"-x", Build::kEnglish, true},    {"-X", Build::kFrench, false},
+    {"", Build::kBoth, false, false},        {"/X", Build::kBoth, true, false},
+    {"/x", Build::kBoth, true, false},       {"/D1/X/L", Build::kBoth, true, false},
+    {"/XTRA", Build::kBoth, true, false},    {"/LX", Build::kBoth, false, false},  // "X" is the size of /L
+    {"-x", Build::kEnglish, true, false},    {"-X", Build::kFrench, false, false},
+    {"/S", Build::kBoth, false, true},       {"/x/s", Build::kBoth, true, true},
+    {"/L512/S", Build::kBoth, false, true},  {"/LS", Build::kBoth, false, false},  // "S" is the size of /L
+    {"-s", Build::kEnglish, false, true},    {"-S", Build::kFrench, false, false},
 };
 
-TEST(ParseCommandTail, FindsTheExtendedOptionLikeEveryOption) {
+TEST(ParseCommandTail, FindsTheExtendedAndSmartOptionsLikeEveryOption) {
   for (const ExtendedCase& c : kExtendedCases) {
     if (!AppliesHere(c.build)) continue;
     SCOPED_TRACE(std::string("tail \"") + c.tail + "\"");
@@ -246,6 +250,7 @@ TEST(ParseCommandTail, FindsTheExtendedOptionLikeEveryOption) {
     LoadTail(c.tail);
     EXPECT_FALSE(ParseCommandTail());
     EXPECT_EQ(Options.Extended, c.extended);
+    EXPECT_EQ(Options.Smart, c.smart);
   }
 }
 
@@ -255,7 +260,7 @@ TEST(ParseCommandTail, ReportsTheHelpToTheCallerAndLeavesTheOptions) {
   bool help = false;
   const std::string output = CaptureOutput([&] { help = ParseCommandTail(); });
   EXPECT_TRUE(help);
-  EXPECT_EQ(SplitLines(output).size(), 8u);  // the eight help lines
+  EXPECT_EQ(SplitLines(output).size(), 9u);  // the nine help lines
   EXPECT_FALSE(Options.Extended);
   EXPECT_EQ(Options.Disk, -1);
 }

@@ -155,8 +155,8 @@ TEST(Program, DriveChoiceWithinTheSecondaryChannel) {
 
 std::string Help() {
   return M(MsgSyntax) + "\r\n" + M(MsgHelpDisk) + "\r\n" + M(MsgHelpList) + "\r\n" + M(MsgHelpSize) +
-         "\r\n" + M(MsgHelpInvert) + "\r\n" + M(MsgHelpExtended) + "\r\n" + M(MsgHelpChannel) +
-         "\r\n" + M(MsgHelpAll) + "\r\n";
+         "\r\n" + M(MsgHelpInvert) + "\r\n" + M(MsgHelpExtended) + "\r\n" + M(MsgHelpSmart) + "\r\n" +
+         M(MsgHelpChannel) + "\r\n" + M(MsgHelpAll) + "\r\n";
 }
 
 TEST(Program, HelpEndsTheRunBeforeAnyControllerAccess) {

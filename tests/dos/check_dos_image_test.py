@@ -89,6 +89,29 @@ PhysicalReadDword:
         retl
 """
 
+# One PCI configuration read as the compiler writes it: interrupts off, the
+# address register saved, the address written, the data read, the address
+# register put back, the flags restored. Appended to OUTER, which holds the
+# two index waits every image must have.
+PCI_READ = """
+        pushf
+        pop     %si
+        cli
+        mov     $0xcf8, %edx
+        in      (%dx), %eax
+        mov     %eax, %ecx
+        mov     $0x80000008, %eax
+        out     %eax, (%dx)
+        mov     $0xcfc, %edx
+        in      (%dx), %eax
+        mov     %ecx, %eax
+        mov     $0xcf8, %edx
+        out     %eax, (%dx)
+        push    %si
+        popf
+        retl
+"""
+
 CASES = [
     # name, code, exit status, text the report must hold
     ("tight loops inside the pulse loop", OUTER, 0, "index-wait loop in measure"),
@@ -120,6 +143,22 @@ CASES = [
      "loaded neither with a status port (0x1f7, 0x177) nor from the routine's argument"),
     ("no count", WAIT_SET.replace("dec     %cx\n        jne     1b", "jmp     1b") + WAIT_CLEAR,
      1, "no count of the read budget"),
+    ("a PCI configuration read", OUTER + PCI_READ, 0, "32-bit port access in measure (port 0xcfc)"),
+    ("a dword written to the PCI data register",
+     OUTER + PCI_READ.replace("mov     %ecx, %eax\n", "out     %eax, (%dx)\n        mov     %ecx, %eax\n"),
+     1, "32-bit OUT to port 0xcfc, not 0xcf8"),
+    ("a dword access with interrupts on", OUTER + PCI_READ.replace("        cli\n", ""), 1,
+     "32-bit IN with interrupts on"),
+    ("a dword access after the flags are restored",
+     OUTER + PCI_READ.replace("        retl\n", "        in      (%dx), %eax\n        retl\n"), 1,
+     "32-bit IN with interrupts on"),
+    ("a dword read of another port", OUTER + PCI_READ.replace("$0xcfc", "$0x1f0"), 1,
+     "32-bit IN to port 0x1f0, not 0xcf8 or 0xcfc"),
+    ("a dword port that is no constant", OUTER + PCI_READ.replace("mov     $0xcfc, %edx", "mov     %bx, %dx"),
+     1, "32-bit IN to a port that is no constant"),
+    ("a byte written to the reset control register",
+     OUTER + "\n        mov     $0xcf9, %edx\n        mov     $0x6, %al\n        out     %al, (%dx)\n", 1,
+     "8-bit write into the PCI configuration ports, 0xcf9"),
     ("x87 instruction", OUTER + "\n        fld1\n", 1, "floating-point instructions"),
     ("undefined symbol", OUTER + "\n        calll   not_defined_anywhere\n", 1,
      "undefined symbols: not_defined_anywhere"),

@@ -2,6 +2,8 @@
 // make pass, every other one stops the process with a message.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "hw/platform.h"
@@ -19,6 +21,9 @@ TEST(PortGuard, OnlyTheProgramsOwnWritesArePermitted) {
   const Permitted permitted[] = {
       {0x43, {0x34, 0x04}},  {0x40, {0x00}},        {0x3F6, {0x04, 0x00}}, {0x1F6, {0xA0, 0xB0}},
       {0x1F7, {0xEC, 0xA1}}, {0x376, {0x04, 0x00}}, {0x176, {0xA0, 0xB0}}, {0x177, {0xEC, 0xA1}},
+      // The SMART reads' subcommands and key; SMART itself needs them written first.
+      {0x1F1, {0xD0, 0xD1, 0xDA}}, {0x1F2, {0x00}}, {0x1F3, {0x00}}, {0x1F4, {0x4F}}, {0x1F5, {0xC2}},
+      {0x171, {0xD0, 0xD1, 0xDA}}, {0x172, {0x00}}, {0x173, {0x00}}, {0x174, {0x4F}}, {0x175, {0xC2}},
   };
   // Every value on the ports the program uses, and on the ports around them.
   for (uint16_t port : {0x40, 0x41, 0x42, 0x43, 0x1F0, 0x1F1, 0x1F2, 0x1F3, 0x1F4, 0x1F5, 0x1F6,
@@ -36,6 +41,42 @@ TEST(PortGuard, OnlyTheProgramsOwnWritesArePermitted) {
   }
 }
 
+// Writes in order on one guard; the last one is the write asked about.
+bool PermitsAfter(std::initializer_list<std::pair<uint16_t, uint8_t>> writes) {
+  PortGuard guard;
+  const auto* last = writes.end() - 1;
+  for (const auto* w = writes.begin(); w != last; ++w) {
+    EXPECT_TRUE(guard.Permits(w->first, w->second)) << "port " << w->first << " value " << int{w->second};
+    guard.Record(w->first, w->second);
+  }
+  return guard.Permits(last->first, last->second);
+}
+
+TEST(PortGuard, SmartIsPermittedOnlyAsOneOfTheThreeReadsWithItsKeyJustWritten) {
+  for (const uint8_t read : {0xD0, 0xD1, 0xDA}) {
+    EXPECT_TRUE(PermitsAfter({{0x1F1, read}, {0x1F4, 0x4F}, {0x1F5, 0xC2}, {0x1F6, 0xA0}, {0x1F7, 0xB0}}));
+    EXPECT_TRUE(PermitsAfter({{0x175, 0xC2}, {0x174, 0x4F}, {0x171, read}, {0x177, 0xB0}}));
+  }
+  // Enable, disable, save, the offline and self-tests: their subcommand
+  // cannot even be written.
+  for (const uint8_t changes : {0xD2, 0xD3, 0xD4, 0xD6, 0xD8, 0xD9}) {
+    EXPECT_FALSE(IsPermittedProgramWrite(0x1F1, changes)) << int{changes};
+    EXPECT_FALSE(IsPermittedAtaCommand(0xB0, changes, 0x4F, 0xC2)) << int{changes};
+  }
+  EXPECT_FALSE(PermitsAfter({{0x1F1, 0xD0}, {0x1F4, 0x4F}, {0x1F7, 0xB0}})) << "no LBA high";
+  EXPECT_FALSE(PermitsAfter({{0x1F4, 0x4F}, {0x1F5, 0xC2}, {0x1F7, 0xB0}})) << "no subcommand";
+  EXPECT_FALSE(PermitsAfter({{0x171, 0xD0}, {0x174, 0x4F}, {0x175, 0xC2}, {0x1F7, 0xB0}}))
+      << "the key written to the other channel";
+  EXPECT_FALSE(PermitsAfter({{0x1F1, 0xDA}, {0x1F4, 0x4F}, {0x1F5, 0xC2}, {0x1F7, 0xB0}, {0x1F7, 0xB0}}))
+      << "a second command with the registers the first one left to the drive";
+  EXPECT_FALSE(PermitsAfter({{0x1F1, 0xD0}, {0x1F4, 0x4F}, {0x1F5, 0xC2}, {0x3F6, 0x04}, {0x3F6, 0x00},
+                             {0x1F7, 0xB0}}))
+      << "a reset in between";
+  EXPECT_FALSE(IsPermittedAtaCommand(0xB0, 0xD0, 0x00, 0x00));
+  EXPECT_TRUE(IsPermittedAtaCommand(0xEC, 0x00, 0x00, 0x00));
+  EXPECT_FALSE(IsPermittedAtaCommand(0x25, 0x00, 0x00, 0x00));  // READ DMA EXT
+}
+
 TEST(PortGuardDeathTest, AForbiddenWriteEndsTheRun) {
   Machine machine(DefaultMachine());
   InstalledMachine installed(machine);
@@ -45,6 +86,8 @@ TEST(PortGuardDeathTest, AForbiddenWriteEndsTheRun) {
   EXPECT_DEATH(PortOutByte(0x177, 0xA0), "forbidden port write.*0xA0 to port 0x177");
   EXPECT_DEATH(PortOutByte(0x174, 0x14), "forbidden port write.*port 0x174");
   EXPECT_DEATH(PortOutByte(0x43, 0x36), "forbidden port write.*0x36 to port 0x043");
+  EXPECT_DEATH(PortOutByte(0x1F1, 0xD8), "forbidden port write.*0xD8 to port 0x1F1");  // SMART ENABLE
+  EXPECT_DEATH(PortOutByte(0x1F7, 0xB0), "forbidden port write.*0xB0 to port 0x1F7");
 }
 
 }  // namespace

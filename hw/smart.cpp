@@ -1,0 +1,8 @@
+#include "hw/smart.h"
+
+CommandResult ReadSmart(const IdeChannel& channel, uint8_t unit, uint8_t subcommand, IdentifyBlock& sector) {
+  const TaskFile task = {kAtaCmdSmart, subcommand, 0, 0, kAtaSmartKeyMid, kAtaSmartKeyHigh,
+                         static_cast<uint8_t>(kAtaSelectMaster | ((unit & 1) != 0 ? kAtaSelectSlaveBit : 0))};
+  if (subcommand == kAtaSmartReturnStatus) return SendNoDataCommand(channel, task);
+  return SendDataInCommand(channel, task, sector);
+}

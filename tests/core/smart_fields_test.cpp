@@ -1,0 +1,171 @@
+// The SMART decoder on sectors built byte by byte, and the attributes line
+// printed from its record: where each field comes from, and what a drive
+// that fills a sector oddly gets.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "capture.h"
+#include "expected_output.h"
+#include "messages/catalogue.h"
+#include "report/smart_fields.h"
+#include "report/smart_lines.h"
+#include "sim/smart_sectors.h"
+
+namespace {
+
+IdentifyBlock Block(const IdentifyWords& words) {
+  IdentifyBlock block;
+  for (int i = 0; i < 256; ++i) block.words[i] = words[i];
+  return block;
+}
+
+void PutByte(IdentifyWords& w, unsigned i, uint8_t v) {
+  w[i / 2] = (i & 1) != 0 ? static_cast<uint16_t>((w[i / 2] & 0x00FF) | v << 8)
+                          : static_cast<uint16_t>((w[i / 2] & 0xFF00) | v);
+}
+
+DecodedSmart Decode(const IdentifyWords& data, const IdentifyWords& thresholds) {
+  DecodedSmart smart;
+  DecodeSmart(Block(data), Block(thresholds), smart);
+  return smart;
+}
+
+TEST(DecodeSmart, EntryFieldsAtTheirBytesAndTheRawValueLowByteFirst) {
+  IdentifyWords data{}, thresholds{};
+  // Slot 0 empty; slot 2 (bytes 26-37) holds ID 9.
+  const uint8_t entry[12] = {9, 0x32, 0x00, 97, 91, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0xEE};
+  for (unsigned k = 0; k < 12; ++k) PutByte(data, 26 + k, entry[k]);
+  PutByte(thresholds, 2 + 12 * 7, 9);  // its threshold in slot 7
+  PutByte(thresholds, 3 + 12 * 7, 44);
+  PutByte(data, 362, 0x82);
+  PutByte(data, 363, 0x57);
+  const DecodedSmart s = Decode(data, thresholds);
+  ASSERT_EQ(s.count, 1);
+  EXPECT_EQ(s.attributes[0].id, 9);
+  EXPECT_EQ(s.attributes[0].flags, 0x0032);
+  EXPECT_EQ(s.attributes[0].value, 97);
+  EXPECT_EQ(s.attributes[0].worst, 91);
+  EXPECT_EQ(s.attributes[0].raw, 0x0102'0304'0506u) << "six bytes, the reserved one left out";
+  EXPECT_EQ(s.attributes[0].threshold, 44);
+  EXPECT_EQ(s.offline_status, 0x82);
+  EXPECT_EQ(s.self_test_result, 5);
+  EXPECT_EQ(s.self_test_left, 70);
+}
+
+TEST(DecodeSmart, StateAgainstTheThresholdOfTheSameId) {
+  struct Case {
+    uint8_t value, worst, threshold;
+    AttributeState state;
+  };
+  const Case cases[] = {
+      {100, 100, 36, AttributeState::kOk},         {37, 37, 36, AttributeState::kOk},
+      {36, 36, 36, AttributeState::kFailingNow},   {1, 100, 36, AttributeState::kFailingNow},
+      {100, 36, 36, AttributeState::kFailedBefore}, {0, 0, 0, AttributeState::kOk},  // 0 never fails
+      {253, 1, 253, AttributeState::kFailingNow},
+  };
+  for (const Case& c : cases) {
+    const SmartAttributeEntry a[] = {{.id = 5, .value = c.value, .worst = c.worst, .threshold = c.threshold, .raw = 0}};
+    const DecodedSmart s = Decode(BuildSmartData(a), BuildSmartThresholds(a));
+    EXPECT_EQ(s.attributes[0].state, c.state) << int{c.value} << "/" << int{c.worst} << "/" << int{c.threshold};
+  }
+  // No entry for the ID among the thresholds: 0, never crossed.
+  const SmartAttributeEntry a[] = {{.id = 5, .value = 1, .worst = 1, .threshold = 36, .raw = 0}};
+  const SmartAttributeEntry other[] = {{.id = 6, .value = 1, .worst = 1, .threshold = 36, .raw = 0}};
+  const DecodedSmart s = Decode(BuildSmartData(a), BuildSmartThresholds(other));
+  EXPECT_EQ(s.attributes[0].threshold, 0);
+  EXPECT_EQ(s.attributes[0].state, AttributeState::kOk);
+}
+
+TEST(DecodeSmart, ChecksumOfEachSector) {
+  const SmartAttributeEntry a[] = {{.id = 1, .value = 100, .worst = 100, .threshold = 6, .raw = 0}};
+  IdentifyWords data = BuildSmartData(a), thresholds = BuildSmartThresholds(a);
+  EXPECT_TRUE(Decode(data, thresholds).data_checksum_ok);
+  EXPECT_TRUE(Decode(data, thresholds).thresholds_checksum_ok);
+  thresholds[100] ^= 0x0001;
+  EXPECT_TRUE(Decode(data, thresholds).data_checksum_ok);
+  EXPECT_FALSE(Decode(data, thresholds).thresholds_checksum_ok);
+  // Two changes that cancel out modulo 256 pass: the checksum sees the sum only.
+  data[200] = 0x0001;  // bytes 400 and 402, zero before
+  data[201] = 0x00FF;
+  EXPECT_TRUE(Decode(data, thresholds).data_checksum_ok);
+}
+
+TEST(SmartAvailability, WordsEightyTwoAndEightyFive) {
+  struct Case {
+    uint16_t w82, w85;
+    SmartAvailability availability;
+  };
+  const Case cases[] = {
+      {0x0000, 0x0000, SmartAvailability::kNotSupported}, {0xFFFF, 0xFFFF, SmartAvailability::kNotSupported},
+      {0x4000, 0x4000, SmartAvailability::kNotSupported}, {0x7469, 0x7468, SmartAvailability::kDisabled},
+      {0x7469, 0xFFFF, SmartAvailability::kDisabled},     {0x7469, 0x0000, SmartAvailability::kDisabled},
+      {0x0001, 0x0001, SmartAvailability::kEnabled},      {0x7469, 0x7469, SmartAvailability::kEnabled},
+  };
+  for (const Case& c : cases) {
+    IdentifyBlock block{};
+    block.words[82] = c.w82;
+    block.words[85] = c.w85;
+    EXPECT_EQ(SmartAvailabilityOf(block), c.availability) << std::hex << c.w82 << " " << c.w85;
+  }
+}
+
+TEST(SmartVerdict, OnlyTheTwoAnswersTheStandardDefines) {
+  EXPECT_EQ(SmartVerdictOf(0x4F, 0xC2), SmartVerdict::kPassed);
+  EXPECT_EQ(SmartVerdictOf(0xF4, 0x2C), SmartVerdict::kExceeded);
+  EXPECT_EQ(SmartVerdictOf(0x4F, 0x2C), SmartVerdict::kUnknown);
+  EXPECT_EQ(SmartVerdictOf(0x00, 0x00), SmartVerdict::kUnknown);
+}
+
+// The attributes line for each value of byte 363's high nibble.
+TEST(SmartAttributesLine, SelfTestStatusByItsHighNibble) {
+  struct Case {
+    uint8_t byte;
+    const char* english;
+    const char* french;
+  };
+  const Case cases[] = {
+      {0x00, "completed without error", "termin\x82 sans erreur"},
+      {0x10, "aborted by the host", "annul\x82 par l'h\x93te"},
+      {0x20, "interrupted by a reset", "interrompu par une remise \x85 z\x82ro"},
+      {0x3F, "stopped by a fatal error", "arr\x88t\x82 par une erreur fatale"},
+      {0x40, "failed", "en \x82" "chec"},
+      {0x50, "failed: electrical", "en \x82" "chec : \x82lectronique"},
+      {0x60, "failed: servo", "en \x82" "chec : asservissement"},
+      {0x70, "failed: read", "en \x82" "chec : lecture"},
+      {0x80, "failed: handling damage", "en \x82" "chec : dommage par choc"},
+      {0x9A, "status 9Ah", "\x82tat 9Ah"},
+      {0xE0, "status E0h", "\x82tat E0h"},
+      {0xF9, "in progress, 90% left", "en cours, 90 % restant"},
+      {0xF0, "in progress, 0% left", "en cours, 0 % restant"},
+  };
+  for (const Case& c : cases) {
+    DecodedSmart s = Decode(BuildSmartData({}, 0x00, c.byte), BuildSmartThresholds({}));
+    const std::string out = CaptureOutput([&] { PrintSmartAttributes(s); });
+    EXPECT_EQ(out, M(MsgSmartAttributes) + InThisBuild(std::string("0, last self-test ") + c.english,
+                                                       std::string("0, dernier autotest ") + c.french) +
+                       "\r\n")
+        << std::hex << int{c.byte};
+  }
+}
+
+TEST(SmartAttributesLine, ChecksumLineNamesTheWrongSector) {
+  const SmartAttributeEntry a[] = {{.id = 194, .value = 70, .worst = 60, .threshold = 0, .raw = 0x1234'5678'9A1F}};
+  IdentifyWords data = BuildSmartData(a), thresholds = BuildSmartThresholds(a);
+  data[200] ^= 0x0100;
+  thresholds[3] ^= 0x0001;
+  const DecodedSmart s = Decode(data, thresholds);
+  const std::vector<std::string> lines = SplitLines(CaptureOutput([&] { PrintSmartAttributes(s); }));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], M(MsgSmartChecksum) + InThisBuild("wrong in both sectors", "fausse dans les deux secteurs"));
+  // The temperature is the raw value's low byte, 1Fh.
+  EXPECT_EQ(lines[3].substr(lines[3].size() - InThisBuild("31 C", "31 \xF8" "C").size()), InThisBuild("31 C", "31 \xF8" "C"));
+}
+
+TEST(AttributeName, KnownIdsByTheCatalogueAndTheRestUnknown) {
+  EXPECT_EQ(M(AttributeNameOf(5)), InThisBuild("Reallocated sectors", "Secteurs r\x82" "allou\x82s"));
+  EXPECT_EQ(M(AttributeNameOf(254)), InThisBuild("Free-fall events", "Chutes d\x82tect\x82" "es"));
+  for (const uint8_t id : {0, 6, 100, 255}) EXPECT_EQ(M(AttributeNameOf(id)), M(MsgUnknownAttribute)) << int{id};
+}
+
+}  // namespace

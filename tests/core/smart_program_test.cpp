@@ -1,0 +1,261 @@
+// The whole program with /S on simulated disks: the SMART lines after the
+// summary (and the extended block), before the speed; the commands sent for
+// them; and nothing of it without /S.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "expected_output.h"
+#include "messages/catalogue.h"
+#include "platform/sim/runner.h"
+#include "sim/identify_block.h"
+#include "sim/machine_config.h"
+#include "sim/smart_sectors.h"
+
+namespace {
+
+constexpr uint16_t kFeaturesPort = 0x1F1;
+constexpr uint16_t kCommandPort = 0x1F7;
+
+// The example drive, with SMART and these attributes.
+MachineConfig SmartMachine(const std::vector<SmartAttributeEntry>& attributes, uint8_t self_test = 0x00) {
+  MachineConfig m = DefaultMachine();
+  m.master->smart = SmartConfig{.data = BuildSmartData(attributes, 0x82, self_test),
+                                .thresholds = BuildSmartThresholds(attributes),
+                                .enabled = true,
+                                .abort = false};
+  return m;
+}
+
+const std::vector<SmartAttributeEntry> kHealthy = {
+    {.id = 1, .value = 100, .worst = 100, .threshold = 6, .raw = 0},
+    {.id = 5, .value = 100, .worst = 100, .threshold = 36, .raw = 0},
+    {.id = 9, .value = 98, .worst = 98, .threshold = 0, .raw = 12345},
+    // 36 degrees now, 20 and 40 the lowest and highest seen.
+    {.id = 194, .value = 64, .worst = 55, .threshold = 0, .raw = 0x0028'0014'0024},
+};
+
+const char kHeaderEn[] = "     ID  Attribute                     Value  Worst  Threshold  Raw\r\n";
+const char kHeaderFr[] = "     ID  Attribut                     Valeur   Pire      Seuil  Brut\r\n";
+
+std::string HealthyRowsEn() {
+  return std::string(kHeaderEn) +
+         "      1  Raw read error rate             100    100          6  0\r\n"
+         "      5  Reallocated sectors             100    100         36  0\r\n"
+         "      9  Power-on hours                   98     98          0  12345\r\n"
+         "    194  Temperature                      64     55          0  36 C\r\n";
+}
+
+std::string HealthyRowsFr() {
+  return std::string(kHeaderFr) +
+         "      1  Erreurs de lecture brutes       100    100          6  0\r\n"
+         "      5  Secteurs r\x82" "allou\x82" "s              100    100         36  0\r\n"
+         "      9  Heures sous tension              98     98          0  12345\r\n"
+         "    194  Temp\x82" "rature                      64     55          0  36 \xF8" "C\r\n";
+}
+
+// The lines /S adds, cut out of a report of drive 0: from the end of the
+// summary (or of the extended block) to the speed line.
+std::string SmartLines(const std::string& output) {
+  const size_t from = output.find(M(MsgMiscMedia));
+  const size_t start = output.find("\r\n", from) + 2;
+  const size_t end = output.find(M(MsgSpeed), start);
+  if (from == std::string::npos || end == std::string::npos) return "(no summary or no speed line)";
+  return output.substr(start, end - start);
+}
+
+std::string Health(const std::string& en, const std::string& fr) {
+  return M(MsgSmartHealth) + InThisBuild(en, fr) + "\r\n";
+}
+
+std::string Attributes(const std::string& en, const std::string& fr) {
+  return M(MsgSmartAttributes) + InThisBuild(en, fr) + "\r\n";
+}
+
+const char kPassedEn[] = "passed";
+const char kPassedFr[] = "bon";
+const char kFailingEn[] = "FAILING: a threshold is exceeded";
+const char kFailingFr[] = "D\x90" "FAILLANT : un seuil est d\x82" "pass\x82";
+
+std::string Completed(int count) {
+  return Attributes(std::to_string(count) + ", last self-test completed without error",
+                    std::to_string(count) + ", dernier autotest termin\x82 sans erreur");
+}
+
+struct SmartCase {
+  const char* name;
+  MachineConfig machine;
+  std::string lines;  // what /S adds to drive 0's report
+  std::vector<uint8_t> subcommands;  // written to the features register, in order
+};
+
+std::vector<SmartCase> Cases() {
+  std::vector<SmartCase> cases;
+  cases.push_back({"healthy", SmartMachine(kHealthy),
+                   Health(kPassedEn, kPassedFr) + Completed(4) + InThisBuild(HealthyRowsEn(), HealthyRowsFr()),
+                   {0xDA, 0xD0, 0xD1}});
+
+  // Reallocated sectors at their threshold: the drive's verdict and the
+  // marker agree. A marker that fits ends the row; one that does not (the
+  // raw value is long) gets a line of its own under the name.
+  cases.push_back(
+      {"failing",
+       SmartMachine({{.id = 5, .value = 36, .worst = 36, .threshold = 36, .raw = 12},
+                     {.id = 1, .value = 5, .worst = 5, .threshold = 6, .raw = 123456789},
+                     {.id = 9, .value = 90, .worst = 90, .threshold = 0, .raw = 7}}),
+       Health(kFailingEn, kFailingFr) + Completed(3) +
+           InThisBuild(std::string(kHeaderEn) +
+                           "      5  Reallocated sectors              36     36         36  12  FAILING NOW\r\n"
+                           "      1  Raw read error rate               5      5          6  123456789\r\n"
+                           "         FAILING NOW\r\n"
+                           "      9  Power-on hours                   90     90          0  7\r\n",
+                       std::string(kHeaderFr) +
+                           "      5  Secteurs r\x82" "allou\x82" "s               36     36         36  12"
+                           "  EN D\x90" "FAUT\r\n"
+                           "      1  Erreurs de lecture brutes         5      5          6  123456789\r\n"
+                           "         EN D\x90" "FAUT\r\n"
+                           "      9  Heures sous tension              90     90          0  7\r\n"),
+       {0xDA, 0xD0, 0xD1}});
+
+  // Only the worst value went below: the drive passes, the row says when.
+  cases.push_back(
+      {"failed in the past",
+       SmartMachine({{.id = 5, .value = 100, .worst = 20, .threshold = 36, .raw = 0}}),
+       Health(kPassedEn, kPassedFr) + Completed(1) +
+           InThisBuild(std::string(kHeaderEn) +
+                           "      5  Reallocated sectors             100     20         36  0\r\n"
+                           "         failed in the past\r\n",
+                       std::string(kHeaderFr) +
+                           "      5  Secteurs r\x82" "allou\x82" "s              100     20         36  0\r\n"
+                           "         en d\x82" "faut par le pass\x82\r\n"),
+       {0xDA, 0xD0, 0xD1}});
+
+  {
+    MachineConfig m = SmartMachine(kHealthy);
+    m.master->smart->data[255] ^= 0x0100;  // the checksum byte, 511
+    cases.push_back({"wrong data checksum", m,
+                     Health(kPassedEn, kPassedFr) + Completed(4) +
+                         M(MsgSmartChecksum) +
+                         InThisBuild("wrong in the data sector", "fausse dans le secteur des donn\x82" "es") +
+                         "\r\n" + InThisBuild(HealthyRowsEn(), HealthyRowsFr()),
+                     {0xDA, 0xD0, 0xD1}});
+  }
+  {
+    MachineConfig m = SmartMachine(kHealthy);
+    m.master->smart->enabled = false;
+    cases.push_back({"disabled", m, Health("disabled", "d\x82" "sactiv\x82"), {}});
+  }
+  // The example drive's words 82 and 85 are 0000h: not filled in.
+  cases.push_back({"not supported", DefaultMachine(), Health("not supported", "non pris en charge"), {}});
+  {
+    MachineConfig m = SmartMachine(kHealthy);
+    m.master->smart->abort = true;
+    const std::string refused = M(MsgError) + "4\r\n";
+    cases.push_back({"every SMART command aborted", m,
+                     M(MsgSmartHealth) + refused + M(MsgSmartAttributes) + refused, {0xDA, 0xD0}});
+  }
+  {
+    // The thresholds sector lists the IDs backwards: each is found by its ID.
+    MachineConfig m = SmartMachine(kHealthy);
+    std::vector<SmartAttributeEntry> reversed(kHealthy.rbegin(), kHealthy.rend());
+    m.master->smart->thresholds = BuildSmartThresholds(reversed);
+    cases.push_back({"thresholds in another order", m,
+                     Health(kPassedEn, kPassedFr) + Completed(4) + InThisBuild(HealthyRowsEn(), HealthyRowsFr()),
+                     {0xDA, 0xD0, 0xD1}});
+  }
+  cases.push_back(
+      {"unknown ID and self-test in progress",
+       SmartMachine({{.id = 250, .value = 100, .worst = 100, .threshold = 0, .raw = 0xFFFF'FFFF'FFFF}}, 0xF3),
+       Health(kPassedEn, kPassedFr) +
+           Attributes("1, last self-test in progress, 30% left", "1, dernier autotest en cours, 30 % restant") +
+           InThisBuild(std::string(kHeaderEn) +
+                           "    250  Unknown attribute               100    100          0  281474976710655\r\n",
+                       std::string(kHeaderFr) +
+                           "    250  Attribut inconnu                100    100          0  281474976710655\r\n"),
+       {0xDA, 0xD0, 0xD1}});
+  return cases;
+}
+
+TEST(SmartProgram, TableOfDrives) {
+  for (const SmartCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const RunResult r = RunProgram(c.machine, {"/D0", "/S"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(SmartLines(r.output), c.lines);
+    EXPECT_EQ(r.DistinctWritesTo(kFeaturesPort), c.subcommands);
+    // IDENTIFY DEVICE, then one SMART command per read, and the guard let
+    // each of them through.
+    std::vector<uint8_t> commands = {0xEC};
+    commands.insert(commands.end(), c.subcommands.size(), 0xB0);
+    std::vector<uint8_t> written;
+    for (const PortWrite& w : r.writes) {
+      if (w.port == kCommandPort) written.push_back(w.value);
+    }
+    EXPECT_EQ(written, commands);
+    // Without /S the same drive gives the report it always gave.
+    const RunResult plain = RunProgram(c.machine, {"/D0"});
+    std::string expected = r.output;
+    expected.erase(expected.find(c.lines), c.lines.size());
+    EXPECT_EQ(MaskSpeed(plain.output), MaskSpeed(expected));
+    EXPECT_TRUE(plain.DistinctWritesTo(kFeaturesPort).empty());
+  }
+}
+
+// Each SMART read writes its whole task file, then the command: the
+// subcommand, sector count and number 0, the key, the drive, B0h.
+TEST(SmartProgram, EachReadWritesItsWholeTaskFile) {
+  MachineConfig m = SmartMachine(kHealthy);
+  m.slave = m.master;
+  const RunResult r = RunProgram(m, {"/D1", "/S"});
+  std::vector<std::pair<uint16_t, uint8_t>> smart_writes;
+  bool after_identify = false;
+  for (const PortWrite& w : r.writes) {
+    if (w.port == kCommandPort && w.value == 0xEC) after_identify = true;
+    else if (after_identify && w.port >= 0x1F1 && w.port <= 0x1F7) smart_writes.emplace_back(w.port, w.value);
+    if (w.port == 0x3F6) after_identify = false;  // the final reset
+  }
+  std::vector<std::pair<uint16_t, uint8_t>> expected;
+  for (const uint8_t sub : {0xDA, 0xD0, 0xD1}) {
+    const std::vector<std::pair<uint16_t, uint8_t>> one = {
+        {0x1F1, sub}, {0x1F2, 0x00}, {0x1F3, 0x00}, {0x1F4, 0x4F}, {0x1F5, 0xC2}, {0x1F6, 0xB0}, {0x1F7, 0xB0}};
+    expected.insert(expected.end(), one.begin(), one.end());
+  }
+  EXPECT_EQ(smart_writes, expected);
+  EXPECT_NE(SmartLines(r.output).find(M(MsgSmartPassed)), std::string::npos);
+}
+
+// Thirty attributes, the most a sector holds, every one with the longest
+// raw value and failing: each row and each marker line stays within 79
+// columns.
+TEST(SmartProgram, ThirtyAttributesAllWithinTheScreen) {
+  std::vector<SmartAttributeEntry> attributes;
+  for (uint8_t id = 1; id <= 30; ++id) {
+    attributes.push_back({.id = static_cast<uint8_t>(id * 8), .value = 1, .worst = 1, .threshold = 253,
+                          .raw = 0xFFFF'FFFF'FFFF});
+  }
+  const RunResult r = RunProgram(SmartMachine(attributes, 0x21), {"/D0", "/S"});
+  const std::vector<std::string> lines = SplitLines(SmartLines(r.output));
+  ASSERT_EQ(lines.size(), 2u + 1u + 30u * 2u);
+  EXPECT_EQ(lines[1], M(MsgSmartAttributes) +
+                          InThisBuild("30, last self-test interrupted by a reset",
+                                      "30, dernier autotest interrompu par une remise \x85 z\x82ro"));
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 79u) << line;
+}
+
+TEST(SmartProgram, ComesAfterTheExtendedBlockAndNotForAPacketDevice) {
+  MachineConfig m = SmartMachine(kHealthy);
+  DriveConfig dvd = ExampleDrive();
+  dvd.packet = true;
+  m.slave = dvd;
+  const RunResult r = RunProgram(m, {"/X", "/S"});
+  const size_t checksum = r.output.find(M(MsgChecksum));
+  const size_t health = r.output.find(M(MsgSmartHealth));
+  ASSERT_NE(checksum, std::string::npos);
+  EXPECT_LT(checksum, health);
+  EXPECT_LT(health, r.output.find(M(MsgSpeed)));
+  EXPECT_EQ(r.output.find(M(MsgSmartHealth), health + 1), std::string::npos) << "the packet device has none";
+  EXPECT_NE(r.output.find(M(MsgPacketIdentDone)), std::string::npos);
+}
+
+}  // namespace
