@@ -20,9 +20,6 @@ constexpr uint8_t kFisRegisterH2D = 0x27;
 constexpr uint8_t kFisRegisterD2H = 0x34;
 constexpr uint8_t kFisCommandBit = 0x80;
 
-constexpr uint8_t kStatusBsy = 0x80, kStatusDrdy = 0x40, kStatusDsc = 0x10,
-                  kStatusErr = 0x01;
-constexpr uint8_t kErrorAbort = 0x04;
 
 std::string Hex(uint32_t v) {
   char text[16];
@@ -32,27 +29,18 @@ std::string Hex(uint32_t v) {
 
 }  // namespace
 
-// What the drive does with one command: the registers it ends with and
-// the block it sends, or nothing ever (a drive that hangs).
-struct AhciHba::Answer {
-  uint8_t status = kStatusDrdy | kStatusDsc;
-  uint8_t error = 0;
-  uint8_t lba_mid = 0, lba_high = 0;
-  bool data = false;
-  bool never = false;
-  SimTime busy = Milliseconds(1);
-};
-
 AhciHba::AhciHba(const AhciConfig& config, PhysicalMemory& memory)
     : config_(config),
       memory_(memory),
       ports_(config.ports.size()),
       ghc_(config.ahci_enabled ? kGhcAe : 0),
+      drives_(config.ports.size()),
       pending_(config.ports.size()) {
   for (unsigned n = 0; n < ports_.size(); ++n) {
     Port& p = ports_[n];
     p.device = config.ports[n];
     if (!p.device) continue;
+    drives_[n].emplace(p.device->drive);
     const AhciPortConfig& d = *p.device;
     p.ssts = 0x103u | (static_cast<uint32_t>(d.link_generation) << 4);  // DET 3, IPM 1
     p.sig = d.drive.packet ? kSignaturePacket : kSignatureDisk;
@@ -195,50 +183,41 @@ void AhciHba::StartCommand(Port& p, unsigned n, SimTime now) {
   uint8_t fis[20];
   memory_.DmaRead(table, fis, sizeof fis);
   memory_.DmaWriteDword(header + 4, 0);
-  pending_[n] = Pending{fis[2], header};
-  if (fis[0] != kFisRegisterH2D || (fis[1] & kFisCommandBit) == 0 || !p.device) {
+  if (fis[0] != kFisRegisterH2D || (fis[1] & kFisCommandBit) == 0 || !drives_[n]) {
     p.is |= kIsIfs;  // not a command FIS: the HBA stops with a fatal error
     return;
   }
-  commands_.push_back(fis[2]);
+  // The Register H2D FIS: command, features, LBA low/mid/high, device,
+  // then the sector count at byte 12.
+  TaskFileRegisters command;
+  command.command = fis[2];
+  command.features = fis[3];
+  command.lba_low = fis[4];
+  command.lba_mid = fis[5];
+  command.lba_high = fis[6];
+  command.device = fis[7];
+  command.sector_count = fis[12];
+  commands_.push_back(command.command);
+  pending_[n] = Pending{drives_[n]->Execute(command), header};
   p.tfd = kStatusBsy;
   p.running_command = true;
-  const DriveConfig& drive = p.device->drive;
-  const bool hangs = drive.faults.busy_stuck;
-  p.command_done_at = hangs ? kSimNever : now + drive.identify_busy;
+  const bool hangs = p.device->drive.faults.busy_stuck;
+  p.command_done_at = hangs ? kSimNever : now + pending_[n].response.busy;
 }
 
 void AhciHba::FinishCommand(Port& p, unsigned n) {
   p.running_command = false;
   p.command_done_at = kSimNever;
-  const DriveConfig& drive = p.device->drive;
-  const uint8_t command = pending_[n].command;
-  Answer a;
-  const bool identify = (command == 0xEC && !drive.packet) || (command == 0xA1 && drive.packet);
-  if (!identify) {
-    // IDENTIFY DEVICE on a packet device, or anything this drive does not
-    // know: aborted, the packet device's signature in LBA mid/high.
-    a.status |= kStatusErr;
-    a.error = kErrorAbort;
-    if (drive.packet) {
-      a.lba_mid = 0x14;
-      a.lba_high = 0xEB;
-    }
-  } else if (drive.faults.error_during_identify) {
-    a.status |= kStatusErr;
-    a.error = *drive.faults.error_during_identify;
-  } else {
-    a.data = !drive.faults.drq_never;
-  }
-
+  const DriveResponse& answer = pending_[n].response;
+  const ResultRegisters& r = answer.registers;
   const uint32_t header = pending_[n].header;
   const uint32_t dw0 = memory_.DmaReadDword(header);
   const uint32_t table = memory_.DmaReadDword(header + 8) & ~0x7Fu;
-  if (a.data) {
+  if (answer.data_in && !p.device->drive.faults.drq_never) {
     uint8_t block[512];
     for (unsigned i = 0; i < 256; ++i) {
-      block[2 * i] = static_cast<uint8_t>(drive.identify[i]);
-      block[2 * i + 1] = static_cast<uint8_t>(drive.identify[i] >> 8);
+      block[2 * i] = static_cast<uint8_t>(answer.sector[i]);
+      block[2 * i + 1] = static_cast<uint8_t>(answer.sector[i] >> 8);
     }
     // Scatter the block over the PRDT entries: address, upper address,
     // reserved, byte count - 1 in bits 21:0.
@@ -255,13 +234,15 @@ void AhciHba::FinishCommand(Port& p, unsigned n) {
     memory_.DmaWriteDword(header + 4, moved);
     p.is |= kIsPss;
   }
-  p.tfd = static_cast<uint32_t>(a.error) << 8 | a.status;
+  p.tfd = static_cast<uint32_t>(r.error) << 8 | r.status;
   if ((p.cmd & kCmdFr) != 0) {
     // The Device-to-Host register FIS, at offset 40h of the FIS area.
-    uint8_t fis[20] = {kFisRegisterD2H, 0x40, a.status, a.error, 0, a.lba_mid, a.lba_high};
+    const uint8_t fis[20] = {kFisRegisterD2H, 0x40,       r.status,   r.error,  r.lba_low,
+                             r.lba_mid,       r.lba_high, r.device,   0,        0,
+                             0,               0,          r.sector_count};
     memory_.DmaWrite(p.fb + 0x40, fis, sizeof fis);
   }
-  if ((a.status & kStatusErr) != 0) {
+  if ((r.status & kStatusErr) != 0) {
     p.is |= kIsTfes;  // PxCI stays set: the engine halts until ST is cleared
   } else {
     p.is |= kIsDhrs;

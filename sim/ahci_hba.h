@@ -8,8 +8,9 @@
 // TFD, SIG, SSTS, SCTL, SERR, SACT, CI). IS, PxIS and PxSERR clear the bits
 // written as 1. The command engine fetches command slot 0 from the command
 // list when PxCI bit 0 is set, decodes the Register H2D FIS of its command
-// table, hands the command to the port's drive and, when the drive
-// answers, moves the data through the PRDT into memory, records the byte
+// table, hands its registers to the port's drive (the same drive model a
+// parallel ATA channel drives through its task-file ports) and, when the
+// drive answers, moves the data through the PRDT into memory, records the byte
 // count (PRDBC), posts a Device-to-Host register FIS in the FIS area and
 // sets PxTFD and PxIS. Stopping and starting the engine and the FIS
 // receiver take a few microseconds of simulated time, as on real HBAs.
@@ -20,8 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "sim/ata_drive.h"
 #include "sim/machine_config.h"
 #include "sim/physical_memory.h"
+#include "sim/task_file_registers.h"
 #include "sim/sim_time.h"
 
 namespace ahci {
@@ -64,8 +67,6 @@ class AhciHba : public MemoryDevice {
     SimTime command_done_at = kSimNever;
     bool running_command = false;
   };
-  struct Answer;
-
   void CatchUp(Port& p, unsigned n, SimTime now);
   void WritePort(Port& p, unsigned n, uint32_t reg, uint32_t value, SimTime now);
   void StartCommand(Port& p, unsigned n, SimTime now);
@@ -79,9 +80,10 @@ class AhciHba : public MemoryDevice {
   uint32_t ghc_;
   uint32_t is_ = 0;
   std::vector<uint8_t> commands_;
-  // The command each port is working on.
+  // Each port's drive, and the answer it is working towards.
+  std::vector<std::optional<AtaDrive>> drives_;
   struct Pending {
-    uint8_t command = 0;
+    DriveResponse response;
     uint32_t header = 0;  // physical address of command slot 0
   };
   std::vector<Pending> pending_;

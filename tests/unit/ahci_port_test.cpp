@@ -109,8 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"disk", Port(Disk()), kIdentify, kIdentified, 0x50, 0, 0, 0, 256, 0},
         CommandCase{"packet_device", Port(Packet()), kIdentifyPacket, kIdentified, 0x50, 0, 0, 0,
                     256, 0},
-        // IDENTIFY DEVICE on a packet device: aborted, its signature in the FIS.
-        CommandCase{"packet_refuses_identify", Port(Packet()), kIdentify, kErrorDuring, 0x51,
+        // IDENTIFY DEVICE on a packet device: aborted (no DSC), its
+        // signature in the FIS.
+        CommandCase{"packet_refuses_identify", Port(Packet()), kIdentify, kErrorDuring, 0x41,
                     0x04, 0x14, 0xEB, 0, 0},
         CommandCase{"task_file_error", Refusing(), kIdentify, kErrorDuring, 0x51, 0x04, 0, 0,
                     0, 0},
