@@ -1027,6 +1027,114 @@ def _():
 
 # ------------------------------------------------------------------ main
 
+# ------------------------------------------ SATA drives behind AHCI (/A)
+
+def listed_blocks(t, out, disks):
+    """The 512 bytes each of `disks` listed with /L512, from the run's output."""
+    blocks = {}
+    for disk in disks:
+        head = enc(t["disk"] + "%d : " % disk + t["list_header"])
+        at = out.find(head)
+        check(at >= 0, "no listing of drive %d in %r" % (disk, out[-300:]))
+        blocks[disk], _ = parse_listing(t, out[at:], disk, 32)
+    return blocks
+
+
+def sata_machine(blocks, packet_ports, device="1f", function="2", ide=False):
+    """A machine file with an AHCI function whose ports hold these blocks
+    (port -> bytes), written as identify files beside it."""
+    ports = []
+    for port in range(6):
+        if port not in blocks:
+            ports.append("null")
+            continue
+        name = "port%d.bin" % port
+        with open(os.path.join(WORKDIR, name), "wb") as f:
+            f.write(blocks[port])
+        ports.append('{"identify": "%s"%s}' % (name, ', "packet": true' if port in packet_ports
+                                                else ""))
+    return ('{"controller": %s, "pci": [{"address": "00:%s.0", "vendor": "8086", '
+            '"device": "2918", "class": "060100"}, {"address": "00:%s.%s", "vendor": "8086", '
+            '"device": "2922", "class": "010601", "abar": "febff000", "ports": [%s]}]}'
+            % ("true" if ide else "false", device, device, function, ", ".join(ports)))
+
+
+def run_sata(lang, drive_args, program_args):
+    """One run with the BIOS's read of disk 80h after it: the output and
+    the runner's line on that read."""
+    r = run_tool("qemu", ["--lang", lang, "--read-disk-after"] + drive_args + program_args)
+    if r.code == 125:
+        raise Failure("qemu-run failed as a tool: %s" % r.stderr.strip())
+    check_equal(r.code, 0, "exit code of qemu-run %s" % " ".join(drive_args + program_args))
+    verdict = [l for l in r.stderr.splitlines() if "INT 13h" in l]
+    check(len(verdict) == 1, "the runner's line on the read after the program: %r" % r.stderr)
+    return r.stdout, verdict[0]
+
+
+Q35_DRIVES = ["--machine", "q35", "--ahci-port", "0", "1024/16/63", "--ahci-port", "1", "cdrom",
+              "--ahci-port", "2", str(SECTORS_3TIB)]
+
+
+@case("drvscope.qemu.q35_ahci")
+def _():
+    """q35: a disk, a CD/DVD drive and a 3 TiB disk on AHCI ports 0-2. The
+    whole /A /X report of both builds is the one the Linux program gives on
+    a simulated q35 holding the identify data the drives returned (read
+    back with /A /L512); after each run the BIOS still reads the first
+    AHCI disk (its sector 0 holds the image's name)."""
+    need_emulator("qemu")
+    for lang in ("en", "fr"):
+        need_com(lang)
+        t = TEXTS[lang]
+        listed, verdict = run_sata(lang, Q35_DRIVES, ["/A", "/X", "/L512"])
+        check("sector 0 of ahci0.img" in verdict, "%s after /L512: %s" % (lang, verdict))
+        blocks = listed_blocks(t, listed, [8, 9, 10])
+        check_equal(blocks[9][0:2], b"\xc0\x85", "word 0 of the CD/DVD drive")
+        out, verdict = run_sata(lang, Q35_DRIVES, ["/A", "/X"])
+        check("sector 0 of ahci0.img" in verdict, "%s after /A /X: %s" % (lang, verdict))
+        machine = sata_machine({0: blocks[8], 1: blocks[9], 2: blocks[10]}, {1})
+        check_equal(out, run_on_linux(lang, machine, b"", ["/A", "/X"]),
+                    "%s report on q35 against the simulated PC on the same data" % lang)
+        text = out.decode("cp437")
+        for n, rate in ((0, "1.5"), (1, "1.5"), (2, "1.5")):
+            header = "%s%d (PCI 00:1F.2 8086h:2922h, AHCI 1.0), %s Gb/s" % (
+                "SATA port " if lang == "en" else "Port SATA ", n,
+                rate if lang == "en" else rate.replace(".", ","))
+            check(header in text, "%s header of port %d in %r" % (lang, n, text))
+        check(EXTENDED[lang]["lba48"] % SECTORS_3TIB in text, "%s LBA48 line" % lang)
+        for l in text.split("\r\n"):
+            check(len(l) <= 79, "line over 79 characters: %r" % l)
+
+
+@case("drvscope.qemu.pc_ahci")
+def _():
+    """QEMU pc with an AHCI controller added beside the PIIX: the IDE disk
+    as drive 0, the SATA disk and CD/DVD drive as drives 8 and 9, and the
+    BIOS's disk 80h (the IDE master) still read after the run."""
+    need_emulator("qemu")
+    g = (2048, 16, 63)
+    for lang in ("en", "fr"):
+        need_com(lang)
+        t = TEXTS[lang]
+        drives = ["--ahci-port", "0", geometry_arg(g), "--ahci-port", "3", "cdrom"]
+        out, verdict = run_sata(lang, drives, ["/A"])
+        check("sector 0 of master.img" in verdict, "%s: %s" % (lang, verdict))
+        text = out.decode("cp437")
+        port = "SATA port " if lang == "en" else "Port SATA "
+        check(enc(t["disk"] + "0 : ") + summary(t, qemu_drive((1024, 16, 63), 1)) in out,
+              "%s IDE master in %r" % (lang, text))
+        sata0 = enc(port + "0 (PCI 00:02.0 8086h:2922h, AHCI 1.0), "
+                    + ("1.5" if lang == "en" else "1,5") + " Gb/s\r\n" + t["disk"] + "8 : ")
+        at = out.find(sata0)
+        check(at >= 0, "%s SATA port 0 and drive 8 in %r" % (lang, text))
+        rest = out[at + len(sata0):]
+        check(rest.startswith(summary(t, Drive(*g, serial="QM00005", firmware="2.5+",
+                                               model="QEMU HARDDISK"))),
+              "%s summary of the SATA disk: %r" % (lang, rest[:300]))
+        check(enc(port + "3 (PCI 00:02.0 8086h:2922h, AHCI 1.0)") in out, "%s port 3" % lang)
+        check(enc(t["disk"] + "9 : " + ATAPI[lang]["done"]) in out, "%s drive 9" % lang)
+
+
 def main(argv):
     global BUILD_DIR, WORKDIR
     if argv[1:] == ["--list"]:

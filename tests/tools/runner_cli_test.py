@@ -67,7 +67,21 @@ def bad_command_lines(work):
     cases += [("bochs-run", ("bochs_sectors_per_track", ["--master", "1024/16/255"],
                              "Bochs takes 1-65535 cylinders, 1-16 heads, 1-63 sectors per track")),
               ("qemu-run", ("qemu_sectors_per_track", ["--master", "1024/16/256"],
-                            "QEMU takes 1-65535 cylinders, 1-16 heads, 1-255 sectors per track"))]
+                            "QEMU takes 1-65535 cylinders, 1-16 heads, 1-255 sectors per track")),
+              # AHCI: QEMU only; q35 has no IDE channel.
+              ("bochs-run", ("bochs_ahci_port", ["--ahci-port", "0", "cdrom"],
+                             "Bochs has no AHCI controller")),
+              ("bochs-run", ("bochs_q35", ["--machine", "q35"], "Bochs has only its own PC")),
+              ("qemu-run", ("machine_unknown", ["--machine", "isapc"], "pc or q35")),
+              ("qemu-run", ("ahci_port_out_of_range", ["--ahci-port", "6", "cdrom"],
+                            "port 0 to 5")),
+              ("qemu-run", ("ahci_port_without_drive", ["--ahci-port", "0"],
+                            "needs a port number and a drive")),
+              ("qemu-run", ("ahci_port_twice", ["--ahci-port", "1", "cdrom", "--ahci-port", "1",
+                                                "10/16/63"], "--ahci-port 1 given twice")),
+              ("qemu-run", ("ahci_drive_checked", ["--ahci-port", "2", "1/17/1"], "1-16 heads")),
+              ("qemu-run", ("q35_ide_position", ["--machine", "q35", "--slave", "cdrom"],
+                            "--slave: q35 has no IDE channel"))]
     for tool, (name, args, message) in cases:
         res, seconds = run(tool, args)
         err = res.stderr.decode(errors="replace")
@@ -153,6 +167,23 @@ def fake_emulators(work):
               "ide-hd,drive=d00,bus=ide.0,unit=0,rotation_rate=7200",
               "ide-hd,drive=d01,bus=ide.0,unit=1,cyls=100,heads=16,secs=63,rotation_rate=7200",
               "ide-cd,drive=d10,bus=ide.1,unit=0"], devices)
+    # AHCI ports: on q35 its own buses ide.0-5; on pc an ahci device added.
+    res, _ = run("qemu-run", ["--com", com, "--machine", "q35", "--ahci-port", "2", "cdrom",
+                              "--ahci-port", "0", "100/16/63"], dict(env, FAKE_ARGS=args_file))
+    qemu_args = open(args_file).read().split("\n")
+    devices = [a for a in qemu_args if a.startswith("ide-") or a.startswith("ahci")]
+    check("qemu-run.ahci_ports_on_q35",
+          res.returncode == 0 and "q35" in qemu_args and devices == [
+              "ide-hd,drive=a0,bus=ide.0,cyls=100,heads=16,secs=63",
+              "ide-cd,drive=a2,bus=ide.2"], devices)
+    res, _ = run("qemu-run", ["--com", com, "--ahci-port", "5", "100/16/63"],
+                 dict(env, FAKE_ARGS=args_file))
+    devices = [a for a in open(args_file).read().split("\n")
+               if a.startswith("ide-") or a.startswith("ahci")]
+    check("qemu-run.ahci_ports_on_pc",
+          res.returncode == 0 and devices == [
+              "ide-hd,drive=d00,bus=ide.0,unit=0,cyls=1024,heads=16,secs=63", "ahci,id=ahci0",
+              "ide-hd,drive=a5,bus=ahci0.5,cyls=100,heads=16,secs=63"], devices)
     res, _ = run("bochs-run", ["--com", com, "--rotation-rate", "7200"], env)
     err = res.stderr.decode(errors="replace")
     check("bochs-run.rotation_rate_refused",
