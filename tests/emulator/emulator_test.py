@@ -262,6 +262,27 @@ def loader_registers(emulator):
         run_ok(emulator, ["--com", com] + extra)
 
 
+def loader_read_disk_after(emulator):
+    """After the program the loader reads disk 80h's sector 0 through INT
+    13h: the default master's, which holds its image's name."""
+    need_emulator(emulator)
+    r = run_tool(emulator, ["--com", svc_com(), "--read-disk-after", "E7"])
+    check_equal(r.code, 7, "exit code with the read after the program")
+    check_equal(r.stderr.strip().splitlines(),
+                ["%s-run: INT 13h read of disk 80h after the program: sector 0 of master.img"
+                 % emulator], "the runner's line")
+
+
+@case("loader.qemu.read_disk_after")
+def _():
+    loader_read_disk_after("qemu")
+
+
+@case("loader.bochs.read_disk_after")
+def _():
+    loader_read_disk_after("bochs")
+
+
 @case("loader.qemu.registers")
 def _():
     loader_registers("qemu")
