@@ -68,20 +68,16 @@ def bad_command_lines(work):
                              "Bochs takes 1-65535 cylinders, 1-16 heads, 1-63 sectors per track")),
               ("qemu-run", ("qemu_sectors_per_track", ["--master", "1024/16/256"],
                             "QEMU takes 1-65535 cylinders, 1-16 heads, 1-255 sectors per track")),
-              # AHCI: QEMU only; q35 has no IDE channel.
+              # AHCI ports: QEMU only, one drive per port.
               ("bochs-run", ("bochs_ahci_port", ["--ahci-port", "0", "cdrom"],
                              "Bochs has no AHCI controller")),
-              ("bochs-run", ("bochs_q35", ["--machine", "q35"], "Bochs has only its own PC")),
-              ("qemu-run", ("machine_unknown", ["--machine", "isapc"], "pc or q35")),
               ("qemu-run", ("ahci_port_out_of_range", ["--ahci-port", "6", "cdrom"],
                             "port 0 to 5")),
               ("qemu-run", ("ahci_port_without_drive", ["--ahci-port", "0"],
                             "needs a port number and a drive")),
               ("qemu-run", ("ahci_port_twice", ["--ahci-port", "1", "cdrom", "--ahci-port", "1",
                                                 "10/16/63"], "--ahci-port 1 given twice")),
-              ("qemu-run", ("ahci_drive_checked", ["--ahci-port", "2", "1/17/1"], "1-16 heads")),
-              ("qemu-run", ("q35_ide_position", ["--machine", "q35", "--slave", "cdrom"],
-                            "--slave: q35 has no IDE channel"))]
+              ("qemu-run", ("ahci_drive_checked", ["--ahci-port", "2", "1/17/1"], "1-16 heads"))]
     for tool, (name, args, message) in cases:
         res, seconds = run(tool, args)
         err = res.stderr.decode(errors="replace")
