@@ -11,11 +11,13 @@
 // - a write is not one the program may make (the no-harm check), a port of
 //   a channel the options do not choose is read or written, or IDENTIFY
 //   PACKET DEVICE is sent other than after an IDENTIFY DEVICE refused with
-//   ERR and the packet signature, under /X;
+//   ERR and the packet signature, under /X, or SMART without /S;
 // - a busy wait reads the status more than 1001 times, waits again after
 //   a status without BSY, or gives up early while BSY is still set;
 // - the error register is read without ERR in the status just read, or a
-//   data word without DRQ, or more than 256 data words per IDENTIFY;
+//   data word without DRQ or outside IDENTIFY and the two SMART reads that
+//   take data, more than 256 data words per command, or the cylinder
+//   registers other than after ERR or after SMART RETURN STATUS;
 // - a speed measurement reads the status more than 65536 times while
 //   waiting for one edge of the index bit, reads on after it should have
 //   stopped, or stops before it should; the same for the edge-to-edge
@@ -35,7 +37,7 @@
 //   1      listing size: /L alone when 0, else /L<2n-1>
 //   2-3    index period in status reads after the runs (low 10 bits), 0:
 //          index bit fixed; bit 10 /X; bits 11-12 channel (none, /C1, /C2,
-//          /C0)
+//          /C0); bit 13 /S
 //   4      status after the runs (its index bit replaced by the toggle)
 //   5      error register value once the listed ones are used up
 //   6      standard output on a file that fails: 0 never, else after
@@ -55,9 +57,11 @@
 #include "fuzz/fuzz_support.h"
 #include "hw/ata.h"
 #include "hw/platform.h"
+#include "hw/smart.h"
 #include "hw/timer.h"
 #include "messages/catalogue.h"
 #include "platform/sim/console_sink.h"
+#include "platform/sim/sim_platform.h"
 #include "platform/sim/host_system.h"
 #include "platform/sim/port_guard.h"
 #include "sim/machine.h"
@@ -96,6 +100,7 @@ class Script {
     const uint16_t word = static_cast<uint16_t>(data_[2] | data_[3] << 8);
     period_ = static_cast<uint16_t>(word & 0x3FF);
     extended_ = (word & 0x400) != 0;
+    smart_ = (word & 0x2000) != 0;
     channel_ = static_cast<uint8_t>((word >> 11) & 3);
     after_runs_ = data_[4];
     default_error_ = data_[5];
@@ -125,11 +130,13 @@ class Script {
     }
     if ((options_ & 8) != 0) args.push_back("/I");
     if (extended_) args.push_back("/X");
+    if (smart_) args.push_back("/S");
     static const char* const kChannel[] = {nullptr, "/C1", "/C2", "/C0"};
     if (kChannel[channel_] != nullptr) args.push_back(kChannel[channel_]);
     return args;
   }
   bool Extended() const { return extended_; }
+  bool Smart() const { return smart_; }
   bool UsesPrimary() const { return channel_ != 1; }
   bool UsesSecondary() const { return channel_ == 1 || channel_ == 2; }
   bool BothChannels() const { return channel_ == 2; }
@@ -188,6 +195,7 @@ class Script {
   uint8_t options_ = 0, list_size_ = 0, after_runs_ = 0, default_error_ = 0, output_failure_ = 0;
   uint16_t period_ = 0;
   bool extended_ = false;
+  bool smart_ = false;
   uint8_t channel_ = 0;
   std::vector<uint8_t> errors_;
   std::vector<uint16_t> words_;
@@ -200,7 +208,7 @@ class Script {
 // The rules the program's accesses must follow, checked as they happen.
 class Watcher {
  public:
-  explicit Watcher(bool extended) : extended_(extended) {}
+  Watcher(bool extended, bool smart) : extended_(extended), smart_(smart) {}
 
   void Stamp() { ++stamps_; }
 
@@ -212,13 +220,18 @@ class Watcher {
       FuzzCheck(extended_, "IDENTIFY PACKET DEVICE without /X");
       FuzzCheck(packet_signature_, "IDENTIFY PACKET DEVICE without the packet signature");
     }
+    if (reg == kAtaRegFeatures) features_ = value;
+    const bool smart = reg == kAtaRegCommand && value == kAtaCmdSmart;
+    if (smart) FuzzCheck(smart_, "SMART without /S");
     if (reg == kAtaRegCommand || reg == kAtaRegDriveHead || reg == kControl) {
       EndSequences();
       last_ = Event::kWrite;
       stamps_ = 0;
       transfer_words_ = 0;
-      in_identify_ = reg == kAtaRegCommand &&
-                     (value == kAtaCmdIdentifyDevice || value == kAtaCmdIdentifyPacketDevice);
+      in_identify_ = (reg == kAtaRegCommand &&
+                      (value == kAtaCmdIdentifyDevice || value == kAtaCmdIdentifyPacketDevice)) ||
+                     (smart && (features_ == kAtaSmartReadData || features_ == kAtaSmartReadThresholds));
+      smart_status_ = smart && features_ == kAtaSmartReturnStatus;
       signature_reads_ = 0;
       packet_signature_ = false;
     }
@@ -268,11 +281,12 @@ class Watcher {
     stamps_ = 0;
   }
 
-  // The signature means something only after a command refused with ERR.
+  // The signature means something only after a command refused with ERR;
+  // SMART RETURN STATUS leaves its answer there whatever the status.
   // `packet`: the script answered with the packet signature.
   void Signature(bool packet) {
     FuzzCheck((last_ == Event::kStatus || last_ == Event::kError || last_ == Event::kSignature) &&
-                  stamps_ == 0 && (status_ & kAtaStatusErr) != 0,
+                  stamps_ == 0 && ((status_ & kAtaStatusErr) != 0 || smart_status_),
               "signature read without ERR in the status read last");
     EndSequences();
     last_ = Event::kSignature;
@@ -284,8 +298,8 @@ class Watcher {
   void Data() {
     FuzzCheck(last_ == Event::kStatus && stamps_ == 0 && (status_ & kAtaStatusDrq) != 0,
               "data word read without DRQ in the status just read");
-    FuzzCheck(in_identify_, "data word read outside IDENTIFY DEVICE");
-    FuzzCheck(++transfer_words_ <= kIdentifyWords, "more than 256 data words for one IDENTIFY");
+    FuzzCheck(in_identify_, "data word read outside IDENTIFY DEVICE and the SMART reads");
+    FuzzCheck(++transfer_words_ <= kIdentifyWords, "more than 256 data words for one command");
     EndSequences();
     last_ = Event::kData;
     stamps_ = 0;
@@ -339,6 +353,9 @@ class Watcher {
   }
 
   bool extended_;
+  bool smart_;
+  uint8_t features_ = 0;       // the features register as written last
+  bool smart_status_ = false;  // the command written last is SMART RETURN STATUS
   uint32_t signature_reads_ = 0;
   bool packet_signature_ = false;
   Event last_ = Event::kNone;
@@ -429,6 +446,10 @@ bool BiosPciPresent(PciBiosAnswer&) {
 }
 
 uint16_t BiosDataWord(uint16_t offset) { return machine->BiosWord(offset); }
+
+// The port guard asks for the installed machine's native PCI channels; the
+// script answers at the fixed positions only, so there are none.
+Machine* CurrentMachine() { return nullptr; }
 uint16_t InterruptsDisable() { return machine->DisableInterrupts(); }
 void InterruptsRestore(uint16_t previous) { machine->RestoreInterrupts(previous); }
 
@@ -455,7 +476,7 @@ Run RunProgramOnScript(const uint8_t* data, size_t size, const ConsoleOptions& c
   config.costs.bios_read = s.BothChannels() ? Microseconds(250) : Milliseconds(2);
   config.costs.port_read = Microseconds(4);
   Machine m(config);
-  Watcher w(s.Extended());
+  Watcher w(s.Extended(), s.Smart());
   machine = &m;
   script = &s;
   watcher = &w;

@@ -298,14 +298,15 @@ def _():
 EN = {
     "title": "DRVSCOPE : IDE hard disk identificator",
     "banner": ["  NB : Hard disks don't have to be declared in setup to be identified."],
-    "help": ["Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I] [/X] [/S] [/Cchannel]",
+    "help": ["Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I] [/X] [/S] [/Cchannel] [/A]",
              "  - disk, which equals 0 or 1, is the number of the disk to test.",
              "  - /L to require a listing of hexadecimal codes given by identification.",
              "    [size] is the number of bytes to dump (1 to 512), 128 by default.",
              "  - /I asks for not inverting bytes (usually used with /L).",
              "  - /X adds the extended identification (capacity, modes, features).",
              "  - /S adds the drive's SMART health and attributes (read only).",
-             "  - channel, which equals 0, 1 or 2 (both), is the IDE channel to scan."],
+             "  - channel, which equals 0, 1 or 2 (both), is the IDE channel to scan.",
+             "  - /A scans every IDE channel and disk controller of the PC."],
     "disk": "Physical disk ",
     "not_found": "not found",
     "done": "End of identification.",
@@ -328,14 +329,15 @@ FR = {
     "title": "DRVSCOPE : Identificateur de type de disque dur",
     "banner": ["  NB : Les disques durs n'ont pas besoin d'avoir été déclarés dans le setup",
                "       pour pouvoir être identifiés."],
-    "help": ["Syntaxe paramétrée : DRVSCOPE [/Ddisque] [/L[nombre]] [/I] [/X] [/S] [/Ccanal]",
+    "help": ["Syntaxe : DRVSCOPE [/Ddisque] [/L[nombre]] [/I] [/X] [/S] [/Ccanal] [/A]",
              "  - disque, qui vaut soit 0 soit 1, est le numéro du disque à tester.",
              "  - /L indique d'afficher à l'écran les codes hexadécimaux d'identification.",
              "    [nombre] indique le nombre de codes à afficher (1 à 512), 128 par défaut.",
              "  - /I demande de ne pas inverser les octets de texte.",
              "  - /X ajoute l'identification étendue (capacité, modes, fonctions).",
              "  - /S ajoute l'état SMART du disque et ses attributs (lecture seule).",
-             "  - canal, qui vaut 0, 1 ou 2 (les deux), est le canal IDE à explorer."],
+             "  - canal, qui vaut 0, 1 ou 2 (les deux), est le canal IDE à explorer.",
+             "  - /A explore chaque canal IDE et chaque contrôleur de disque du PC."],
     "disk": "Disque physique ",
     "not_found": "absent",
     "done": "Identification terminée.",
@@ -1154,6 +1156,111 @@ def _():
               "%s summary of the SATA disk: %r" % (lang, rest[:300]))
         check(enc(port + "3 (PCI 00:02.0 8086h:2922h, AHCI 1.0)") in out, "%s port 3" % lang)
         check(enc(t["disk"] + "9 : " + ATAPI[lang]["done"]) in out, "%s drive 9" % lang)
+
+
+# ------------------------------------------------- SMART (/S)
+
+# QEMU's IDE core keeps fixed attributes for its hard disks and answers the
+# three SMART reads on them; its value of each is the table below.
+SMART = {
+    "en": ["  SMART health        : passed",
+           "  SMART attributes    : 7, last self-test completed without error",
+           "     ID  Attribute                     Value  Worst  Threshold  Raw",
+           "      1  Raw read error rate             100    100          6  0",
+           "      3  Spin-up time                    100    100          0  16",
+           "      4  Start/stop count                100    100         20  100",
+           "      5  Reallocated sectors             100    100         36  0",
+           "      9  Power-on hours                  100    100          0  1",
+           "     12  Power cycles                    100    100          0  0",
+           "    190  Airflow temperature              69     69         50  31 C"],
+    "fr": ["  État SMART            : bon",
+           "  Attributs SMART       : 7, dernier autotest terminé sans erreur",
+           "     ID  Attribut                     Valeur   Pire      Seuil  Brut",
+           "      1  Erreurs de lecture brutes       100    100          6  0",
+           "      3  Temps de démarrage              100    100          0  16",
+           "      4  Démarrages et arrêts            100    100         20  100",
+           "      5  Secteurs réalloués              100    100         36  0",
+           "      9  Heures sous tension             100    100          0  1",
+           "     12  Mises sous tension              100    100          0  0",
+           "    190  Température de l'air             69     69         50  31 °C"],
+}
+SMART_NOT_SUPPORTED = {"en": "  SMART health        : not supported",
+                       "fr": "  État SMART            : non pris en charge"}
+SMART_LIST_HEADERS = {"en": ("SMART data sector : ", "SMART thresholds sector : "),
+                      "fr": ("Secteur des données SMART : ", "Secteur des seuils SMART : ")}
+# The listing the English program wrote on QEMU 7.2, kept for the simulated PC.
+QEMU_SMART_LISTING = os.path.join(ROOT, "tests", "machines", "qemu-smart-listing.txt")
+
+
+def listed_sectors(out):
+    """Every 512-byte block listed in OUT, in order."""
+    blocks, current = [], bytearray()
+    for m in re.finditer(rb"^([0-9A-F]{4}):  ((?:[0-9A-F]{2} ){16})", out, re.M):
+        if int(m.group(1), 16) == 0 and current:
+            blocks.append(bytes(current))
+            current = bytearray()
+        current += bytes.fromhex(m.group(2).decode())
+    if current:
+        blocks.append(bytes(current))
+    return blocks
+
+
+def smart_on_qemu(lang):
+    need_emulator("qemu")
+    need_com(lang)
+    t = TEXTS[lang]
+    out = run_ok("qemu", ["--lang", lang, "/D0", "/S"])
+    g = (1024, 16, 63)
+    expected = (banner_of(t, out) + enc(t["disk"] + "0 : ") + summary(t, qemu_drive(g, 1))
+                + b"".join(line(x) for x in SMART[lang]) + speed_failed(t) + b"\r\n")
+    check_equal(out, expected, "%s report of QEMU's disk with /S" % lang)
+
+
+@case("drvscope.qemu.en.smart")
+def _():
+    smart_on_qemu("en")
+
+
+@case("drvscope.qemu.fr.smart")
+def _():
+    smart_on_qemu("fr")
+
+
+# The two sectors whole, as QEMU answers them: the same bytes as the
+# listing kept for the simulated PC, each summing to 0; the data sector
+# still shows QEMU's own offline status (82h: autosave on) and no self-test
+# run, which SAVE or a self-test would have changed.
+@case("drvscope.qemu.smart_listing")
+def _():
+    need_emulator("qemu")
+    for lang in ("en", "fr"):
+        need_com(lang)
+        out = run_ok("qemu", ["--lang", lang, "/D0", "/S", "/L512"])
+        data_header, thresholds_header = SMART_LIST_HEADERS[lang]
+        at = out.find(enc(data_header) + b"\r\n\r\n")
+        check(at > 0 and out.find(enc(thresholds_header) + b"\r\n\r\n") > at,
+              "%s listing headers: %r" % (lang, out[-200:]))
+        blocks = listed_sectors(out)
+        check_equal(len(blocks), 3, "%s blocks listed (identify, data, thresholds)" % lang)
+        with open(QEMU_SMART_LISTING, "rb") as f:
+            kept = listed_sectors(f.read())
+        check_equal(blocks[1:], kept[1:], "%s SMART sectors against the kept listing" % lang)
+        for name, block in (("data", blocks[1]), ("thresholds", blocks[2])):
+            check_equal(sum(block) % 256, 0, "%s checksum of the %s sector" % (lang, name))
+        check_equal(blocks[1][362:364], b"\x82\x00", "%s offline and self-test status" % lang)
+
+
+@case("drvscope.bochs.smart")
+def _():
+    need_emulator("bochs")
+    for lang in ("en", "fr"):
+        need_com(lang)
+        t = TEXTS[lang]
+        out = run_ok("bochs", ["--lang", lang, "--master", "1024/16/63", "/D0", "/S"])
+        head = banner_of(t, out) + enc(t["disk"] + "0 : ") + summary(t, bochs_drive((1024, 16, 63), 0))
+        check_equal(out[:len(head)], head, "%s Bochs summary" % lang)
+        check(out[len(head):].startswith(line(SMART_NOT_SUPPORTED[lang]) + enc(t["speed"])),
+              "%s Bochs SMART line: %r" % (lang, out[len(head):len(head) + 120]))
 
 
 def main(argv):
