@@ -91,12 +91,14 @@ void ReportDisk(const SataPort& port) {
   if (PrintFailure(SendDataInCommand(port, kIdentifyDevice, IdentifyBuffer))) return;
   if (Options.ListCodes) {
     ReportListing(IdentifyBuffer, Options.DumpSize);
+    if (Options.Smart) ReportSmartListing(port, IdentifyBuffer);
   } else if (!DrivePresent()) {
     Console.Put(MsgNotFound).Line();
   } else {
     Console.Put(MsgIdentDone).Line();
     ReportSummary(IdentifyBuffer, Options.SwapTextBytes);
     if (Options.Extended) ReportExtended(IdentifyBuffer);
+    if (Options.Smart) ReportSmart(port, IdentifyBuffer);
   }
 }
 

@@ -122,10 +122,12 @@ void RestorePort(uint32_t abar, uint8_t port, const SavedPort& saved) {
 }
 
 // Slot 0 of the command list and its table: a Register H2D FIS with the
-// command (C bit set), one PRDT entry for the whole block.
-void BuildCommand(const Structures& s, const TaskFile& task, uint32_t data) {
+// command (C bit set) and, for a command with data, one PRDT entry for the
+// whole block; a command without data has none (PRDTL = 0).
+void BuildCommand(const Structures& s, const TaskFile& task, const uint32_t* data) {
   for (uint16_t i = 0; i < kListBytes + kFisBytes + kTableBytes; ++i) s.list_at[i] = 0;
-  PutDword(s.list_at, (1ul << 16) | 5);  // one PRDT entry; FIS of 5 dwords; read
+  // PRDTL in bits 31:16; W (bit 6) clear: the device sends; the FIS is 5 dwords.
+  PutDword(s.list_at, (data != nullptr ? 1ul << 16 : 0) | 5);
   PutDword(s.list_at + 8, s.table);
   uint8_t* fis = s.table_at;
   fis[0] = 0x27;  // Register H2D
@@ -137,7 +139,8 @@ void BuildCommand(const Structures& s, const TaskFile& task, uint32_t data) {
   fis[6] = task.lba_high;
   fis[7] = task.device;
   fis[12] = task.sector_count;
-  PutDword(s.table_at + 0x80, data);
+  if (data == nullptr) return;
+  PutDword(s.table_at + 0x80, *data);
   PutDword(s.table_at + 0x8C, sizeof(IdentifyBlock) - 1);  // byte count - 1
 }
 
@@ -193,13 +196,22 @@ AhciPortState AhciProbePort(const AhciHost& host, uint8_t port) {
   return state;
 }
 
-CommandResult SendDataInCommand(const SataPort& sata, const TaskFile& task, IdentifyBlock& block) {
+namespace {
+
+// Borrows the port, runs one command (with `block` as its data buffer, or
+// none), and puts the port back on every path.
+CommandResult RunOnPort(const SataPort& sata, const TaskFile& task, IdentifyBlock* block) {
   const uint32_t abar = sata.abar;
   const uint8_t port = sata.number;
   CommandResult result = {kNoAnswer, 0, 0, 0, 0, 0};
-  for (uint16_t i = 0; i < kIdentifyWords; ++i) block.words[i] = 0;
   const Structures s = PlaceStructures();
-  BuildCommand(s, task, PhysicalAddressOf(&block, sizeof block));
+  if (block != nullptr) {
+    for (uint16_t i = 0; i < kIdentifyWords; ++i) block->words[i] = 0;
+    const uint32_t data = PhysicalAddressOf(block, sizeof *block);
+    BuildCommand(s, task, &data);
+  } else {
+    BuildCommand(s, task, nullptr);
+  }
 
   MemoryBatchBegin();
   const uint32_t cmd = PortRegister(abar, port, kPxCmd);
@@ -259,4 +271,14 @@ CommandResult SendDataInCommand(const SataPort& sata, const TaskFile& task, Iden
   }
   RestorePort(abar, port, saved);
   return result;
+}
+
+}  // namespace
+
+CommandResult SendDataInCommand(const SataPort& port, const TaskFile& task, IdentifyBlock& block) {
+  return RunOnPort(port, task, &block);
+}
+
+CommandResult SendNoDataCommand(const SataPort& port, const TaskFile& task) {
+  return RunOnPort(port, task, nullptr);
 }

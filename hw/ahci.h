@@ -77,3 +77,6 @@ struct SataPort {
 // command with ERR: status and error from PxTFD, LBA mid and high from its
 // Device-to-Host FIS), kPortBusy, kNoAnswer, kControllerError.
 CommandResult SendDataInCommand(const SataPort& port, const TaskFile& task, IdentifyBlock& block);
+// The same for a command without data (SMART RETURN STATUS, which answers
+// in LBA mid and high).
+CommandResult SendNoDataCommand(const SataPort& port, const TaskFile& task);

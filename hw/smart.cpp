@@ -6,3 +6,9 @@ CommandResult ReadSmart(const IdeChannel& channel, uint8_t unit, uint8_t subcomm
   if (subcommand == kAtaSmartReturnStatus) return SendNoDataCommand(channel, task);
   return SendDataInCommand(channel, task, sector);
 }
+
+CommandResult ReadSmart(const SataPort& port, uint8_t subcommand, IdentifyBlock& sector) {
+  const TaskFile task = {kAtaCmdSmart, subcommand, 0, 0, kAtaSmartKeyMid, kAtaSmartKeyHigh, kAtaSelectMaster};
+  if (subcommand == kAtaSmartReturnStatus) return SendNoDataCommand(port, task);
+  return SendDataInCommand(port, task, sector);
+}

@@ -12,6 +12,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "hw/ahci.h"
 #include "hw/ata.h"
 
 inline constexpr uint8_t kAtaCmdSmart = 0xB0;
@@ -25,3 +26,5 @@ inline constexpr uint8_t kAtaSmartKeyHigh = 0xC2;
 // identify command was the last one sent): READ DATA and READ THRESHOLDS
 // fill `sector`; RETURN STATUS leaves it as it is.
 CommandResult ReadSmart(const IdeChannel& channel, uint8_t unit, uint8_t subcommand, IdentifyBlock& sector);
+// The same reads over a SATA port (hw/ahci.h).
+CommandResult ReadSmart(const SataPort& port, uint8_t subcommand, IdentifyBlock& sector);

@@ -3,6 +3,7 @@
 #include <stdint.h>
 
 #include "common/text.h"
+#include "hw/ahci.h"
 #include "hw/ata.h"
 #include "hw/channel.h"
 #include "hw/pci.h"
@@ -27,6 +28,9 @@ void ReportSmart(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& i
 // With /L: the SMART data and thresholds sectors listed whole, each after a
 // header line, following the identify listing.
 void ReportSmartListing(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify);
+// The same for a drive on a SATA port.
+void ReportSmart(const SataPort& port, const IdentifyBlock& identify);
+void ReportSmartListing(const SataPort& port, const IdentifyBlock& identify);
 // The ATAPI block of a packet device (/X), from its IDENTIFY PACKET DEVICE
 // data: device type, the three texts (put in reading order with swap),
 // packet size, ATA versions, transfer modes and checksum.

@@ -62,22 +62,44 @@ void ListSector(const Message& header, const CommandResult& result, const Identi
   Console.Line();
   ListBlock(sector, kIdentifyWords * 2);
 }
-}  // namespace
 
-void ReportSmart(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify) {
+// The section over either transport: `read(subcommand, sector)` makes one
+// of the three reads.
+template <typename Read>
+void SmartSection(Read read, const IdentifyBlock& identify) {
   if (!PrintAvailability(identify)) return;
-  PrintHealth(ReadSmart(channel, unit, kAtaSmartReturnStatus, SmartData));
-  const CommandResult data = ReadSmart(channel, unit, kAtaSmartReadData, SmartData);
+  PrintHealth(read(kAtaSmartReturnStatus, SmartData));
+  const CommandResult data = read(kAtaSmartReadData, SmartData);
   if (PrintRefused(MsgSmartAttributes, data)) return;
-  const CommandResult thresholds = ReadSmart(channel, unit, kAtaSmartReadThresholds, SmartThresholds);
+  const CommandResult thresholds = read(kAtaSmartReadThresholds, SmartThresholds);
   if (PrintRefused(MsgSmartAttributes, thresholds)) return;
   DecodeSmart(SmartData, SmartThresholds, Smart);
   PrintSmartAttributes(Smart);
 }
 
-void ReportSmartListing(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify) {
+template <typename Read>
+void SmartListing(Read read, const IdentifyBlock& identify) {
   if (!PrintAvailability(identify)) return;
-  ListSector(MsgSmartDataListHeader, ReadSmart(channel, unit, kAtaSmartReadData, SmartData), SmartData);
-  ListSector(MsgSmartThresholdsListHeader, ReadSmart(channel, unit, kAtaSmartReadThresholds, SmartThresholds),
+  ListSector(MsgSmartDataListHeader, read(kAtaSmartReadData, SmartData), SmartData);
+  ListSector(MsgSmartThresholdsListHeader, read(kAtaSmartReadThresholds, SmartThresholds),
              SmartThresholds);
+}
+}  // namespace
+
+void ReportSmart(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify) {
+  SmartSection([&](uint8_t sub, IdentifyBlock& sector) { return ReadSmart(channel, unit, sub, sector); },
+               identify);
+}
+
+void ReportSmartListing(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify) {
+  SmartListing([&](uint8_t sub, IdentifyBlock& sector) { return ReadSmart(channel, unit, sub, sector); },
+               identify);
+}
+
+void ReportSmart(const SataPort& port, const IdentifyBlock& identify) {
+  SmartSection([&](uint8_t sub, IdentifyBlock& sector) { return ReadSmart(port, sub, sector); }, identify);
+}
+
+void ReportSmartListing(const SataPort& port, const IdentifyBlock& identify) {
+  SmartListing([&](uint8_t sub, IdentifyBlock& sector) { return ReadSmart(port, sub, sector); }, identify);
 }

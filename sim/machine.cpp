@@ -71,6 +71,21 @@ std::optional<std::vector<PciFunctionConfig>> PciFunctions(const MachineConfig& 
   f.other_command_bits = static_cast<uint16_t>(a.command & ~1u);
   f.bar5 = a.abar;
   all.push_back(f);
+  // A scan looks at functions 1-7 only behind a function 0 (q35's is the
+  // LPC bridge at 00:1F.0): one stands in when the list has none there.
+  const bool function0 = std::any_of(all.begin(), all.end(), [&](const PciFunctionConfig& o) {
+    return o.bus == a.bus && o.device == a.device && o.function == 0;
+  });
+  if (!function0) {
+    PciFunctionConfig lpc;
+    lpc.bus = a.bus;
+    lpc.device = a.device;
+    lpc.vendor_id = 0x8086;
+    lpc.device_id = 0x2918;
+    lpc.class_code = 0x06;  // bridge, subclass 01h: ISA (LPC)
+    lpc.subclass = 0x01;
+    all.push_back(lpc);
+  }
   return all;
 }
 

@@ -131,3 +131,40 @@ TEST(SataProgram, Q35MachineFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// SMART over a SATA port: the same three reads, the same section as on an
+// IDE channel for the same drive, and the port back in place after each.
+TEST(SataProgram, SmartOverASataPort) {
+  const MachineConfig ide = LoadMachineFile(Machines() / "qemu-smart.json");
+  MachineConfig sata = DefaultMachine();
+  sata.controller = false;
+  sata.master.reset();
+  sata.ahci = AhciConfig{};
+  sata.ahci->ports = {AhciPortConfig{.drive = *ide.master}};
+  for (const char* listing : {"", "/L512"}) {
+    SCOPED_TRACE(listing);
+    std::vector<std::string> args = {"/S"};
+    if (*listing != '\0') args.push_back(listing);
+    const RunResult on_ide = RunProgram(ide, args);
+    args.push_back("/A");
+    const RunResult on_sata = RunProgram(sata, args);
+    // From the drive's header line to the end of its report.
+    const std::string header = M(MsgPhysicalDisk);
+    const size_t ide_at = on_ide.output.find(header);
+    const size_t sata_at = on_sata.output.find(header);
+    ASSERT_NE(ide_at, std::string::npos);
+    ASSERT_NE(sata_at, std::string::npos) << on_sata.output;
+    std::string ide_part = on_ide.output.substr(on_ide.output.find(" : ", ide_at) + 3);
+    const std::string sata_part = on_sata.output.substr(on_sata.output.find(" : ", sata_at) + 3);
+    // The IDE run goes on with the speed line, or with the absent slave.
+    ide_part = ide_part.substr(0, std::min(ide_part.find(M(MsgSpeed)), ide_part.find("\r\n\r\n" + header)));
+    if (*listing != '\0') ide_part += "\r\n";
+    EXPECT_EQ(sata_part, ide_part) << "SATA:\n" << sata_part << "IDE:\n" << ide_part;
+    EXPECT_EQ(on_sata.ahci_commands.size(), *listing != '\0' ? 3u : 4u);
+    EXPECT_EQ(on_sata.not_as_found, std::vector<std::string>{});
+  }
+}
+
+}  // namespace
