@@ -1129,6 +1129,39 @@ def _():
             check(len(l) <= 79, "line over 79 characters: %r" % l)
 
 
+def smart_lines(out, t):
+    """The SMART lines of the first drive report in a run's output: from
+    its health line to the next line that is not indented, or the speed
+    line."""
+    lines = out.decode("cp437").split("\r\n")
+    label = SMART_LABEL[t is FR]
+    first = next(i for i, l in enumerate(lines) if l.startswith(label))
+    last = next((i for i in range(first, len(lines))
+                 if not lines[i].startswith(" ") or lines[i].startswith(t["speed"])), len(lines))
+    return lines[first:last]
+
+
+SMART_LABEL = {False: "  SMART health", True: "  \u00c9tat SMART"}
+
+
+@case("drvscope.qemu.q35_ahci_smart")
+def _():
+    """SMART over an AHCI port (/A /S) gives the lines the same QEMU disk
+    gives on the PIIX's primary channel (/D0 /S), in both builds, and the
+    BIOS still reads the disk after the four borrows of its port."""
+    need_emulator("qemu")
+    for lang in ("en", "fr"):
+        need_com(lang)
+        t = TEXTS[lang]
+        out, verdict = run_sata(lang, ["--machine", "q35", "--ahci-port", "0", "1024/16/63"],
+                                ["/A", "/S"])
+        check("sector 0 of ahci0.img" in verdict, "%s: %s" % (lang, verdict))
+        ide = run_ok("qemu", ["--lang", lang, "/D0", "/S"])
+        sata_smart = smart_lines(out, t)
+        check(len(sata_smart) >= 3, "%s SMART lines over AHCI: %r" % (lang, sata_smart))
+        check_equal(sata_smart, smart_lines(ide, t), "%s SMART over AHCI and over PIIX" % lang)
+
+
 @case("drvscope.qemu.pc_ahci")
 def _():
     """QEMU pc with an AHCI controller added beside the PIIX: the IDE disk
