@@ -283,6 +283,26 @@ def _():
     loader_read_disk_after("bochs")
 
 
+def loader_a20_off(emulator):
+    """--a20-off: the loader turns A20 off for the program and reports it
+    after; a program that leaves A20 alone finds it off, and leaves it so."""
+    need_emulator(emulator)
+    r = run_tool(emulator, ["--com", assembled(REGS_SOURCE), "--a20-off"])
+    check_equal(r.code, 0, "exit code of the register test with A20 off")
+    check_equal(r.stderr.strip().splitlines(), ["%s-run: A20 after the program: off" % emulator],
+                "the runner's line")
+
+
+@case("loader.qemu.a20_off")
+def _():
+    loader_a20_off("qemu")
+
+
+@case("loader.bochs.a20_off")
+def _():
+    loader_a20_off("bochs")
+
+
 @case("loader.qemu.registers")
 def _():
     loader_registers("qemu")
@@ -1142,6 +1162,25 @@ def smart_lines(out, t):
 
 
 SMART_LABEL = {False: "  SMART health", True: "  \u00c9tat SMART"}
+
+
+@case("drvscope.qemu.q35_a20_off")
+def _():
+    """q35 with A20 off: the controller's registers at FEBFF000h would read
+    at FEAFF000h; the program turns A20 on, reads the disk on port 0 as with
+    A20 on, and turns it off again; the BIOS still reads the disk."""
+    need_emulator("qemu")
+    drives = ["--machine", "q35", "--ahci-port", "0", "1024/16/63"]
+    for lang in ("en", "fr"):
+        need_com(lang)
+        r = run_tool("qemu", ["--lang", lang, "--a20-off", "--read-disk-after"] + drives + ["/A"])
+        check_equal(r.code, 0, "%s exit code with A20 off" % lang)
+        check_equal(sorted(r.stderr.strip().splitlines()),
+                    ["qemu-run: A20 after the program: off",
+                     "qemu-run: INT 13h read of disk 80h after the program: sector 0 of ahci0.img"],
+                    "%s runner lines" % lang)
+        check_equal(r.stdout, run_ok("qemu", ["--lang", lang] + drives + ["/A"]),
+                    "%s report with A20 off and on" % lang)
 
 
 @case("drvscope.qemu.q35_ahci_smart")

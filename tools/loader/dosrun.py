@@ -35,6 +35,7 @@ FLAG_FILE = 0x01
 FLAG_MUX = 0x02
 FLAG_BOCHS_EXIT = 0x04
 FLAG_READ_DISK = 0x08
+FLAG_A20_OFF = 0x10
 PARAMS_MAGIC = b"DRVL"          # the dword NASM assembles from 'DRVL'
 
 DEFAULT_MASTER = (1024, 16, 63)
@@ -86,7 +87,7 @@ usage: {tool} [--lang en|fr] [--master SPEC] [--slave SPEC]
           [--secondary-master SPEC] [--secondary-slave SPEC]
           [--tertiary-master SPEC] [--tertiary-slave SPEC]
           [--quaternary-master SPEC] [--quaternary-slave SPEC]
-          [--machine pc|q35] [--ahci-port N SPEC] [--read-disk-after]
+          [--machine pc|q35] [--ahci-port N SPEC] [--read-disk-after] [--a20-off]
           [--rotation-rate N] [--stdout console|file] [--disk-full N]
           [--write-error CODE] [--break-at N] [--build-dir DIR] [--com FILE]
           [--timeout SECONDS]
@@ -131,6 +132,8 @@ other argument, and every one after "--", goes to the program (/D1, -d1, /L).
                         disk 80h through INT 13h; one line on standard error
                         says which drive's sector came back (each disk image
                         starts with its own name), or the BIOS's error
+  --a20-off             the program starts with the A20 gate off; one line on
+                        standard error says whether it is off again after
   --rotation-rate N     the hard disks' nominal rotation rate (IDENTIFY word
                         217: 1 solid state, 1025-65534 rpm); QEMU only
   --stdout console|file what IOCTL 4400h tells the program (default console)
@@ -235,6 +238,7 @@ def parse_args(tool, emulator, argv):
         "rotation_rate": None,
         "ahci_ports": {},
         "read_disk_after": False,
+        "a20_off": False,
     }
     valued = {"--lang", "--stdout", "--disk-full", "--write-error", "--break-at", "--build-dir",
               "--com", "--timeout", "--output", "--rotation-rate", "--machine",
@@ -253,6 +257,9 @@ def parse_args(tool, emulator, argv):
             continue
         if arg == "--read-disk-after":
             opts["read_disk_after"] = True
+            continue
+        if arg == "--a20-off":
+            opts["a20_off"] = True
             continue
         if arg == "--help":
             sys.stdout.write(USAGE.format(tool=tool, emulator=EMULATOR_NAMES[emulator],
@@ -724,6 +731,8 @@ def main(emulator):
                 flags |= FLAG_MUX | FLAG_BOCHS_EXIT
             if opts["read_disk_after"]:
                 flags |= FLAG_READ_DISK
+            if opts["a20_off"]:
+                flags |= FLAG_A20_OFF
             limit = 0xFFFFFFFF if opts["disk_full"] is None else opts["disk_full"]
             floppy = os.path.join(workdir, "floppy.img")
             make_floppy(floppy, loader, com, flags, limit, opts["write_error"],
@@ -732,6 +741,11 @@ def main(emulator):
             stdout, code = runner(opts, workdir, floppy)
             if opts["read_disk_after"]:
                 sys.stderr.write("%s: %s\n" % (tool, disk_after_verdict(opts["control"], workdir)))
+            if opts["a20_off"]:
+                states = [l for l in opts["control"].decode("ascii", errors="replace").splitlines()
+                          if l in ("A20 on", "A20 off")]
+                sys.stderr.write("%s: A20 after the program: %s\n"
+                                 % (tool, states[-1][4:] if states else "not reported"))
     except UsageError as e:
         fail(tool, str(e), USAGE_FAILURE)
     except ToolError as e:

@@ -31,6 +31,7 @@ FLAG_FILE       equ 0x01        ; standard output is a file, not a device
 FLAG_MUX        equ 0x02        ; frame both streams on port 0xE9 (Bochs)
 FLAG_BOCHS_EXIT equ 0x04        ; leave through Bochs's shutdown port
 FLAG_READ_DISK  equ 0x08        ; at the end, read disk 80h's sector 0 by INT 13h
+FLAG_A20_OFF    equ 0x10        ; start the program with A20 off; report it after
 
 FRAME_START     equ 0x02        ; frame bytes never written raw in mux mode
 FRAME_END       equ 0x03
@@ -204,6 +205,23 @@ stage2:
         mov     al, 0xA0
         out     dx, al
 
+        ; A20 off for the program, as some BIOSes leave it: through the
+        ; BIOS, else port 92h bit 1 (bit 0 would reset the machine).
+        test    byte [params.flags], FLAG_A20_OFF
+        jz      .a20_done
+        mov     ax, 0x2400
+        int     0x15
+        call    a20_is_on
+        jnc     .a20_done
+        in      al, 0x92
+        and     al, 0xFC
+        out     0x92, al
+        call    a20_is_on
+        jnc     .a20_done
+        mov     si, msg_a20_stuck
+        jmp     loader_error
+.a20_done:
+
         mov     si, msg_start
         call    control_text
 
@@ -363,6 +381,19 @@ control_decimal:
 
 ; Terminate with exit code AL: report it, then switch the emulator off.
 terminate:
+        test    byte [cs:params.flags], FLAG_A20_OFF
+        jz      .a20_reported
+        push    ax
+        push    si
+        mov     si, msg_a20_on
+        call    a20_is_on
+        jc      .a20_say
+        mov     si, msg_a20_off
+.a20_say:
+        call    control_text
+        pop     si
+        pop     ax
+.a20_reported:
         test    byte [cs:params.flags], FLAG_READ_DISK
         jz      .report
         push    ax
@@ -429,6 +460,45 @@ read_disk_after:
         mov     al, 10
         call    out_control
         pop     es
+        ret
+
+; Carry set when A20 is on: the word at 0000:0500 is written with a
+; pattern and read back at FFFF:0510, 1 MiB higher, then put back; with A20
+; off both are the same memory. Twice, with two patterns.
+a20_is_on:
+        push    ax
+        push    bx
+        push    ds
+        push    es
+        pushf
+        cli
+        xor     ax, ax
+        mov     ds, ax
+        dec     ax
+        mov     es, ax
+        mov     bx, [0x500]
+        mov     ax, 0x5AA5
+        call    .probe
+        jne     .on
+        mov     ax, 0xC33C
+        call    .probe
+        jne     .on
+        popf
+        clc
+        jmp     .done
+.on:
+        popf
+        stc
+.done:
+        pop     es
+        pop     ds
+        pop     bx
+        pop     ax
+        ret
+.probe:                                 ; ZF set when FFFF:0510 shows AX
+        mov     [0x500], ax
+        cmp     [es:0x510], ax
+        mov     [0x500], bx
         ret
 
 ; AL as two hex digits on the control stream.
@@ -745,6 +815,9 @@ msg_int22       db "INT 22h reached", 0
 msg_int24       db "critical error handler (INT 24h) called", 0
 msg_shutdown    db "Shutdown", 0
 msg_disk        db "DISK80 ", 0
+msg_a20_on      db "A20 on", 10, 0
+msg_a20_off     db "A20 off", 10, 0
+msg_a20_stuck   db "A20 would not turn off for the program", 0
 msg_disk_err    db "ERR ", 0
 
         align   512, db 0
