@@ -39,7 +39,10 @@ AhciHba::AhciHba(const AhciConfig& config, PhysicalMemory& memory)
   for (unsigned n = 0; n < ports_.size(); ++n) {
     Port& p = ports_[n];
     p.device = config.ports[n];
-    if (!p.device) continue;
+    if (!p.device) {
+      p.sig = kSignatureNone;  // no device ever answered: what q35 shows
+      continue;
+    }
     drives_[n].emplace(p.device->drive);
     const AhciPortConfig& d = *p.device;
     p.ssts = 0x103u | (static_cast<uint32_t>(d.link_generation) << 4);  // DET 3, IPM 1
