@@ -56,6 +56,7 @@
 #include "driver/program.h"
 #include "fuzz/fuzz_support.h"
 #include "hw/ata.h"
+#include "hw/physical_memory.h"
 #include "hw/platform.h"
 #include "hw/smart.h"
 #include "hw/timer.h"
@@ -446,6 +447,18 @@ bool BiosPciPresent(PciBiosAnswer&) {
 }
 
 uint16_t BiosDataWord(uint16_t offset) { return machine->BiosWord(offset); }
+
+// Physical memory belongs to the AHCI controllers of /A alone.
+MemoryAccess MemoryAccessBegin() { FuzzFail("the program asked for physical memory without /A"); }
+void MemoryAccessEnd() { FuzzFail("the program ended physical memory access without /A"); }
+void MemoryBatchBegin() { FuzzFail("the program entered flat real mode without /A"); }
+uint32_t PhysicalReadDword(uint32_t) { FuzzFail("the program read physical memory without /A"); }
+void PhysicalWriteDword(uint32_t, uint32_t) { FuzzFail("the program wrote physical memory without /A"); }
+uint32_t PhysicalAddressOf(const void*, uint16_t) {
+  FuzzFail("the program asked for a physical address without /A");
+}
+// Console output is a system call; no AHCI port is ever borrowed here.
+void SimSystemCall() {}
 
 // The port guard asks for the installed machine's native PCI channels; the
 // script answers at the fixed positions only, so there are none.

@@ -275,14 +275,15 @@ std::vector<std::string> AhciHba::DifferencesFromStart(SimTime now) {
   return out;
 }
 
-bool AhciHba::AnyPortBorrowed(SimTime now) {
+uint32_t AhciHba::BorrowedPorts(SimTime now) {
+  uint32_t borrowed = 0;
   for (unsigned n = 0; n < ports_.size(); ++n) {
     Port& p = ports_[n];
     CatchUp(p, n, now);
     const Port& s = start_[n];
     if (p.clb != s.clb || p.clbu != s.clbu || p.fb != s.fb || p.fbu != s.fbu || p.cmd != s.cmd) {
-      return true;
+      borrowed |= 1u << n;
     }
   }
-  return false;
+  return borrowed;
 }

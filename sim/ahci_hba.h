@@ -54,7 +54,9 @@ class AhciHba : public MemoryDevice {
   // empty when every port is back as it was, its engine running again.
   std::vector<std::string> DifferencesFromStart(SimTime now);
   // Is some port pointed elsewhere than the BIOS left it, or stopped?
-  bool AnyPortBorrowed(SimTime now);
+  bool AnyPortBorrowed(SimTime now) { return BorrowedPorts(now) != 0; }
+  // A bit per such port.
+  uint32_t BorrowedPorts(SimTime now);
   // The commands the ports' drives were given, in order.
   const std::vector<uint8_t>& Commands() const { return commands_; }
 

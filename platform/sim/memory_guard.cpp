@@ -40,15 +40,20 @@ std::string ForbiddenMemoryWrite(Machine& machine, uint32_t address, uint32_t va
   };
   if (offset < kPortBase) {
     if (offset != kIs) return "an HBA register other than IS";
+    // The bit of the port being put back, and no other.
+    const uint32_t borrowed = hba->BorrowedPorts(machine.Now());
     for (unsigned n = 0; n < ports.size(); ++n) {
-      if (value == 1u << n && borrowable(n)) return "";
+      if (value == 1u << n && borrowable(n) && (borrowed & ~(1u << n)) == 0) return "";
     }
-    return "IS bits of no port the program may borrow";
+    return "IS bits of no port the program has borrowed";
   }
   const unsigned n = (offset - kPortBase) / kPortSize;
   const uint32_t reg = (offset - kPortBase) % kPortSize;
   if (!borrowable(n)) return "a port that had no device or was in use by the BIOS";
   const SimTime now = machine.Now();
+  if ((hba->BorrowedPorts(now) & ~(1u << n)) != 0) {
+    return "a port while another one is borrowed (one port at a time)";
+  }
   switch (reg) {
     case kPxClb:
     case kPxClbu:

@@ -21,14 +21,15 @@ Machine& Current() {
 
 // The program turned A20 on for its run and must turn it off again.
 bool a20_turned_on = false;
-// Between MemoryBatchBegin and the next system service: the real-mode
-// program's segment limit reaches all of memory only then.
-bool in_batch = false;
+// The machine on which MemoryBatchBegin was called last, until the next
+// system service: the real-mode program's segment limit reaches all of
+// memory only then.
+Machine* batch_machine = nullptr;
 
 }  // namespace
 
 void SimSystemCall() {
-  in_batch = false;
+  batch_machine = nullptr;
   Machine* machine = CurrentMachine();
   if (machine == nullptr || machine->ahci() == nullptr) return;
   if (machine->ahci()->AnyPortBorrowed(machine->Now())) {
@@ -61,12 +62,12 @@ void MemoryBatchBegin() {
     std::fputs("drvscope: flat real mode entered in virtual-8086 mode\n", stderr);
     std::abort();
   }
-  in_batch = true;
+  batch_machine = &Current();
 }
 
 namespace {
 void RequireBatch() {
-  if (in_batch) return;
+  if (batch_machine == CurrentMachine()) return;
   std::fputs("drvscope: physical memory access outside a batch (no flat real mode)\n", stderr);
   std::abort();
 }
