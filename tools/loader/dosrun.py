@@ -82,7 +82,7 @@ usage: {tool} [--lang en|fr] [--master SPEC] [--slave SPEC]
           [--secondary-master SPEC] [--secondary-slave SPEC]
           [--tertiary-master SPEC] [--tertiary-slave SPEC]
           [--quaternary-master SPEC] [--quaternary-slave SPEC]
-          [--machine pc|q35]
+          [--machine pc|q35] [--report-ticks]
           [--rotation-rate N] [--stdout console|file] [--disk-full N]
           [--write-error CODE] [--break-at N] [--build-dir DIR] [--com FILE]
           [--timeout SECONDS]
@@ -120,6 +120,9 @@ other argument, and every one after "--", goes to the program (/D1, -d1, /L).
                         mode and has no legacy channel (then only the
                         tertiary and quaternary positions take drives);
                         QEMU only
+  --report-ticks        after the run, write to standard error how many BIOS
+                        ticks (of 54.9 ms) the program ran for, as
+                        "bios ticks: N"
   --rotation-rate N     the hard disks' nominal rotation rate (IDENTIFY word
                         217: 1 solid state, 1025-65534 rpm); QEMU only
   --stdout console|file what IOCTL 4400h tells the program (default console)
@@ -213,6 +216,7 @@ def parse_args(tool, emulator, argv):
         "quaternary_master": None,
         "quaternary_slave": None,
         "machine": "pc",
+        "report_ticks": False,
         "stdout": "console",
         "disk_full": None,
         "write_error": 0,
@@ -236,6 +240,9 @@ def parse_args(tool, emulator, argv):
             break
         if not arg.startswith("--"):
             program.append(arg)         # the program's own options, e.g. /D1 or -d1
+            continue
+        if arg == "--report-ticks":
+            opts["report_ticks"] = True
             continue
         if arg == "--help":
             sys.stdout.write(USAGE.format(tool=tool, emulator=EMULATOR_NAMES[emulator],
@@ -415,6 +422,9 @@ def interpret_control(control, stdout, emulator, timed_out, timeout, detail):
             raise ToolError("loader error: " + line[4:])
     exits = [line for line in lines if line.startswith("EXIT ")]
     if exits:
+        ticks = [line for line in lines if line.startswith("TICKS ")]
+        if ticks:
+            interpret_control.ticks = int(ticks[0][6:], 16)
         return int(exits[0][5:])
     if "BOOT" not in lines:
         why = "timed out after %gs" % timeout if timed_out else "ended"
@@ -656,4 +666,6 @@ def main(emulator):
     except OSError as e:
         fail(tool, str(e))
     write_output(stdout, view)
+    if opts["report_ticks"] and hasattr(interpret_control, "ticks"):
+        sys.stderr.write("bios ticks: %d\n" % interpret_control.ticks)
     sys.exit(code)
