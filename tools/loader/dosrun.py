@@ -87,7 +87,7 @@ usage: {tool} [--lang en|fr] [--master SPEC] [--slave SPEC]
           [--secondary-master SPEC] [--secondary-slave SPEC]
           [--tertiary-master SPEC] [--tertiary-slave SPEC]
           [--quaternary-master SPEC] [--quaternary-slave SPEC]
-          [--machine pc|q35] [--ahci-port N SPEC]
+          [--machine pc|q35] [--report-ticks] [--ahci-port N SPEC]
           [--read-disk-after] [--a20-off]
           [--rotation-rate N] [--stdout console|file] [--disk-full N]
           [--write-error CODE] [--break-at N] [--build-dir DIR] [--com FILE]
@@ -135,6 +135,9 @@ other argument, and every one after "--", goes to the program (/D1, -d1, /L).
                         starts with its own name), or the BIOS's error
   --a20-off             the program starts with the A20 gate off; one line on
                         standard error says whether it is off again after
+  --report-ticks        after the run, write to standard error how many BIOS
+                        ticks (of 54.9 ms) the program ran for, as
+                        "bios ticks: N"
   --rotation-rate N     the hard disks' nominal rotation rate (IDENTIFY word
                         217: 1 solid state, 1025-65534 rpm); QEMU only
   --stdout console|file what IOCTL 4400h tells the program (default console)
@@ -228,6 +231,7 @@ def parse_args(tool, emulator, argv):
         "quaternary_master": None,
         "quaternary_slave": None,
         "machine": "pc",
+        "report_ticks": False,
         "stdout": "console",
         "disk_full": None,
         "write_error": 0,
@@ -261,6 +265,9 @@ def parse_args(tool, emulator, argv):
             continue
         if arg == "--a20-off":
             opts["a20_off"] = True
+            continue
+        if arg == "--report-ticks":
+            opts["report_ticks"] = True
             continue
         if arg == "--help":
             sys.stdout.write(USAGE.format(tool=tool, emulator=EMULATOR_NAMES[emulator],
@@ -464,6 +471,9 @@ def interpret_control(control, stdout, emulator, timed_out, timeout, detail):
             raise ToolError("loader error: " + line[4:])
     exits = [line for line in lines if line.startswith("EXIT ")]
     if exits:
+        ticks = [line for line in lines if line.startswith("TICKS ")]
+        if ticks:
+            interpret_control.ticks = int(ticks[0][6:], 16)
         return int(exits[0][5:])
     if "BOOT" not in lines:
         why = "timed out after %gs" % timeout if timed_out else "ended"
@@ -757,4 +767,6 @@ def main(emulator):
     except OSError as e:
         fail(tool, str(e))
     write_output(stdout, view)
+    if opts["report_ticks"] and hasattr(interpret_control, "ticks"):
+        sys.stderr.write("bios ticks: %d\n" % interpret_control.ticks)
     sys.exit(code)
