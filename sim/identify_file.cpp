@@ -114,7 +114,6 @@ IdentifyWords FromListings(const fs::path& path, const std::vector<ListingRun>& 
   if (identify.size() > 1) {
     Fail(path, "holds the listings of two drives; keep one (/D0 or /D1 with /L512)");
   }
-  if (runs.size() == 1) return FromListing(path, runs.front().lines);
   if (block == SavedBlock::kIdentify) {
     if (identify.empty()) Fail(path, "holds no identify listing, only SMART sectors");
     return FromListing(path, identify.front()->lines);

@@ -26,7 +26,8 @@
 inline constexpr size_t kMaxIdentifyFileBytes = 64 * 1024;
 
 // Which block of a saved listing a file is read for. A file in another
-// form, or a listing of one block alone, gives that block whatever is asked.
+// form (binary or hexadecimal words) gives its one block whatever is asked;
+// from a listing, a SMART sector is taken only after a SMART header line.
 enum class SavedBlock : uint8_t {
   kIdentify,         // the listing that follows no SMART header
   kSmartData,        // the first listing after a SMART header
