@@ -54,6 +54,7 @@ const TextRange& RangeOf(IdentifyTextField field) {
 constexpr uint16_t kValidityMask = 0xC000;
 constexpr uint16_t kValidityPattern = 0x4000;
 
+constexpr uint16_t kCapabilityDma = 1u << 8;           // word 49
 constexpr uint16_t kCapabilityLba = 1u << 9;           // word 49
 constexpr uint16_t kFieldsCurrentChs = 1u << 0;        // word 53: words 54-58
 constexpr uint16_t kFieldsAdvancedModes = 1u << 1;     // word 53: words 64-70
@@ -133,16 +134,21 @@ void DecodeSectorSizes(const IdentifyBlock& block, DecodedIdentify& f) {
 
 void DecodeTransferModes(const IdentifyBlock& block, DecodedIdentify& f) {
   const uint16_t validity = block.words[kWordFieldValidity];
-  if ((validity & kFieldsAdvancedModes) != 0) {
-    f.pio_modes = static_cast<uint8_t>(kPioModesBasic | (block.words[kWordAdvancedPio] & 0x03) << 3);
-  } else {
-    uint8_t top = static_cast<uint8_t>(block.words[kWordPioTiming] >> 8);
-    if (top > 2) top = 2;
-    f.pio_modes = static_cast<uint8_t>((1u << (top + 1)) - 1);
+  // Word 51's high byte names the highest of PIO modes 0-2; the modes
+  // below it come with it. Word 64 adds modes 3 and 4, and a drive capable
+  // of either is capable of 0-2 as well, whatever word 51 says.
+  uint8_t top = static_cast<uint8_t>(block.words[kWordPioTiming] >> 8);
+  if (top > 2) top = 2;
+  f.pio_modes = static_cast<uint8_t>((1u << (top + 1)) - 1);
+  const uint8_t advanced = static_cast<uint8_t>(block.words[kWordAdvancedPio] & 0x03);
+  if ((validity & kFieldsAdvancedModes) != 0 && advanced != 0) {
+    f.pio_modes = static_cast<uint8_t>(kPioModesBasic | advanced << 3);
   }
-  f.multiword_dma = DecodeModes(block.words[kWordMultiwordDma], 0x07);
   f.ultra_dma_valid = (validity & kFieldsUltraDma) != 0;
-  f.ultra_dma = DecodeModes(block.words[kWordUltraDma], 0x7F);
+  // Without word 49's DMA bit the mode words say nothing: no mode at all.
+  const bool dma = (block.words[kWordCapabilities] & kCapabilityDma) != 0;
+  f.multiword_dma = DecodeModes(dma ? block.words[kWordMultiwordDma] : 0, 0x07);
+  f.ultra_dma = DecodeModes(dma ? block.words[kWordUltraDma] : 0, 0x7F);
 }
 
 void DecodeFeatures(const IdentifyBlock& block, DecodedIdentify& f) {

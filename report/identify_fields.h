@@ -94,7 +94,8 @@ struct DecodedIdentify {
 
   uint16_t ata_major_versions;  // word 80 bits 1-14, 0 when word 80 is 0000h or FFFFh
 
-  uint8_t pio_modes;    // bit n: PIO mode n
+  uint8_t pio_modes;    // bit n: PIO mode n; words 51 and 64
+  // Words 63 and 88, none of their modes when word 49 bit 8 (DMA) is clear.
   ModeSet multiword_dma;  // word 63
   bool ultra_dma_valid;   // word 53 bit 2
   ModeSet ultra_dma;      // word 88

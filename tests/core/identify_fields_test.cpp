@@ -81,6 +81,7 @@ TEST(DecodeIdentify, TransferModes) {
   EXPECT_EQ(Decode(w).pio_modes, 0x03);  // modes 0 and 1
   w[51] = 0x0900;
   EXPECT_EQ(Decode(w).pio_modes, 0x07);  // at most mode 2
+  w[49] = 0x0100;  // DMA supported: words 63 and 88 count
   w[53] = 0x0006, w[64] = 0x0003, w[63] = 0x0407, w[88] = 0x203F;
   const DecodedIdentify f = Decode(w);
   EXPECT_EQ(f.pio_modes, 0x1F);
