@@ -20,7 +20,7 @@ constexpr Message MsgHelpSize =
 constexpr Message MsgHelpInvert =
     MakeMessage("  - /I asks for not inverting bytes (usually used with /L).");
 constexpr Message MsgHelpExtended =
-    MakeMessage("  - /X adds the extended identification (capacity, modes, features).");
+    MakeMessage("  - /X adds extended identification and also identifies CD/DVD (ATAPI) drives.");
 constexpr Message MsgHelpChannel =
     MakeMessage("  - channel, which equals 0, 1 or 2 (both), is the IDE channel to scan.");
 constexpr Message MsgPhysicalDisk = MakeMessage("Physical disk ");

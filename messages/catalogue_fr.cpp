@@ -27,7 +27,7 @@ constexpr Message MsgHelpSize = MakeMessage(
 constexpr Message MsgHelpInvert =
     MakeMessage("  - /I demande de ne pas inverser les octets de texte.");
 constexpr Message MsgHelpExtended = MakeMessage(
-    "  - /X ajoute l'identification \x82" "tendue (capacit\x82" ", modes, fonctions).");
+    "  - /X \x82" "tend l'identification et identifie aussi les lecteurs CD/DVD (ATAPI).");
 constexpr Message MsgHelpChannel = MakeMessage(
     "  - canal, qui vaut 0, 1 ou 2 (les deux), est le canal IDE \x85" " explorer.");
 constexpr Message MsgPhysicalDisk = MakeMessage("Disque physique ");
