@@ -118,6 +118,7 @@ class HostProgramRefuses : public HostProgram, public ::testing::WithParamInterf
     Write("big.json", "{" + std::string(kMaxMachineFileBytes, ' ') + "}");
     Write("twice.json", R"({"master": {"identify": "example.hex", "rpm": 5400, "rpm": 7200}})");
     Write("twice-top.json", R"({"slave": null, "controller": true, "slave": null})");
+    Write("not.json", "master: example.hex\n");
   }
 };
 
@@ -161,7 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"MachineWithoutFile", {"/L", "--machine"}, "--machine needs a value"},
         Refused{"MachineEmpty", {"--machine="}, "--machine needs a file"},
         Refused{"MachineTwice", {"--machine", "a.json", "--machine", "b.json"}, "--machine is given twice"},
+        Refused{"MachineNotJson", {"--machine", "@/not.json"},
+                "not.json: not valid JSON at line 1, column 1: \"m\" where a value is due"},
         Refused{"OutputUnknown", {"--output", "tty"}, "--output: raw, screen or auto"},
+        Refused{"OutputTwice", {"--output", "raw", "/D0", "--output=screen"}, "--output is given twice"},
         Refused{"HelpWithAValue", {"--help=all"}, "--help takes no value"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -199,6 +203,9 @@ TEST_F(HostProgram, HelpIsTheHostsAndPointsToTheDosHelp) {
     EXPECT_EQ(o.out.rfind(std::string("usage: drvscope-") + lang + " [--machine FILE]", 0), 0u) << o.out;
     EXPECT_NE(o.out.find("--output raw"), std::string::npos);
     EXPECT_NE(o.out.find(std::string("drvscope-") + lang + " /?"), std::string::npos);
+    // Read on an 80-column terminal: no line may wrap there.
+    std::istringstream help(o.out);
+    for (std::string line; std::getline(help, line);) EXPECT_LE(line.size(), 79u) << line;
     // /? is still the program's own help.
     const Outcome dos = RunProgramBinary(LinuxProgram(lang), {"/?"}, dir_);
     EXPECT_EQ(dos.status, 0);

@@ -199,6 +199,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadFile{"missing_file", nullptr, nullptr, "m.json", "cannot open"},
         BadFile{"malformed_json", R"({"master": {"identify": "d.hex",})", nullptr, "m.json", "not valid JSON"},
+        BadFile{"malformed_json_says_where", "{\n  \"master\": null,\n}\n", nullptr, "m.json",
+                "not valid JSON at line 3, column 1: \"}\" where a key in double quotes is due"},
+        BadFile{"json_cut_short", "{\"master\": null", nullptr, "m.json",
+                "not valid JSON at line 1, column 16: the end of the file where \",\" or \"}\" is due"},
         BadFile{"not_an_object", "[1, 2]", nullptr, "m.json", "JSON object"},
         BadFile{"unknown_key", R"({"master": null, "slaev": null})", nullptr, "m.json", "\"slaev\""},
         BadFile{"wrong_type", R"({"controller": "yes"})", nullptr, "m.json", "true or false"},
