@@ -3,9 +3,9 @@
 #include "common/console_writer.h"
 #include "driver/options.h"
 #include "hw/ata.h"
-#include "hw/os_services.h"
 #include "hw/timer.h"
 #include "messages/catalogue.h"
+#include "os/os_services.h"
 #include "report/identify_fields.h"
 #include "report/sections.h"
 
@@ -48,13 +48,6 @@ void ResetProgramState() {
   ResetOptions();
 }
 
-// A drive that answered leaves a non-zero byte 0. Some solid-state drives
-// leave word 0 at zero; under /X a model text counts as an answer too.
-bool DrivePresent() {
-  if (IdentifyByte(IdentifyBuffer, 0) != 0) return true;
-  return Options.Extended && ModelHasText(IdentifyBuffer);
-}
-
 }  // namespace
 
 void ReportDrive(uint8_t drive) {
@@ -90,7 +83,7 @@ void ReportDrive(uint8_t drive) {
     case kIdentified:
       if (Options.ListCodes) {
         ReportListing(IdentifyBuffer, Options.DumpSize);  // listed whatever the block holds
-      } else if (!DrivePresent()) {
+      } else if (!DrivePresent(IdentifyBuffer, Options.Extended)) {
         Console.Put(MsgNotFound).Line();
         return;
       } else {

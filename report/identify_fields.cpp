@@ -1,6 +1,6 @@
 #include "report/identify_fields.h"
 
-#include "report/sections.h"
+#include "common/text.h"
 
 namespace {
 
@@ -267,4 +267,9 @@ bool ModelHasText(const IdentifyBlock& block) {
     if (IdentifyByte(block, i) > kBlank) return true;
   }
   return false;
+}
+
+bool DrivePresent(const IdentifyBlock& block, bool model_counts) {
+  if (IdentifyByte(block, 0) != 0) return true;
+  return model_counts && ModelHasText(block);
 }

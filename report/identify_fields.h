@@ -136,3 +136,8 @@ void IdentifyText(const IdentifyBlock& block, IdentifyTextField field, bool swap
 
 // Does the model text (words 27-46) hold a character above 20h?
 bool ModelHasText(const IdentifyBlock& block);
+
+// Did a drive answer IDENTIFY DEVICE with this block? A drive that answered
+// leaves a non-zero byte 0. Some solid-state drives leave word 0 at zero;
+// with `model_counts` (the /X option) a model text counts as an answer too.
+bool DrivePresent(const IdentifyBlock& block, bool model_counts);

@@ -28,9 +28,6 @@ void ReportSpeed(const IdeChannel& channel, bool synchronised);
 // The edge-to-edge measurement and its line.
 void ReportMeasuredSpeed(const IdeChannel& channel);
 
-// Deletes leading codes up to 0x20, turns runs of blanks into one blank and
-// drops one trailing blank.
-void TrimText(Text& text);
 // Revolutions per minute over 200 index pulses of the drive selected last
 // on the channel, 0 when it cannot measure.
 uint16_t MeasureRotationSpeed(const IdeChannel& channel);
