@@ -1,6 +1,7 @@
 #include "report/identify_fields.h"
 
 #include "common/text.h"
+#include "messages/catalogue.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ constexpr uint16_t kWordAdvancedPio = 64;
 constexpr uint16_t kWordMajorVersion = 80;
 constexpr uint16_t kWordCommandSet1 = 82;
 constexpr uint16_t kWordCommandSet2 = 83;
+constexpr uint16_t kWordCommandSet3 = 84;
 constexpr uint16_t kWordEnabled1 = 85;
 constexpr uint16_t kWordEnabled2 = 86;
 constexpr uint16_t kWordEnabledDefault = 87;
@@ -68,22 +70,10 @@ constexpr uint16_t kSecuritySupported = 1u << 0;       // word 128
 constexpr uint16_t kSecurityEnabled = 1u << 1;
 constexpr uint16_t kSecurityLocked = 1u << 2;
 constexpr uint16_t kSecurityFrozen = 1u << 3;
-constexpr uint16_t kTrimSupported = 1u << 0;  // word 169
 constexpr uint8_t kIntegritySignature = 0xA5;  // word 255, low byte
 
 constexpr uint16_t kDefaultSectorBytes = 512;
 constexpr uint8_t kPioModesBasic = 0x07;  // modes 0, 1 and 2
-
-// Where each feature of FeatureBit lives: word 82 or 83, and the bit.
-struct FeatureSource {
-  uint16_t word;
-  uint8_t bit;
-};
-constexpr FeatureSource kFeatureSources[kFeatureCount - 1] = {
-    {kWordCommandSet1, 0},  {kWordCommandSet1, 1},  {kWordCommandSet1, 3},
-    {kWordCommandSet1, 5},  {kWordCommandSet1, 6},  {kWordCommandSet1, 10},
-    {kWordCommandSet2, 3},  {kWordCommandSet2, 9},  {kWordCommandSet2, 10},
-};
 
 bool Valid(uint16_t word) { return (word & kValidityMask) == kValidityPattern; }
 
@@ -154,20 +144,19 @@ void DecodeTransferModes(const IdentifyBlock& block, DecodedIdentify& f) {
 void DecodeFeatures(const IdentifyBlock& block, DecodedIdentify& f) {
   f.features_supported = 0;
   f.features_enabled = 0;
-  for (uint8_t i = 0; i < kFeatureCount - 1; ++i) {
-    const FeatureSource& source = kFeatureSources[i];
-    const uint16_t bit = static_cast<uint16_t>(1u << source.bit);
-    // Words 85 and 86 mirror words 82 and 83 bit for bit.
-    const uint16_t enabled_word = source.word == kWordCommandSet1 ? kWordEnabled1 : kWordEnabled2;
-    if (f.command_sets_valid && (block.words[source.word] & bit) != 0) {
-      f.features_supported |= static_cast<uint16_t>(1u << i);
+  for (uint8_t i = 0; i < kFeatureCount; ++i) {
+    const FeatureRow& row = kFeatureRows[i];
+    const uint16_t bit = static_cast<uint16_t>(1u << row.bit);
+    const uint16_t mask = static_cast<uint16_t>(1u << i);
+    // Words 82-84 say something only when word 83 declares them valid;
+    // word 169 stands on its own.
+    const bool command_set_word = row.word >= kWordCommandSet1 && row.word <= kWordCommandSet3;
+    if ((f.command_sets_valid || !command_set_word) && (block.words[row.word] & bit) != 0) {
+      f.features_supported |= mask;
     }
-    if (f.enabled_valid && (block.words[enabled_word] & bit) != 0) {
-      f.features_enabled |= static_cast<uint16_t>(1u << i);
+    if (f.enabled_valid && row.enabled_word != 0 && (block.words[row.enabled_word] & bit) != 0) {
+      f.features_enabled |= mask;
     }
-  }
-  if ((block.words[kWordDataSetManagement] & kTrimSupported) != 0) {
-    f.features_supported |= kFeatureTrim;
   }
 }
 
@@ -183,6 +172,21 @@ ChecksumState Checksum(const IdentifyBlock& block) {
 }
 
 }  // namespace
+
+// Words 85 and 86 mirror words 82 and 83 bit for bit, saying which of the
+// features are on; power management and TRIM have no enable bit.
+const FeatureRow kFeatureRows[kFeatureCount] = {
+    {kWordCommandSet1, 0, kWordEnabled1, &MsgFeatureSmart},
+    {kWordCommandSet1, 1, kWordEnabled1, &MsgFeatureSecurity},
+    {kWordCommandSet1, 3, 0, &MsgFeaturePowerManagement},
+    {kWordCommandSet1, 5, kWordEnabled1, &MsgFeatureWriteCache},
+    {kWordCommandSet1, 6, kWordEnabled1, &MsgFeatureLookAhead},
+    {kWordCommandSet1, 10, kWordEnabled1, &MsgFeatureHostProtectedArea},
+    {kWordCommandSet2, 3, kWordEnabled2, &MsgFeatureApm},
+    {kWordCommandSet2, 9, kWordEnabled2, &MsgFeatureAam},
+    {kWordCommandSet2, 10, kWordEnabled2, &MsgFeatureLba48},
+    {kWordDataSetManagement, 0, 0, &MsgFeatureTrim},  // TRIM supported
+};
 
 void DecodeIdentify(const IdentifyBlock& block, DecodedIdentify& f) {
   const uint16_t general = block.words[kWordGeneral];

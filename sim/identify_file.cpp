@@ -62,7 +62,9 @@ IdentifyWords FromHexText(const fs::path& path, const std::vector<TextLine>& lin
         Fail(path, "line " + std::to_string(line.number) + ": word " + std::to_string(count) + " \"" +
                        std::string(token.substr(0, 16)) + "\" is not a hexadecimal word of 1 to 4 digits");
       }
-      if (count < words.size()) words[count] = static_cast<uint16_t>(std::stoul(std::string(token), nullptr, 16));
+      if (count < words.size()) {
+        words[count] = static_cast<uint16_t>(std::stoul(std::string(token), nullptr, 16));
+      }
       ++count;
     }
   }

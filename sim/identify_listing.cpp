@@ -28,8 +28,8 @@ struct ListingLine {
   uint8_t bytes[kBytesPerLine];
 };
 
-bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 bool IsUpperHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+bool IsHexDigit(char c) { return IsUpperHexDigit(c) || (c >= 'a' && c <= 'f'); }
 uint8_t DigitValue(char c) { return static_cast<uint8_t>(c <= '9' ? c - '0' : c - 'A' + 10); }
 
 std::string Hex(unsigned value, int digits) {
@@ -69,7 +69,8 @@ std::string Shown(uint8_t byte) {
   throw MachineFileError(path.string() + ": line " + std::to_string(line.number) + ": " + problem);
 }
 
-[[noreturn]] void FailAt(const fs::path& path, const TextLine& line, size_t at, const std::string& problem) {
+[[noreturn]] void FailAt(const fs::path& path, const TextLine& line, size_t at,
+                         const std::string& problem) {
   throw MachineFileError(path.string() + ": line " + std::to_string(line.number) + ", column " +
                          std::to_string(at + 1) + ": " + problem);
 }
@@ -93,12 +94,15 @@ ListingLine ParseListingLine(const fs::path& path, const TextLine& numbered) {
   ListingLine parsed{0, {}};
   for (size_t i = 0; i < kOffsetDigits; ++i) {
     if (!IsUpperHexDigit(line[i])) {
-      FailAt(path, numbered, i, Found(line, i) + " where an uppercase hexadecimal digit of the offset is due");
+      FailAt(path, numbered, i,
+             Found(line, i) + " where an uppercase hexadecimal digit of the offset is due");
     }
     parsed.offset = static_cast<uint16_t>(parsed.offset << 4 | DigitValue(line[i]));
   }
   for (size_t i = kOffsetDigits + 1; i < kFirstPair; ++i) {
-    if (i >= line.size() || line[i] != ' ') FailAt(path, numbered, i, Found(line, i) + " where a blank is due");
+    if (i >= line.size() || line[i] != ' ') {
+      FailAt(path, numbered, i, Found(line, i) + " where a blank is due");
+    }
   }
   for (size_t j = 0; j < kBytesPerLine; ++j) {
     const size_t at = kFirstPair + 3 * j;

@@ -23,10 +23,11 @@ std::string Due(std::string_view message) {
   if (token == "'}'") return "\",\" or \"}\"";
   if (token == "']'") return "\",\" or \"]\"";
   if (token == "end of input") return "the end of the file";
-  if (message.find("missing closing quote") != std::string_view::npos) return "the closing quote of a string";
-  if (message.find("must be escaped") != std::string_view::npos) return "a control character written as \\u00XX";
-  if (message.find("invalid number") != std::string_view::npos) return "a digit";
-  if (message.find("while parsing object key") != std::string_view::npos) return "a key in double quotes";
+  const auto says = [&](std::string_view what) { return message.find(what) != std::string_view::npos; };
+  if (says("missing closing quote")) return "the closing quote of a string";
+  if (says("must be escaped")) return "a control character written as \\u00XX";
+  if (says("invalid number")) return "a digit";
+  if (says("while parsing object key")) return "a key in double quotes";
   return "a value";
 }
 
@@ -53,6 +54,7 @@ std::string JsonSyntaxError(std::string_view text, size_t byte, std::string_view
   for (size_t i = 0; i < at && i < text.size(); ++i) {
     if (text[i] == '\n') ++line, line_start = i + 1;
   }
-  return "not valid JSON at line " + std::to_string(line) + ", column " + std::to_string(at - line_start + 1) +
-         ": " + Found(text, at) + " where " + Due(library_message) + " is due";
+  return "not valid JSON at line " + std::to_string(line) + ", column " +
+         std::to_string(at - line_start + 1) + ": " + Found(text, at) + " where " + Due(library_message) +
+         " is due";
 }
