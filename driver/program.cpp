@@ -12,11 +12,7 @@
 namespace {
 
 void PrintBanner() {
-  Console.Put(MsgTitle).Line();
-  Console.Put(MsgSetupNote).Line();
-#if defined(DRVSCOPE_FRENCH) && DRVSCOPE_FRENCH
-  Console.Put(MsgSetupNote2).Line();
-#endif
+  for (uint8_t i = 0; i < MsgBanner.count; ++i) Console.Put(*MsgBanner.lines[i]).Line();
   Console.Line();
 }
 

@@ -9,6 +9,8 @@ static_assert(MsgTitle.length == 79, "the title fills an 80-column line but one"
 
 constexpr Message MsgSetupNote =
     MakeMessage("  NB : Hard disks don't have to be declared in setup to be identified.");
+constexpr const Message* kBannerLines[] = {&MsgTitle, &MsgSetupNote};
+constexpr MessageLines MsgBanner = {kBannerLines, sizeof kBannerLines / sizeof kBannerLines[0]};
 constexpr Message MsgSyntax =
     MakeMessage("Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I] [/X] [/Cchannel]");
 constexpr Message MsgHelpDisk =

@@ -14,6 +14,8 @@ constexpr Message MsgSetupNote = MakeMessage(
     "  NB : Les disques durs n'ont pas besoin d'avoir \x82" "t\x82" " d\x82" "clar\x82"
     "s dans le setup");
 constexpr Message MsgSetupNote2 = MakeMessage("       pour pouvoir \x88" "tre identifi\x82" "s.");
+constexpr const Message* kBannerLines[] = {&MsgTitle, &MsgSetupNote, &MsgSetupNote2};
+constexpr MessageLines MsgBanner = {kBannerLines, sizeof kBannerLines / sizeof kBannerLines[0]};
 constexpr Message MsgSyntax =
     MakeMessage("Syntaxe param\x82" "tr\x82" "e : DRVSCOPE [/Ddisque] [/L[nombre]] [/I] [/X] [/Ccanal]");
 constexpr Message MsgHelpDisk = MakeMessage(
