@@ -38,13 +38,22 @@ std::string Hex(unsigned value, int digits) {
   return text;
 }
 
+// Text between double quotes, built by appending: GCC 12 at -O3 warns
+// falsely (-Wrestrict) on "\"" + string.
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
+
 // One character of a message's "found" or "due" side, in words when it
 // does not show itself: a blank, a tab, a control code or a byte from 7Fh.
 std::string Named(unsigned char c) {
   if (c == ' ') return "a blank";
   if (c == '\t') return "a tab";
   if (c < 0x21 || c > 0x7E) return "byte " + Hex(c, 2) + "h";
-  return std::string("\"") + static_cast<char>(c) + "\"";
+  return Quoted(std::string(1, static_cast<char>(c)));
 }
 
 // What stands in the line from `at`, `count` characters of it.
@@ -54,7 +63,7 @@ std::string Found(std::string_view line, size_t at, size_t count = 1) {
   for (unsigned char c : found) {
     if (c < 0x21 || c > 0x7E) return Named(c);
   }
-  return "\"" + std::string(found) + "\"";
+  return Quoted(found);
 }
 
 // The character the program shows for a byte, with the byte.

@@ -31,6 +31,15 @@ std::string Due(std::string_view message) {
   return "a value";
 }
 
+// Text between double quotes, built by appending: GCC 12 at -O3 warns
+// falsely (-Wrestrict) on "\"" + string.
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
+
 std::string Found(std::string_view text, size_t at) {
   if (at >= text.size()) return "the end of the file";
   const unsigned char c = static_cast<unsigned char>(text[at]);
@@ -43,7 +52,7 @@ std::string Found(std::string_view text, size_t at) {
     std::snprintf(byte, sizeof byte, "byte %02Xh", c);
     return byte;
   }
-  return std::string("\"") + static_cast<char>(c) + "\"";
+  return Quoted(std::string(1, static_cast<char>(c)));
 }
 
 }  // namespace
