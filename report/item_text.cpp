@@ -26,15 +26,3 @@ ItemText& ItemText::HexByte(uint8_t value) {
 ItemText& ItemText::HexWord(uint16_t value) {
   return HexByte(static_cast<uint8_t>(value >> 8)).HexByte(static_cast<uint8_t>(value));
 }
-
-ItemText HexItem(const Message& before, uint8_t value, const Message& after) {
-  ItemText item;
-  item.Put(before).HexByte(value).Put(after);
-  return item;
-}
-
-ItemText HexItem(const Message& before, uint16_t value, const Message& after) {
-  ItemText item;
-  item.Put(before).HexWord(value).Put(after);
-  return item;
-}

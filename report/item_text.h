@@ -20,6 +20,15 @@ class ItemText {
 };
 
 // A value in hexadecimal between two texts: "type 1Fh" for a byte (two
-// digits), "non-ATA device (word 0 = 85C0h)" for a word (four).
-ItemText HexItem(const Message& before, uint8_t value, const Message& after);
-ItemText HexItem(const Message& before, uint16_t value, const Message& after);
+// digits), "non-ATA device (word 0 = 85C0h)" for a word (four). Inline:
+// each has one caller, and a call would copy the whole item back.
+inline ItemText HexItem(const Message& before, uint8_t value, const Message& after) {
+  ItemText item;
+  item.Put(before).HexByte(value).Put(after);
+  return item;
+}
+inline ItemText HexItem(const Message& before, uint16_t value, const Message& after) {
+  ItemText item;
+  item.Put(before).HexWord(value).Put(after);
+  return item;
+}
