@@ -49,10 +49,6 @@ void ReportChannelName(const IdeChannel& channel);
 void ReportChannelState(const Message& state);
 // The line of a mass-storage function that the program does not read.
 void ReportUnreadController(const PciFunction& function);
-
-// Deletes leading codes up to 0x20, turns runs of blanks into one blank and
-// drops one trailing blank.
-void TrimText(Text& text);
 // Revolutions per minute over 200 index pulses of the drive selected last
 // on the channel, 0 when it cannot measure.
 uint16_t MeasureRotationSpeed(const IdeChannel& channel);
