@@ -5,20 +5,16 @@
 #include "driver/sata_drives.h"
 #include "hw/ata.h"
 #include "hw/channel_list.h"
-#include "hw/os_services.h"
 #include "hw/timer.h"
 #include "messages/catalogue.h"
+#include "os/os_services.h"
 #include "report/identify_fields.h"
 #include "report/sections.h"
 
 namespace {
 
 void PrintBanner() {
-  Console.Put(MsgTitle).Line();
-  Console.Put(MsgSetupNote).Line();
-#if defined(DRVSCOPE_FRENCH) && DRVSCOPE_FRENCH
-  Console.Put(MsgSetupNote2).Line();
-#endif
+  for (uint8_t i = 0; i < MsgBanner.count; ++i) Console.Put(*MsgBanner.lines[i]).Line();
   Console.Line();
 }
 
@@ -35,17 +31,6 @@ void ResetProgramState() {
   StartStamp = TickStamp{0, 0, 0};
   ResetOptions();
 }
-
-}  // namespace
-
-// A drive that answered leaves a non-zero byte 0. Some solid-state drives
-// leave word 0 at zero; under /X a model text counts as an answer too.
-bool DrivePresent() {
-  if (IdentifyByte(IdentifyBuffer, 0) != 0) return true;
-  return Options.Extended && ModelHasText(IdentifyBuffer);
-}
-
-namespace {
 
 // Under /X and under /A a packet device is asked IDENTIFY PACKET DEVICE.
 bool IdentifiesPacketDevices() { return Options.Extended || Options.AllChannels; }
@@ -163,7 +148,7 @@ void ReportDrive(const IdeChannel& channel, uint8_t unit) {
       if (Options.ListCodes) {
         ReportListing(IdentifyBuffer, Options.DumpSize);  // listed whatever the block holds
         if (Options.Smart) ReportSmartListing(channel, unit, IdentifyBuffer);
-      } else if (!DrivePresent()) {
+      } else if (!DrivePresent(IdentifyBuffer, Options.Extended)) {
         Console.Put(MsgNotFound).Line();
         return;
       } else {

@@ -12,9 +12,6 @@
 // selected, unless the channel's bus floats: then only the reset was written.
 void ReportDrive(const IdeChannel& channel, uint8_t unit);
 
-// Did the drive whose block IdentifyBuffer holds answer IDENTIFY DEVICE?
-bool DrivePresent();
-
 // Writes out what the console still buffers and ends the program: exit code
 // 0, or FailedWriteExitCode of a failed write to standard output.
 [[noreturn]] void EndProgram();

@@ -4,6 +4,7 @@
 #include "driver/options.h"
 #include "driver/program.h"
 #include "messages/catalogue.h"
+#include "report/identify_fields.h"
 #include "report/sections.h"
 
 namespace {
@@ -92,7 +93,7 @@ void ReportDisk(const SataPort& port) {
   if (Options.ListCodes) {
     ReportListing(IdentifyBuffer, Options.DumpSize);
     if (Options.Smart) ReportSmartListing(port, IdentifyBuffer);
-  } else if (!DrivePresent()) {
+  } else if (!DrivePresent(IdentifyBuffer, Options.Extended)) {
     Console.Put(MsgNotFound).Line();
   } else {
     Console.Put(MsgIdentDone).Line();

@@ -15,6 +15,8 @@ constexpr Message MsgSetupNote = MakeMessage(
     "  NB : Les disques durs n'ont pas besoin d'avoir \x82" "t\x82" " d\x82" "clar\x82"
     "s dans le setup");
 constexpr Message MsgSetupNote2 = MakeMessage("       pour pouvoir \x88" "tre identifi\x82" "s.");
+constexpr const Message* kBannerLines[] = {&MsgTitle, &MsgSetupNote, &MsgSetupNote2};
+constexpr MessageLines MsgBanner = {kBannerLines, sizeof kBannerLines / sizeof kBannerLines[0]};
 constexpr Message MsgSyntax =
     MakeMessage("Syntaxe : DRVSCOPE [/Ddisque] [/L[nombre]] [/I] [/X] [/S] [/Ccanal] [/A]");
 constexpr Message MsgHelpDisk = MakeMessage(
@@ -28,7 +30,7 @@ constexpr Message MsgHelpSize = MakeMessage(
 constexpr Message MsgHelpInvert =
     MakeMessage("  - /I demande de ne pas inverser les octets de texte.");
 constexpr Message MsgHelpExtended = MakeMessage(
-    "  - /X ajoute l'identification \x82" "tendue (capacit\x82" ", modes, fonctions).");
+    "  - /X \x82" "tend l'identification et identifie aussi les lecteurs CD/DVD (ATAPI).");
 constexpr Message MsgHelpChannel = MakeMessage(
     "  - canal, qui vaut 0, 1 ou 2 (les deux), est le canal IDE \x85" " explorer.");
 constexpr Message MsgHelpAll = MakeMessage(

@@ -55,10 +55,6 @@ void ReportChannelState(const Message& state);
 void ReportUnreadController(const PciFunction& function);
 // That line up to its class codes, left open for what follows.
 void ReportControllerName(const PciFunction& function);
-
-// Deletes leading codes up to 0x20, turns runs of blanks into one blank and
-// drops one trailing blank.
-void TrimText(Text& text);
 // Revolutions per minute over 200 index pulses of the drive selected last
 // on the channel, 0 when it cannot measure.
 uint16_t MeasureRotationSpeed(const IdeChannel& channel);

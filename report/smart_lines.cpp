@@ -7,6 +7,7 @@
 #include "common/console_writer.h"
 #include "common/decimal.h"
 #include "messages/catalogue.h"
+#include "report/item_text.h"
 #include "report/smart_lines.h"
 #include "report/value_line.h"
 
@@ -35,15 +36,15 @@ void PutRight(uint64_t value, uint8_t width) {
   for (uint8_t i = 0; i < count; ++i) Console.Char(static_cast<uint8_t>(digits[i]));
 }
 
-// The raw column, into text: a temperature in degrees, else the 48-bit number.
-void RawText(const SmartAttribute& a, Text& text) {
-  TextClear(text);
+// The raw column: a temperature in degrees, else the 48-bit number.
+ItemText RawText(const SmartAttribute& a) {
+  ItemText text;
   if (a.id == kAttributeAirflowTemperature || a.id == kAttributeTemperature) {
-    TextPutDecimal(text, static_cast<uint8_t>(a.raw));
-    TextPut(text, MsgCelsius);
+    text.Decimal(static_cast<uint8_t>(a.raw)).Put(MsgCelsius);
   } else {
-    TextPutDecimal(text, a.raw);
+    text.Decimal(a.raw);
   }
+  return text;
 }
 
 void PrintSelfTest(uint8_t result, uint8_t left, uint8_t byte) {
@@ -95,10 +96,9 @@ void PrintAttribute(const SmartAttribute& a) {
   PutRight(a.worst, kWorstWidth);
   PutRight(a.threshold, kThresholdWidth);
   PutBlanks(2);
-  Text raw;
-  RawText(a, raw);
-  Console.Put(raw);
-  PrintMarker(a.state, static_cast<uint8_t>(kRawColumn + raw.length));
+  const ItemText raw = RawText(a);
+  Console.Put(raw.text());
+  PrintMarker(a.state, static_cast<uint8_t>(kRawColumn + raw.text().length));
 }
 }  // namespace
 

@@ -1,5 +1,10 @@
 #include "sim/task_file_device.h"
 
+namespace {
+// The drive's DRQ faults are those of its IDENTIFY transfer.
+bool IsIdentify(uint8_t command) { return command == kCommandIdentify || command == kCommandIdentifyPacket; }
+}  // namespace
+
 TaskFileDevice::TaskFileDevice(const DriveConfig& config) : drive_(config) {
   // At power-on the drive has been through a reset long ago.
   FinishReset();
@@ -55,8 +60,7 @@ void TaskFileDevice::FinishCommand() {
   // The faults of the drive's bus interface: the IDENTIFY transfer ends
   // without data, or DRQ drops or sticks (ReadData).
   const DriveFaults& faults = drive_.config().faults;
-  const bool identify = written_.command == kCommandIdentify || written_.command == kCommandIdentifyPacket;
-  if (identify && (faults.drq_never || (faults.drq_drop_after && *faults.drq_drop_after == 0))) {
+  if (IsIdentify(written_.command) && (faults.drq_never || (faults.drq_drop_after && *faults.drq_drop_after == 0))) {
     return;  // the command ends as if it had worked, but no data is offered
   }
   status_ |= kStatusDrq;
@@ -97,7 +101,7 @@ uint16_t TaskFileDevice::ReadData(SimTime now) {
   const uint16_t word = words_sent_ < pending_.sector.size() ? pending_.sector[words_sent_] : 0;
   if (words_sent_ < 0xFFFF) ++words_sent_;
   const DriveFaults& faults = drive_.config().faults;
-  const bool identify = written_.command == kCommandIdentify || written_.command == kCommandIdentifyPacket;
+  const bool identify = IsIdentify(written_.command);
   const bool dropped = identify && faults.drq_drop_after && words_sent_ >= *faults.drq_drop_after;
   const bool complete = words_sent_ >= pending_.sector.size() && !(identify && faults.drq_stuck);
   if (dropped || complete) {

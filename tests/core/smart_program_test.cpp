@@ -3,6 +3,7 @@
 // them; and nothing of it without /S.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,86 @@ TEST(SmartProgram, ComesAfterTheExtendedBlockAndNotForAPacketDevice) {
   EXPECT_LT(health, r.output.find(M(MsgSpeed)));
   EXPECT_EQ(r.output.find(M(MsgSmartHealth), health + 1), std::string::npos) << "the packet device has none";
   EXPECT_NE(r.output.find(M(MsgPacketIdentDone)), std::string::npos);
+}
+
+// With /L the two sectors follow the identify listing, whole whatever the
+// size asked for the identify block, each after its header line.
+TEST(SmartProgram, ListingAddsBothSectorsAfterTheirHeaders) {
+  const MachineConfig m = SmartMachine(kHealthy);
+  const RunResult r = RunProgram(m, {"/D0", "/S", "/L16"});
+  const std::vector<std::string> lines = SplitLines(r.output);
+  const size_t first = std::find(lines.begin(), lines.end(), M(MsgSmartDataListHeader)) - lines.begin();
+  ASSERT_LT(first, lines.size());
+  EXPECT_EQ(lines[first - 1], "") << "an empty line after the identify listing";
+  EXPECT_TRUE(lines[first - 2].starts_with("0000:  5A 04")) << "the identify block's 16 bytes";
+  EXPECT_EQ(lines[first + 1], "");
+  EXPECT_EQ(lines[first + 2].substr(0, 28), "0000:  10 00 01 03 00 64 64 ") << "revision, ID 1, 100 and 100";
+  EXPECT_TRUE(lines[first + 33].starts_with("01F0:  "));
+  EXPECT_EQ(lines[first + 34], "");
+  EXPECT_EQ(lines[first + 35], M(MsgSmartThresholdsListHeader));
+  EXPECT_EQ(lines[first + 36], "");
+  EXPECT_EQ(lines[first + 37].substr(0, 34), "0000:  10 00 01 06 00 00 00 00 00 ") << "revision, ID 1, threshold 6";
+  EXPECT_TRUE(lines[first + 68].starts_with("01F0:  "));
+  EXPECT_EQ(lines[first + 69], "") << "then the empty line after drive 0";
+  EXPECT_EQ(r.DistinctWritesTo(kFeaturesPort), (std::vector<uint8_t>{0xD0, 0xD1})) << "no RETURN STATUS";
+  EXPECT_EQ(r.output.find(M(MsgSpeed)), std::string::npos);
+}
+
+TEST(SmartProgram, ListingOfADriveWithoutSmartOrRefusingIt) {
+  const RunResult plain = RunProgram(DefaultMachine(), {"/D0", "/S", "/L16"});
+  EXPECT_NE(plain.output.find("\r\n" + M(MsgSmartHealth) + M(MsgSmartNotSupported) + "\r\n"), std::string::npos);
+  EXPECT_EQ(plain.output.find(M(MsgSmartDataListHeader)), std::string::npos);
+  MachineConfig refusing = SmartMachine(kHealthy);
+  refusing.master->smart->abort = true;
+  const RunResult r = RunProgram(refusing, {"/D0", "/S", "/L16"});
+  const std::string refused = M(MsgError) + "4\r\n";
+  EXPECT_NE(r.output.find("\r\n\r\n" + M(MsgSmartDataListHeader) + refused + "\r\n" +
+                          M(MsgSmartThresholdsListHeader) + refused),
+            std::string::npos)
+      << r.output;
+}
+
+// SMART is read on whichever channel the disk is on: here the secondary
+// slave (disk 3), beside a packet device that gets no SMART lines.
+TEST(SmartProgram, ReadOnTheSecondaryChannelToo) {
+  MachineConfig m = SmartMachine(kHealthy);
+  ChannelConfig secondary;
+  DriveConfig dvd = ExampleDrive();
+  dvd.packet = true;
+  secondary.master = dvd;
+  secondary.slave = m.master;
+  m.secondary = secondary;
+  const RunResult r = RunProgram(m, {"/C1", "/S", "/X"});
+  EXPECT_NE(r.output.find(Header(3) + M(MsgIdentDone)), std::string::npos);
+  const size_t health = r.output.find(M(MsgSmartHealth));
+  ASSERT_NE(health, std::string::npos);
+  EXPECT_GT(health, r.output.find(Header(3)));
+  EXPECT_EQ(r.output.find(M(MsgSmartHealth), health + 1), std::string::npos);
+  EXPECT_NE(r.output.find(InThisBuild(HealthyRowsEn(), HealthyRowsFr())), std::string::npos);
+  EXPECT_EQ(r.DistinctWritesTo(0x171), (std::vector<uint8_t>{0xDA, 0xD0, 0xD1}));
+  EXPECT_TRUE(r.DistinctWritesTo(kFeaturesPort).empty());
+}
+
+// Under /A: a disk on the tertiary ISA channel and one on a PCI IDE
+// function's native channel, each read through its own ports (the port
+// guard checks the SMART writes on every channel it knows).
+TEST(SmartProgram, ReadOnEveryChannelOfA) {
+  MachineConfig m = SmartMachine(kHealthy);
+  m.tertiary = ChannelConfig{.controller = true, .master = m.master, .slave = std::nullopt};
+  PciFunctionConfig ide{.bus = 0, .device = 5, .function = 0, .vendor_id = 0x105A, .device_id = 0x4D69,
+                        .class_code = 0x01, .subclass = 0x01, .prog_if = 0x85, .io_enabled = true,
+                        .channels = {PciChannelConfig{.command = 0xC000, .control = 0xC402,
+                                                      .master = m.master, .slave = std::nullopt}}};
+  m.pci = std::vector<PciFunctionConfig>{ide};
+  const RunResult r = RunProgram(m, {"/A", "/S", "/D0"});
+  size_t tables = 0;
+  for (size_t at = 0; (at = r.output.find(InThisBuild(HealthyRowsEn(), HealthyRowsFr()), at)) != std::string::npos;
+       ++at) {
+    ++tables;
+  }
+  EXPECT_EQ(tables, 3u) << r.output;
+  EXPECT_EQ(r.DistinctWritesTo(0x1E9), (std::vector<uint8_t>{0xDA, 0xD0, 0xD1}));
+  EXPECT_EQ(r.DistinctWritesTo(0xC001), (std::vector<uint8_t>{0xDA, 0xD0, 0xD1}));
 }
 
 }  // namespace

@@ -69,6 +69,8 @@ def bad_command_lines(work):
     cases = [(tool, c) for tool in ("qemu-run", "bochs-run") for c in both]
     cases += [("bochs-run", ("bochs_sectors_per_track", ["--master", "1024/16/255"],
                              "Bochs takes 1-65535 cylinders, 1-16 heads, 1-63 sectors per track")),
+              ("bochs-run", ("bochs_rotation_rate", ["--rotation-rate", "7200"],
+                             "no rotation rate to set")),
               ("qemu-run", ("qemu_sectors_per_track", ["--master", "1024/16/256"],
                             "QEMU takes 1-65535 cylinders, 1-16 heads, 1-255 sectors per track")),
               # AHCI ports: QEMU only, one drive per port.
@@ -89,7 +91,7 @@ def bad_command_lines(work):
         err = res.stderr.decode(errors="replace")
         check("%s.%s (%.2f s)" % (tool, name, seconds),
               res.returncode == 2 and res.stdout == b"" and message in err
-              and len(err.strip().splitlines()) == 1,
+              and err.endswith(" (see %s --help)\n" % tool) and len(err.strip().splitlines()) == 1,
               "status %d, stderr %r" % (res.returncode, err))
 
 
@@ -198,12 +200,6 @@ def fake_emulators(work):
               "isa-ide,iobase=0x168,iobase2=0x36e,irq=10,id=isa3",
               "ide-cd,drive=d21,bus=isa2.0,unit=1",
               "ide-hd,drive=d30,bus=isa3.0,unit=0,cyls=100,heads=16,secs=63"], qemu_args)
-    res, _ = run("bochs-run", ["--com", com, "--rotation-rate", "7200"], env)
-    err = res.stderr.decode(errors="replace")
-    check("bochs-run.rotation_rate_refused",
-          res.returncode == 125 and "no rotation rate to set" in err
-          and len(err.strip().splitlines()) == 1 and res.stdout == b"", err)
-
     for tool, said in (("qemu-run", "QEMU said: qemu-system-i386: -device ide-hd,drive=d0: some reason"),
                        ("bochs-run", "Bochs said: [SIM   ] a reason of Bochs's own")):
         res, _ = run(tool, ["--com", com], dict(env, FAKE_FAIL="1"))

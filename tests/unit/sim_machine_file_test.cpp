@@ -11,10 +11,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "scratch_dir.h"
 #include "sim/identify_block.h"
 #include "sim/machine_file.h"
+#include "sim/smart_sectors.h"
 #include "sim/spindle.h"
 
 namespace {
@@ -100,6 +102,26 @@ TEST_F(SimMachineFile, BinaryAndTextIdentifyFilesGiveTheSameWords) {
     loose += s;
   }
   EXPECT_EQ(LoadIdentifyFile(Write("loose.hex", loose)), block);
+}
+
+// 512 bytes are a block as it lies in memory unless they read as a text: a
+// hex text of one-digit words can be 512 bytes long with DOS's end-of-file
+// byte, and a block can hold nothing but printable bytes.
+TEST_F(SimMachineFile, FiveHundredTwelveBytesAreBinaryOnlyWhenNotAText) {
+  IdentifyWords digits{};
+  std::string text;
+  for (size_t k = 0; k < digits.size(); ++k) {
+    digits[k] = static_cast<uint16_t>(k % 16);
+    text += "0123456789abcdef"[k % 16];
+    text += k + 1 < digits.size() ? " " : "\x1A";
+  }
+  ASSERT_EQ(text.size(), 512u);
+  EXPECT_EQ(LoadIdentifyFile(Write("digits.hex", text)), digits);
+  IdentifyWords letters;
+  letters.fill(0x4241);  // "AB" in every word
+  std::string printable;
+  for (int k = 0; k < 256; ++k) printable += "AB";
+  EXPECT_EQ(LoadIdentifyFile(Write("letters.bin", printable)), letters);
 }
 
 TEST_F(SimMachineFile, IdentifyPathIsRelativeToTheMachineFile) {
@@ -213,6 +235,89 @@ TEST_F(SimMachineFile, RpmWithADecimalFractionIsKeptToTheMillionth) {
   EXPECT_EQ(RpmMillionths(m.master->rpm), 7'212'370'000u);
 }
 
+TEST_F(SimMachineFile, SmartSettingsAreRead) {
+  const SmartAttributeEntry attributes[] = {{.id = 5, .value = 90, .worst = 80, .threshold = 36, .raw = 7}};
+  auto hex = [](const IdentifyWords& words) {
+    std::ostringstream out;
+    for (const uint16_t w : words) out << std::hex << w << ' ';
+    return out.str();
+  };
+  Write("d.hex", HexText(256));
+  Write("data.hex", hex(BuildSmartData(attributes)));
+  Write("thresholds.hex", hex(BuildSmartThresholds(attributes)));
+  Write("m.json", R"({"master": {"identify": "d.hex",
+                      "smart": {"data": "data.hex", "thresholds": "thresholds.hex", "enabled": false,
+                                "abort": true}},
+                      "slave": {"identify": "d.hex", "smart": {}}})");
+  const MachineConfig m = LoadMachineFile(dir_ / "m.json");
+  ASSERT_TRUE(m.master->smart.has_value());
+  EXPECT_EQ(m.master->smart->data, BuildSmartData(attributes));
+  EXPECT_EQ(m.master->smart->thresholds, BuildSmartThresholds(attributes));
+  EXPECT_FALSE(m.master->smart->enabled);
+  EXPECT_TRUE(m.master->smart->abort);
+  // Every key left out: enabled, and sectors that hold no attribute.
+  ASSERT_TRUE(m.slave->smart.has_value());
+  EXPECT_TRUE(m.slave->smart->enabled);
+  EXPECT_FALSE(m.slave->smart->abort);
+  EXPECT_EQ(m.slave->smart->data, EmptySmartSector());
+  EXPECT_FALSE(LoadMachineFile(MachinesDir() / "default.json").master->smart.has_value());
+}
+
+// A saved run's listing holds several blocks: the identify block follows
+// no SMART header, the SMART sectors the first and second that follow one.
+TEST_F(SimMachineFile, ListingBlocksArePickedByTheirHeaders) {
+  auto listing = [](uint8_t fill) {
+    std::string out;
+    for (unsigned line = 0; line < 32; ++line) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%04X:  ", line * 16);
+      out += text;
+      for (unsigned j = 0; j < 16; ++j) {
+        std::snprintf(text, sizeof text, "%02X ", fill);
+        out += text;
+      }
+      // The characters column as the program shows the byte.
+      out += "   " + std::string(16, fill < 0x20 || fill > 0xA0 ? '.' : static_cast<char>(fill)) + "\r\n";
+    }
+    return out;
+  };
+  auto words = [](uint8_t fill) {
+    IdentifyWords w;
+    w.fill(static_cast<uint16_t>(fill << 8 | fill));
+    return w;
+  };
+  const std::string saved = "DRVSCOPE banner\r\n\r\nPhysical disk 0 : The identification gave the "
+                            "following codes : \r\n\r\n" + listing(0x11) +
+                            "\r\nSecteur des donn\x82" "es SMART : \r\n\r\n" + listing(0x22) +
+                            "\r\nSMART thresholds sector : \r\n\r\n" + listing(0x33) + "\r\n";
+  const fs::path file = Write("saved.txt", saved);
+  EXPECT_EQ(LoadIdentifyFile(file), words(0x11));
+  EXPECT_EQ(LoadIdentifyFile(file, SavedBlock::kSmartData), words(0x22));
+  EXPECT_EQ(LoadIdentifyFile(file, SavedBlock::kSmartThresholds), words(0x33));
+  // A listing of one block without any header is an identify block.
+  const fs::path one = Write("one.txt", listing(0x44));
+  EXPECT_EQ(LoadIdentifyFile(one), words(0x44));
+  // Saved without /S: no SMART sector to give.
+  const fs::path two = Write("two.txt", "Physical disk 0 : x\r\n" + listing(0x11) + "\r\nnot found\r\n" +
+                                            "SMART health        : not supported\r\n");
+  EXPECT_EQ(LoadIdentifyFile(two), words(0x11));
+  for (const auto& [path, block, problem] :
+       {std::tuple{two, SavedBlock::kSmartData, "no listing of the SMART data sector"},
+        std::tuple{one, SavedBlock::kSmartThresholds, "no listing of the SMART thresholds sector"},
+        std::tuple{Write("drives.txt", listing(1) + "\r\n" + listing(2)), SavedBlock::kIdentify,
+                   "listings of two drives"},
+        std::tuple{Write("only.txt", "SMART data sector : \r\n" + listing(1) + "SMART thresholds sector : \r\n" +
+                                         listing(2)),
+                   SavedBlock::kIdentify, "no identify listing"}}) {
+    try {
+      LoadIdentifyFile(path, block);
+      ADD_FAILURE() << path << " accepted";
+    } catch (const MachineFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(problem), std::string::npos) << e.what();
+    }
+  }
+}
+
 struct BadFile {
   const char* name;
   const char* machine;     // contents of m.json; nullptr: no machine file at all
@@ -245,6 +350,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadFile{"missing_file", nullptr, nullptr, "m.json", "cannot open"},
         BadFile{"malformed_json", R"({"master": {"identify": "d.hex",})", nullptr, "m.json", "not valid JSON"},
+        BadFile{"malformed_json_says_where", "{\n  \"master\": null,\n}\n", nullptr, "m.json",
+                "not valid JSON at line 3, column 1: \"}\" where a key in double quotes is due"},
+        BadFile{"json_cut_short", "{\"master\": null", nullptr, "m.json",
+                "not valid JSON at line 1, column 16: the end of the file where \",\" or \"}\" is due"},
         BadFile{"not_an_object", "[1, 2]", nullptr, "m.json", "JSON object"},
         BadFile{"unknown_key", R"({"master": null, "slaev": null})", nullptr, "m.json", "\"slaev\""},
         BadFile{"wrong_type", R"({"controller": "yes"})", nullptr, "m.json", "true or false"},
@@ -275,7 +384,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"too_few_words", R"({"slave": {"identify": "d.hex"}})", "<255 words>", "d.hex",
                 "255 hexadecimal words, expected 256"},
         BadFile{"bad_hex_word", R"({"master": {"identify": "d.hex"}})", "<bad word>", "d.hex",
-                "word 40 \"zz12\""},
+                "line 6: word 40 \"zz12\""},
         BadFile{"unknown_key_in_tertiary", R"({"tertiary": {"slavee": null}})", nullptr, "m.json",
                 "\"slavee\" in \"tertiary\""},
         BadFile{"pci_not_an_array", R"({"pci": {}})", nullptr, "m.json", "\"pci\" must be an array"},
@@ -344,7 +453,23 @@ INSTANTIATE_TEST_SUITE_P(
                             {"address": "00:03.0", "vendor": "8086", "device": "2922",
                              "class": "010601", "abar": "febfe000", "ports": [null]}]})",
                 nullptr, "m.json", "more than one AHCI function"},
-        BadFile{"v86_not_a_bool", R"({"v86": 1})", nullptr, "m.json", "true or false"}),
+        BadFile{"v86_not_a_bool", R"({"v86": 1})", nullptr, "m.json", "true or false"},
+        BadFile{"smart_unknown_key", R"({"master": {"identify": "d.hex", "smart": {"dat": "d.hex"}}})",
+                "<good>", "m.json", "\"dat\" in \"master\" smart"},
+        BadFile{"smart_data_not_a_name", R"({"master": {"identify": "d.hex", "smart": {"data": 5}}})",
+                "<good>", "m.json", "\"data\" in \"master\" smart must be a file name"},
+        BadFile{"smart_enabled_not_a_bool",
+                R"({"master": {"identify": "d.hex", "smart": {"enabled": "yes"}}})", "<good>", "m.json",
+                "\"enabled\" in \"master\" smart must be true or false"},
+        BadFile{"smart_on_a_packet_device",
+                R"({"master": {"identify": "d.hex", "packet": true, "smart": {}}})", "<good>", "m.json",
+                "packet device"},
+        BadFile{"smart_thresholds_file_missing",
+                R"({"master": {"identify": "d.hex", "smart": {"thresholds": "t.hex"}}})", "<good>", "t.hex",
+                "cannot open"},
+        BadFile{"smart_data_too_short",
+                R"({"master": {"identify": "d.hex", "smart": {"data": "d.hex"}}})", "<255 words>", "d.hex",
+                "255 hexadecimal words"}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
 
 // The built program: bad machine files give exit status 2, one line on
