@@ -1157,14 +1157,15 @@ def _():
     """The ICH9 of QEMU's q35 runs its SATA controller in AHCI mode: no
     legacy channel answers. /A says so for each of the four positions at
     once, where the run without it spends its waits on a floating bus, and
-    lists the AHCI function."""
+    reports the AHCI function: six ports, none with a drive."""
     need_emulator("qemu")
     expected = {"en": ["IDE channel 1F0h/3F6h, no controller", "", "IDE channel 170h/376h, no controller",
                        "", "IDE channel 1E8h/3EEh, no controller", "", "IDE channel 168h/36Eh, no controller",
-                       "", "Controller PCI 00:1F.2 8086h:2922h, class 01h/06h/01h: not read", ""],
+                       "", "Controller PCI 00:1F.2 8086h:2922h, class 01h/06h/01h: 6 ports, 0 in use", ""],
                 "fr": ["Canal IDE 1F0h/3F6h, pas de contrôleur", "", "Canal IDE 170h/376h, pas de contrôleur",
                        "", "Canal IDE 1E8h/3EEh, pas de contrôleur", "", "Canal IDE 168h/36Eh, pas de contrôleur",
-                       "", "Contrôleur PCI 00:1F.2 8086h:2922h, classe 01h/06h/01h: non lu", ""]}
+                       "", "Contrôleur PCI 00:1F.2 8086h:2922h, classe 01h/06h/01h: 6 ports, 0 utilisés",
+                       ""]}
     ticks = {}
     for lang in ("en", "fr"):
         need_com(lang)
@@ -1222,13 +1223,16 @@ def sata_machine(blocks, packet_ports, device="1f", function="2", ide=False):
             % ("true" if ide else "false", device, device, function, ", ".join(ports)))
 
 
-def run_sata(lang, drive_args, program_args):
+def run_sata(lang, drive_args, program_args, read_after=True):
     """One run with the BIOS's read of disk 80h after it: the output and
-    the runner's line on that read."""
-    r = run_tool("qemu", ["--lang", lang, "--read-disk-after"] + drive_args + program_args)
+    the runner's line on that read (None without the read)."""
+    extra = ["--read-disk-after"] if read_after else []
+    r = run_tool("qemu", ["--lang", lang] + extra + drive_args + program_args)
     if r.code == 125:
         raise Failure("qemu-run failed as a tool: %s" % r.stderr.strip())
     check_equal(r.code, 0, "exit code of qemu-run %s" % " ".join(drive_args + program_args))
+    if not read_after:
+        return r.stdout, None
     verdict = [l for l in r.stderr.splitlines() if "INT 13h" in l]
     check(len(verdict) == 1, "the runner's line on the read after the program: %r" % r.stderr)
     return r.stdout, verdict[0]
@@ -1324,16 +1328,16 @@ def _():
 @case("drvscope.qemu.pc_ahci")
 def _():
     """QEMU pc with an AHCI controller added beside the PIIX: the IDE disk
-    as drive 0, the SATA disk and CD/DVD drive as drives 8 and 9, and the
-    BIOS's disk 80h (the IDE master) still read after the run."""
+    as drive 0, the SATA disk and CD/DVD drive as drives 8 and 9. (The
+    BIOS's disk 80h is the IDE master here: the read after the run is the
+    q35 cases' business.)"""
     need_emulator("qemu")
     g = (2048, 16, 63)
     for lang in ("en", "fr"):
         need_com(lang)
         t = TEXTS[lang]
         drives = ["--ahci-port", "0", geometry_arg(g), "--ahci-port", "3", "cdrom"]
-        out, verdict = run_sata(lang, drives, ["/A"])
-        check("sector 0 of master.img" in verdict, "%s: %s" % (lang, verdict))
+        out, _ = run_sata(lang, drives, ["/A"], read_after=False)
         text = out.decode("cp437")
         port = "SATA port " if lang == "en" else "Port SATA "
         check(enc(t["disk"] + "0 : ") + summary(t, qemu_drive((1024, 16, 63), 1)) in out,
