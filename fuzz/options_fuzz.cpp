@@ -82,7 +82,7 @@ std::optional<std::string> Value(const std::string& tail, const char* option) {
 std::string HelpText() {
   return M(MsgSyntax) + "\r\n" + M(MsgHelpDisk) + "\r\n" + M(MsgHelpList) + "\r\n" +
          M(MsgHelpSize) + "\r\n" + M(MsgHelpInvert) + "\r\n" + M(MsgHelpExtended) + "\r\n" +
-         M(MsgHelpChannel) + "\r\n";
+         M(MsgHelpChannel) + "\r\n" + M(MsgHelpAll) + "\r\n";
 }
 
 }  // namespace
