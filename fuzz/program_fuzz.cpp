@@ -446,10 +446,6 @@ bool BiosPciPresent(PciBiosAnswer&) {
 }
 
 uint16_t BiosDataWord(uint16_t offset) { return machine->BiosWord(offset); }
-
-// The port guard asks for the installed machine's native PCI channels; the
-// script answers at the fixed positions only, so there are none.
-Machine* CurrentMachine() { return nullptr; }
 uint16_t InterruptsDisable() { return machine->DisableInterrupts(); }
 void InterruptsRestore(uint16_t previous) { machine->RestoreInterrupts(previous); }
 

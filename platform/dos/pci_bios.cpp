@@ -6,6 +6,14 @@
 // bus, and a 3.0 BIOS puts its protected-mode entry point in EDI (which it
 // wants zero on entry). A machine without one leaves EDX as it was, so it
 // is cleared first.
+//
+// The call is made as if the BIOS kept nothing but the registers it
+// answers in. A BIOS may return from INT 1Ah with RETF 2, which keeps the
+// flags of its handler: Bochs's does so with interrupts still off, and the
+// BIOS tick count then stands still for the rest of the run. So the
+// caller's FLAGS (interrupt and direction flags) are put back after the
+// call, the carry taken before; EBP, DS and ES are saved around it, and ESI
+// comes back holding the carry.
 #include "hw/platform.h"
 
 namespace {
@@ -18,12 +26,22 @@ bool BiosPciPresent(PciBiosAnswer& answer) {
   uint32_t ecx = 0;
   uint32_t edx = 0;
   uint32_t edi = 0;
-  bool failed;
-  asm volatile("int $0x1a"
-               : "+a"(eax), "+b"(ebx), "+c"(ecx), "+d"(edx), "+D"(edi), "=@ccc"(failed)
-               :
-               : "memory");
-  if (failed || ((eax >> 8) & 0xFF) != 0 || edx != kPciSignature) return false;
+  uint32_t carry;  // all ones when the BIOS set the carry
+  asm volatile(
+      "pushfw\n\t"
+      "pushl %%ebp\n\t"
+      "pushw %%ds\n\t"
+      "pushw %%es\n\t"
+      "int $0x1a\n\t"
+      "sbbl %%esi, %%esi\n\t"
+      "popw %%es\n\t"
+      "popw %%ds\n\t"
+      "popl %%ebp\n\t"
+      "popfw"
+      : "+a"(eax), "+b"(ebx), "+c"(ecx), "+d"(edx), "+D"(edi), "=S"(carry)
+      :
+      : "memory", "cc");
+  if (carry != 0 || ((eax >> 8) & 0xFF) != 0 || edx != kPciSignature) return false;
   answer.mechanisms = static_cast<uint8_t>(eax);
   answer.last_bus = static_cast<uint8_t>(ecx);
   return true;

@@ -146,6 +146,30 @@ TEST(ParseCommandTail, ReadsTheChannelLikeTheDriveNumber) {
   }
 }
 
+struct AllChannelsCase {
+  const char* tail;
+  Build build;
+  bool all;
+};
+
+// /A is a plain substring test, like /I and /X.
+constexpr AllChannelsCase kAllChannelsCases[] = {
+    {"", Build::kBoth, false},     {"/A", Build::kBoth, true},       {"/a", Build::kBoth, true},
+    {"/X/A/D1", Build::kBoth, true}, {"/ALL", Build::kBoth, true},   {"A", Build::kBoth, false},
+    {"-a", Build::kEnglish, true}, {"-a", Build::kFrench, false},   {"/L/A", Build::kBoth, true},
+};
+
+TEST(ParseCommandTail, AllChannelsWhereverSlashAStands) {
+  for (const AllChannelsCase& c : kAllChannelsCases) {
+    if (!AppliesHere(c.build)) continue;
+    SCOPED_TRACE(std::string("tail \"") + c.tail + "\"");
+    ResetOptions();
+    LoadTail(c.tail);
+    EXPECT_FALSE(ParseCommandTail());
+    EXPECT_EQ(Options.AllChannels, c.all);
+  }
+}
+
 struct NormaliseCase {
   const char* tail;
   Build build;

@@ -998,6 +998,126 @@ def _():
     cd_on_primary_slave("bochs")
 
 
+# ------------------------------------- every IDE channel of the PC (/A)
+
+# A disk and a CD/DVD drive on each ISA channel beyond the legacy pair,
+# beside the default disk on the primary master.
+EVERY_CHANNEL_DRIVES = ["--tertiary-master", "1024/16/63", "--tertiary-slave", "cdrom",
+                        "--quaternary-master", "cdrom", "--quaternary-slave", "500/16/63"]
+# Disk number -> its position in a machine file, and whether it is a
+# packet device.
+EVERY_CHANNEL_POSITIONS = {0: ('"master"', False), 4: ('"tertiary"', "master", False),
+                           5: ('"tertiary"', "slave", True), 6: ('"quaternary"', "master", True),
+                           7: ('"quaternary"', "slave", False)}
+# Both emulators' PIIX: the ISA bridge and the IDE function in compatibility
+# mode at 00:01.0 and 00:01.1.
+PIIX_PCI = ('[{"address": "00:01.0", "vendor": "8086", "device": "7000", "class": "060100"},'
+            ' {"address": "00:01.1", "vendor": "8086", "device": "7010", "class": "010180"}]')
+
+
+def listed_blocks(t, out, disks):
+    """The 512 bytes each drive's /L512 listing under /A shows."""
+    blocks = {}
+    for disk in disks:
+        at = out.find(enc(t["disk"] + "%d : " % disk + t["list_header"]))
+        check(at >= 0, "no listing of drive %d under /A /L512" % disk)
+        blocks[disk], _ = parse_listing(t, out[at:], disk, 32)
+    return blocks
+
+
+def every_channel_machine(blocks, secondary):
+    """A machine file for the simulated PC with each drive answering with
+    the block its emulated twin listed; `secondary` is the JSON of the
+    secondary channel (a controller without drives, or none)."""
+    def drive(disk):
+        packet = ', "packet": true' if EVERY_CHANNEL_POSITIONS[disk][-1] else ""
+        path = os.path.join(WORKDIR, "d%d.bin" % disk)
+        with open(path, "wb") as f:
+            f.write(blocks[disk])
+        return '{"identify": "d%d.bin"%s}' % (disk, packet)
+    return ('{"master": %s, "secondary": %s, "tertiary": {"master": %s, "slave": %s}, '
+            '"quaternary": {"master": %s, "slave": %s}, "pci": %s}'
+            % (drive(0), secondary, drive(4), drive(5), drive(6), drive(7), PIIX_PCI))
+
+
+def every_channel(emulator, secondary):
+    """Under /A the drives of the tertiary and quaternary channels are found
+    beside the primary's, and every line the DOS program prints is the line
+    the Linux program prints on a simulated PC whose drives answer with the
+    blocks the emulated drives gave (their /L512 listings under /A)."""
+    need_emulator(emulator)
+    for lang in ("en", "fr"):
+        need_com(lang)
+        t = TEXTS[lang]
+        base = ["--lang", lang] + EVERY_CHANNEL_DRIVES
+        blocks = listed_blocks(t, run_ok(emulator, base + ["/A", "/L512"]), sorted(EVERY_CHANNEL_POSITIONS))
+        check_equal(blocks[5][0:2], b"\xc0\x85", "word 0 of the tertiary slave (a CD/DVD drive)")
+        check_equal(blocks[6][0:2], b"\xc0\x85", "word 0 of the quaternary master (a CD/DVD drive)")
+        machine = os.path.join(WORKDIR, "every-channel.json")
+        with open(machine, "w") as f:
+            f.write(every_channel_machine(blocks, secondary))
+        program = os.path.join(BUILD_DIR, "platform", "linux", "drvscope-%s" % lang)
+        if not os.path.isfile(program):
+            raise Skip("%s not built" % program)
+        for options in (["/A"], ["/A", "/X"], ["/A", "/L512"]):
+            out = run_ok(emulator, base + options)
+            on_linux = subprocess.run([program, "--machine", machine, "--output", "raw"] + options,
+                                      stdout=subprocess.PIPE, check=True).stdout
+            check_equal(out, on_linux, "%s %s, %s build, against the simulated PC"
+                        % (emulator, " ".join(options), lang))
+            text = out.decode("cp437")
+            for number in (4, 5, 6, 7):
+                check(t["disk"] + "%d : " % number in text, "drive %d under %s" % (number, options))
+            for l in text.split("\r\n"):
+                check(len(l.split("\b")[-1]) <= 79, "line over 79 characters: %r" % l)
+
+
+@case("drvscope.qemu.every_channel")
+def _():
+    every_channel("qemu", "{}")     # the PIIX's secondary channel, with no drive
+
+
+@case("drvscope.bochs.every_channel")
+def _():
+    every_channel("bochs", "null")  # ata1 is off when no drive is there: it floats
+
+
+@case("drvscope.qemu.q35_no_legacy_channel")
+def _():
+    """The ICH9 of QEMU's q35 runs its SATA controller in AHCI mode: no
+    legacy channel answers. /A says so for each of the four positions at
+    once, where the run without it spends its waits on a floating bus, and
+    lists the AHCI function."""
+    need_emulator("qemu")
+    expected = {"en": ["IDE channel 1F0h/3F6h, no controller", "", "IDE channel 170h/376h, no controller",
+                       "", "IDE channel 1E8h/3EEh, no controller", "", "IDE channel 168h/36Eh, no controller",
+                       "", "Controller PCI 00:1F.2 8086h:2922h, class 01h/06h/01h: not read", ""],
+                "fr": ["Canal IDE 1F0h/3F6h, pas de contrôleur", "", "Canal IDE 170h/376h, pas de contrôleur",
+                       "", "Canal IDE 1E8h/3EEh, pas de contrôleur", "", "Canal IDE 168h/36Eh, pas de contrôleur",
+                       "", "Contrôleur PCI 00:1F.2 8086h:2922h, classe 01h/06h/01h: non lu", ""]}
+    ticks = {}
+    for lang in ("en", "fr"):
+        need_com(lang)
+        t = TEXTS[lang]
+        for options in (["/A"], ["/D0"]):
+            res = run_tool("qemu", ["--lang", lang, "--machine", "q35", "--report-ticks"] + options)
+            check_equal(res.code, 0, "exit code of %s on q35" % options)
+            m = re.search(r"bios ticks: (\d+)", res.stderr)
+            check(m is not None, "no tick count from the runner: %r" % res.stderr)
+            ticks[(lang, options[0])] = int(m.group(1))
+            if options == ["/A"]:
+                out = res.stdout
+                check_equal(out[len(banner_of(t, out)):].decode("cp437").split("\r\n"), expected[lang],
+                            "q35 /A, %s build" % lang)
+    for lang in ("en", "fr"):
+        # Each wait that runs out on a floating bus lasts about 8.4 s (153
+        # ticks); /D0 has three of them, /A none.
+        check(ticks[(lang, "/D0")] >= 3 * 150, "the run without /A took %d ticks" % ticks[(lang, "/D0")])
+        check(ticks[(lang, "/A")] <= 2, "/A on q35 took %d ticks (%.2f s)"
+              % (ticks[(lang, "/A")], ticks[(lang, "/A")] * 0.0549))
+    print("BIOS ticks on q35: " + ", ".join("%s %s: %d" % (k[0], k[1], v) for k, v in sorted(ticks.items())))
+
+
 # ------------------------------------------------------------------ main
 
 # ------------------------------------------------- SMART (/S)

@@ -46,6 +46,9 @@ def bad_command_lines(work):
         ("secondary_drive_checked", ["--secondary-slave", "1/17/1"], "--secondary-slave 1/17/1"),
         ("secondary_without_value", ["--secondary-master"], "--secondary-master needs a value"),
         ("cdrom_misspelt", ["--secondary-master", "cd-rom"], "expected C/H/S, N sectors, cdrom or none"),
+        ("tertiary_drive_checked", ["--tertiary-slave", "1/17/1"], "--tertiary-slave 1/17/1"),
+        ("quaternary_without_value", ["--quaternary-master"], "--quaternary-master needs a value"),
+        ("machine_unknown", ["--machine", "isapc"], "pc or q35"),
         ("disk_of_no_sectors", ["--master", "0"], "a disk of 1 to 281474976710655 sectors"),
         ("disk_beyond_48_bits", ["--slave", str(1 << 48)], "a disk of 1 to 281474976710655 sectors"),
         ("rotation_rate_not_a_number", ["--rotation-rate", "fast"], "not a number"),
@@ -69,7 +72,10 @@ def bad_command_lines(work):
               ("bochs-run", ("bochs_rotation_rate", ["--rotation-rate", "7200"],
                              "no rotation rate to set")),
               ("qemu-run", ("qemu_sectors_per_track", ["--master", "1024/16/256"],
-                            "QEMU takes 1-65535 cylinders, 1-16 heads, 1-255 sectors per track"))]
+                            "QEMU takes 1-65535 cylinders, 1-16 heads, 1-255 sectors per track")),
+              ("qemu-run", ("q35_has_no_primary_channel", ["--machine", "q35", "--slave", "cdrom"],
+                            "--slave: the q35 machine has no legacy IDE channel")),
+              ("bochs-run", ("bochs_has_one_machine", ["--machine", "q35"], "Bochs has one machine"))]
     for tool, (name, args, message) in cases:
         res, seconds = run(tool, args)
         err = res.stderr.decode(errors="replace")
@@ -155,6 +161,19 @@ def fake_emulators(work):
               "ide-hd,drive=d00,bus=ide.0,unit=0,rotation_rate=7200",
               "ide-hd,drive=d01,bus=ide.0,unit=1,cyls=100,heads=16,secs=63,rotation_rate=7200",
               "ide-cd,drive=d10,bus=ide.1,unit=0"], devices)
+    # The ISA channels: one isa-ide device each, its drives on its bus; q35
+    # without the default disk.
+    res, _ = run("qemu-run", ["--com", com, "--machine", "q35", "--tertiary-slave", "cdrom",
+                              "--quaternary-master", "100/16/63"], dict(env, FAKE_ARGS=args_file))
+    qemu_args = open(args_file).read().split("\n")
+    devices = [a for a in qemu_args if a.startswith("ide-") or a.startswith("isa-ide")]
+    check("qemu-run.isa_channels_reach_the_devices",
+          res.returncode == 0 and "q35" in qemu_args and devices == [
+              "isa-ide,iobase=0x1e8,iobase2=0x3ee,irq=11,id=isa2",
+              "isa-ide,iobase=0x168,iobase2=0x36e,irq=10,id=isa3",
+              "ide-cd,drive=d21,bus=isa2.0,unit=1",
+              "ide-hd,drive=d30,bus=isa3.0,unit=0,cyls=100,heads=16,secs=63"], qemu_args)
+
     for tool, said in (("qemu-run", "QEMU said: qemu-system-i386: -device ide-hd,drive=d0: some reason"),
                        ("bochs-run", "Bochs said: [SIM   ] a reason of Bochs's own")):
         res, _ = run(tool, ["--com", com], dict(env, FAKE_FAIL="1"))

@@ -9,6 +9,7 @@
 #include "hw/platform.h"
 #include "platform/sim/port_guard.h"
 #include "platform/sim/sim_platform.h"
+#include "sim/machine.h"
 #include "sim/machine_config.h"
 
 namespace {
@@ -88,6 +89,80 @@ TEST(PortGuardDeathTest, AForbiddenWriteEndsTheRun) {
   EXPECT_DEATH(PortOutByte(0x43, 0x36), "forbidden port write.*0x36 to port 0x043");
   EXPECT_DEATH(PortOutByte(0x1F1, 0xD8), "forbidden port write.*0xD8 to port 0x1F1");  // SMART ENABLE
   EXPECT_DEATH(PortOutByte(0x1F7, 0xB0), "forbidden port write.*0xB0 to port 0x1F7");
+}
+
+// The ISA positions beyond the legacy pair: nIEN stays set in every
+// device-control value, and the register test's two values are the only
+// writes to the sector count and LBA low registers.
+TEST(PortGuard, TertiaryAndQuaternaryChannels) {
+  struct Permitted {
+    uint16_t offset;  // from the command block; 0x200 + 6 for the control register
+    std::vector<uint8_t> values;
+  };
+  // The register test's 55h and AAh; the SMART reads' subcommands, zero
+  // sector count and number, and key, as on every channel.
+  const Permitted permitted[] = {{0x206, {0x06, 0x02}}, {1, {0xD0, 0xD1, 0xDA}}, {2, {0x55, 0x00}},
+                                 {3, {0xAA, 0x00}},      {4, {0x4F}},              {5, {0xC2}},
+                                 {6, {0xA0, 0xB0}},      {7, {0xEC, 0xA1}}};
+  for (uint16_t base : {0x1E8, 0x168}) {
+    for (uint16_t offset : {0, 1, 2, 3, 4, 5, 6, 7, 0x206, 0x207}) {
+      const uint16_t port = static_cast<uint16_t>(base + offset);
+      for (unsigned v = 0; v < 256; ++v) {
+        bool expected = false;
+        for (const Permitted& p : permitted) {
+          if (p.offset != offset) continue;
+          for (uint8_t allowed : p.values) expected = expected || allowed == v;
+        }
+        EXPECT_EQ(IsPermittedProgramWrite(port, static_cast<uint8_t>(v)), expected)
+            << "port " << port << " value " << v;
+      }
+    }
+  }
+}
+
+// A native channel's ports are known from the machine installed, and only
+// while its function decodes I/O.
+TEST(PortGuard, NativeChannelsOfTheMachineInstalled) {
+  EXPECT_FALSE(IsPermittedProgramWrite(0xC007, 0xEC)) << "no machine installed";
+  for (bool io_enabled : {true, false}) {
+    MachineConfig config = DefaultMachine();
+    PciFunctionConfig f;
+    f.class_code = 0x01;
+    f.subclass = 0x01;
+    f.prog_if = 0x81;
+    f.io_enabled = io_enabled;
+    f.channels = {PciChannelConfig{0xC000, 0xC402, std::nullopt, std::nullopt}};
+    config.pci = std::vector<PciFunctionConfig>{f};
+    Machine machine(config);
+    InstalledMachine installed(machine);
+    EXPECT_EQ(IsPermittedProgramWrite(0xC007, 0xEC), io_enabled);
+    EXPECT_EQ(IsPermittedProgramWrite(0xC402, 0x06), io_enabled);
+    EXPECT_FALSE(IsPermittedProgramWrite(0xC402, 0x04)) << "nIEN clear";
+    EXPECT_FALSE(IsPermittedProgramWrite(0xC002, 0x55)) << "no register test on a PCI channel";
+    EXPECT_FALSE(IsPermittedProgramWrite(0xC007, 0x30));
+  }
+}
+
+// Configuration mechanism #1: whole dwords to the address register only.
+TEST(PortGuard, PciConfigurationPorts) {
+  for (uint32_t value : {0x80000000u, 0x8000F808u, 0u, 0xFFFFFFFFu}) {
+    EXPECT_TRUE(IsPermittedProgramDwordWrite(0xCF8, value)) << value;
+  }
+  for (uint16_t port : {0xCF9, 0xCFA, 0xCFB, 0xCFC, 0xCFD, 0xCFE, 0xCFF, 0x1F0, 0x1F7}) {
+    EXPECT_FALSE(IsPermittedProgramDwordWrite(port, 0x80000000u)) << port;
+  }
+  for (uint16_t port = 0xCF8; port <= 0xCFF; ++port) {
+    for (unsigned v = 0; v < 256; ++v) EXPECT_FALSE(IsPermittedProgramWrite(port, static_cast<uint8_t>(v)));
+  }
+}
+
+TEST(PortGuardDeathTest, AForbiddenConfigurationWriteEndsTheRun) {
+  Machine machine(DefaultMachine());
+  InstalledMachine installed(machine);
+  PortOutDword(0xCF8, 0x80000000u);  // an address: allowed
+  EXPECT_DEATH(PortOutDword(0xCFC, 0x1234), "forbidden port write.*dword 0x00001234 to port 0xCFC");
+  EXPECT_DEATH(PortOutByte(0xCF9, 0x06), "forbidden port write.*0x06 to port 0xCF9");
+  EXPECT_DEATH(PortOutByte(0x3EE, 0x04), "forbidden port write.*0x04 to port 0x3EE");
 }
 
 }  // namespace

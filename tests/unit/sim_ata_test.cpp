@@ -412,4 +412,82 @@ TEST_F(SimAta, PacketDeviceFaultsHitIdentifyPacketDevice) {
   EXPECT_TRUE(Transfer(m).empty());
 }
 
+// What IdentifyDrive hands back: the outcome with the status and error
+// registers that decided it (the error read once more for the report),
+// the signature registers of a refused command and the words transferred.
+TEST_F(SimAta, IdentifyDriveReturnsTheRegistersItWasGiven) {
+  struct Case {
+    const char* name;
+    DriveConfig drive;
+    CommandResult expected;
+  };
+  DriveConfig before = QuietDrive();
+  before.faults.error_before_identify = 0x10;
+  DriveConfig during = QuietDrive();
+  during.faults.error_during_identify = 0x51;
+  DriveConfig short_answer = QuietDrive();
+  short_answer.faults.drq_drop_after = 100;
+  const Case cases[] = {
+      {"identified", QuietDrive(), {kIdentified, kReady, 0, 0, 0, 256}},
+      {"short_answer", short_answer, {kIdentified, kReady, 0, 0, 0, 100}},
+      {"error_before", before, {kErrorBefore, kReady | kStatusErr, 0x10, 0, 0, 0}},
+      {"error_during", during, {kErrorDuring, kReady | kStatusErr, 0x51, 0x00, 0x00, 0}},
+      {"packet_device", PacketDrive(), {kPacketDevice, kStatusDrdy | kStatusErr, kErrorAbort, 0x14, 0xEB, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine m(WithMaster(c.drive));
+    InstalledMachine installed(m);
+    TimerInit();
+    IdentifyBlock block;
+    const CommandResult r = IdentifyDrive(FixedChannel(kChannelPrimary), 0, block);
+    EXPECT_EQ(r.outcome, c.expected.outcome);
+    EXPECT_EQ(r.status, c.expected.status);
+    EXPECT_EQ(r.error, c.expected.error);
+    EXPECT_EQ(r.lba_mid, c.expected.lba_mid);
+    EXPECT_EQ(r.lba_high, c.expected.lba_high);
+    EXPECT_EQ(r.words, c.expected.words);
+    EXPECT_EQ(m.WordReads(kPortAtaData), c.expected.words);
+  }
+  // A channel that floats after its reset: nothing to wait for.
+  MachineConfig none = WithMaster(QuietDrive());
+  none.secondary.reset();
+  Machine m(none);
+  InstalledMachine installed(m);
+  TimerInit();
+  IdentifyBlock block;
+  IdeChannel secondary = FixedChannel(kChannelSecondary);
+  secondary.flags |= kChannelFloatCheck;
+  const CommandResult r = IdentifyDrive(secondary, 1, block);
+  EXPECT_EQ(r.outcome, kAbsent);
+  EXPECT_EQ(r.status, 0xFF);
+}
+
+// A command without data reads the LBA registers whatever its outcome:
+// here a disk refusing IDENTIFY PACKET DEVICE, the registers holding what
+// its reset left there.
+TEST_F(SimAta, NoDataCommandReadsTheLbaRegisters) {
+  Machine m(WithMaster(QuietDrive()));
+  InstalledMachine installed(m);
+  TimerInit();
+  const IdeChannel primary = FixedChannel(kChannelPrimary);
+  ResetController(primary);
+  SelectDrive(primary, 0);
+  TaskFile task{};
+  task.command = kCommandIdentifyPacket;
+  task.device = 0xA0;
+  const CommandResult r = SendNoDataCommand(primary, task);
+  EXPECT_EQ(r.outcome, kErrorDuring);
+  EXPECT_EQ(r.status, kReady | kStatusErr);
+  EXPECT_EQ(r.error, kErrorAbort);
+  EXPECT_EQ(r.lba_mid, 0x00);
+  EXPECT_EQ(r.lba_high, 0x00);
+  EXPECT_EQ(m.ByteReads(kPortAtaCylinderLow), 1u);
+  EXPECT_EQ(m.ByteReads(kPortAtaCylinderHigh), 1u);
+  EXPECT_EQ(m.WordReads(kPortAtaData), 0u);
+  // Without parameters only the command was written after the select.
+  EXPECT_EQ(m.Writes().back().port, kPortAtaCommand);
+  EXPECT_EQ(m.Writes()[m.Writes().size() - 2].port, kPortAtaDriveHead);
+}
+
 }  // namespace

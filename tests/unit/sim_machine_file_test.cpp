@@ -162,6 +162,45 @@ TEST_F(SimMachineFile, SecondaryChannelAndPacketDevice) {
   EXPECT_FALSE(off.secondary->controller);
 }
 
+// The ISA channels and the PCI functions, with the keys of
+// docs/simulated-pc.md.
+TEST_F(SimMachineFile, IsaChannelsAndPciFunctions) {
+  const MachineConfig m = LoadMachineFile(MachinesDir() / "every-channel.json");
+  ASSERT_TRUE(m.tertiary.has_value());
+  EXPECT_TRUE(m.tertiary->controller);
+  ASSERT_TRUE(m.tertiary->slave.has_value());
+  EXPECT_TRUE(m.tertiary->slave->packet);
+  EXPECT_FALSE(m.quaternary.has_value());
+  ASSERT_TRUE(m.pci.has_value());
+  ASSERT_EQ(m.pci->size(), 4u);
+  const PciFunctionConfig& promise = m.pci->at(3);
+  EXPECT_EQ(promise.bus, 0);
+  EXPECT_EQ(promise.device, 5);
+  EXPECT_EQ(promise.function, 0);
+  EXPECT_EQ(promise.vendor_id, 0x105A);
+  EXPECT_EQ(promise.device_id, 0x4D69);
+  EXPECT_EQ(promise.class_code, 0x01);
+  EXPECT_EQ(promise.subclass, 0x01);
+  EXPECT_EQ(promise.prog_if, 0x85);
+  EXPECT_TRUE(promise.io_enabled);
+  ASSERT_EQ(promise.channels.size(), 2u);
+  EXPECT_EQ(promise.channels[1].command, 0xD000);
+  EXPECT_EQ(promise.channels[1].control, 0xD402);
+  EXPECT_TRUE(promise.channels[0].master.has_value());
+  EXPECT_FALSE(promise.channels[0].slave.has_value());
+  EXPECT_TRUE(m.pci->at(2).channels.empty());  // NVMe: no channel
+
+  Write("a.hex", HexText(256));
+  const MachineConfig off = LoadMachineFile(Write("m.json", R"({"pci": [{"address": "1A:1F.7", "vendor": "0x8086",
+      "device": "FFFF", "class": "010180", "io_enabled": false}, {"address": "1a:1f.0", "vendor": "8086",
+      "device": "0", "class": "060100"}], "quaternary": {"master": {"identify": "a.hex"}}})"));
+  EXPECT_EQ(off.pci->at(0).bus, 0x1A);
+  EXPECT_EQ(off.pci->at(0).device, 0x1F);
+  EXPECT_EQ(off.pci->at(0).function, 7);
+  EXPECT_FALSE(off.pci->at(0).io_enabled);
+  EXPECT_TRUE(off.quaternary->master.has_value());
+}
+
 TEST_F(SimMachineFile, RpmWithADecimalFractionIsKeptToTheMillionth) {
   Write("a.hex", HexText(256));
   const MachineConfig m =
@@ -319,6 +358,40 @@ INSTANTIATE_TEST_SUITE_P(
                 "255 hexadecimal words, expected 256"},
         BadFile{"bad_hex_word", R"({"master": {"identify": "d.hex"}})", "<bad word>", "d.hex",
                 "line 6: word 40 \"zz12\""},
+        BadFile{"unknown_key_in_tertiary", R"({"tertiary": {"slavee": null}})", nullptr, "m.json",
+                "\"slavee\" in \"tertiary\""},
+        BadFile{"pci_not_an_array", R"({"pci": {}})", nullptr, "m.json", "\"pci\" must be an array"},
+        BadFile{"pci_unknown_key", R"({"pci": [{"address": "00:00.0", "vendor": "8086", "device": "1237",
+                "class": "060000", "irq": 5}]})", nullptr, "m.json", "\"irq\" in \"pci\" function 0"},
+        BadFile{"pci_bad_address", R"({"pci": [{"address": "00:20.0", "vendor": "8086", "device": "1",
+                "class": "060000"}]})", nullptr, "m.json", "\"BB:DD.F\""},
+        BadFile{"pci_vendor_as_number", R"({"pci": [{"address": "00:00.0", "vendor": 32902,
+                "device": "1", "class": "060000"}]})", nullptr, "m.json", "\"vendor\" in \"pci\" function 0"},
+        BadFile{"pci_no_vendor", R"({"pci": [{"address": "00:00.0", "vendor": "ffff", "device": "1",
+                "class": "060000"}]})", nullptr, "m.json", "0 to fffe"},
+        BadFile{"pci_class_missing", R"({"pci": [{"address": "00:00.0", "vendor": "8086", "device": "1"}]})",
+                nullptr, "m.json", "needs \"class\""},
+        BadFile{"pci_twice_at_one_address", R"({"pci": [{"address": "00:00.0", "vendor": "8086", "device": "1",
+                "class": "060000"}, {"address": "00:00.0", "vendor": "8086", "device": "2", "class": "060000"}]})",
+                nullptr, "m.json", "two functions at 00:00.0"},
+        BadFile{"pci_function_without_function_0", R"({"pci": [{"address": "00:01.1", "vendor": "8086",
+                "device": "7010", "class": "010180"}]})", nullptr, "m.json", "no function 0"},
+        BadFile{"pci_native_channels_missing", R"({"pci": [{"address": "00:05.0", "vendor": "105a",
+                "device": "4d69", "class": "010185", "channels": [{"command": "c000", "control": "c402"}]}]})",
+                nullptr, "m.json", "1 \"channels\" where its class says 2"},
+        BadFile{"pci_channels_on_another_class", R"({"pci": [{"address": "00:04.0", "vendor": "144d",
+                "device": "a808", "class": "010802", "channels": []}]})", nullptr, "m.json",
+                "only an IDE function"},
+        BadFile{"pci_command_misaligned", R"({"pci": [{"address": "00:05.0", "vendor": "105a",
+                "device": "4d69", "class": "010181", "channels": [{"command": "c004", "control": "c402"}]}]})",
+                nullptr, "m.json", "multiple of 8"},
+        BadFile{"pci_control_misaligned", R"({"pci": [{"address": "00:05.0", "vendor": "105a",
+                "device": "4d69", "class": "010181", "channels": [{"command": "c000", "control": "c400"}]}]})",
+                nullptr, "m.json", "2 more than a multiple of 4"},
+        BadFile{"pci_channel_drive_error_named", R"({"pci": [{"address": "00:05.0", "vendor": "105a",
+                "device": "4d69", "class": "010181", "channels": [{"command": "c000", "control": "c402",
+                "slave": {"identify": "d.hex", "rpm": "fast"}}]}]})", "<good>", "m.json",
+                "\"rpm\" in channel 0 of \"pci\" function 0 \"slave\""},
         BadFile{"five_digit_word", R"({"master": {"identify": "d.hex"}})", "12345", "d.hex",
                 "word 0 \"12345\""},
         BadFile{"smart_unknown_key", R"({"master": {"identify": "d.hex", "smart": {"dat": "d.hex"}}})",

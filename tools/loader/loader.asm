@@ -204,6 +204,8 @@ stage2:
 
         mov     si, msg_start
         call    control_text
+        call    bios_ticks
+        mov     [cs:start_ticks], ax
 
         ; Registers as DOS leaves them for a .COM: all segments on the PSP,
         ; a zero word on the stack so that a near RET reaches INT 20h.
@@ -310,6 +312,15 @@ control_text:
         pop     ax
         ret
 
+; AX = the low word of the BIOS tick count (0040:006C).
+bios_ticks:
+        push    ds
+        push    word 0x40
+        pop     ds
+        mov     ax, [0x6C]
+        pop     ds
+        ret
+
 ; AX as four hex digits on the control stream.
 control_hex_word:
         push    ax
@@ -359,9 +370,19 @@ control_decimal:
 
 ; ------------------------------------------------------ ending the machine
 
-; Terminate with exit code AL: report it, then switch the emulator off.
+; Terminate with exit code AL: report the BIOS ticks the program ran for
+; and its exit code, then switch the emulator off.
 terminate:
         cli
+        push    ax
+        mov     si, msg_ticks
+        call    control_text
+        call    bios_ticks
+        sub     ax, [cs:start_ticks]
+        call    control_hex_word
+        mov     al, 10
+        call    out_control
+        pop     ax
         mov     si, msg_exit
         call    control_text
         call    control_decimal
@@ -664,10 +685,12 @@ dos_current_drive:                      ; AH=19h: C:
 
 written         dd 0                    ; bytes written to standard output
 write_calls     dw 0                    ; AH=40h calls on standard output
+start_ticks     dw 0                    ; BIOS tick count when the program started
 
 msg_boot        db "BOOT", 10, 0
 msg_start       db "START", 10, 0
 msg_exit        db "EXIT ", 0
+msg_ticks       db "TICKS ", 0
 msg_err         db "ERR ", 0
 msg_ax          db " AX=", 0
 msg_at          db " at ", 0
