@@ -460,9 +460,6 @@ uint32_t PhysicalAddressOf(const void*, uint16_t) {
 // Console output is a system call; no AHCI port is ever borrowed here.
 void SimSystemCall() {}
 
-// The port guard asks for the installed machine's native PCI channels; the
-// script answers at the fixed positions only, so there are none.
-Machine* CurrentMachine() { return nullptr; }
 uint16_t InterruptsDisable() { return machine->DisableInterrupts(); }
 void InterruptsRestore(uint16_t previous) { machine->RestoreInterrupts(previous); }
 

@@ -65,7 +65,6 @@ void RunDataIn(const IdeChannel& channel, const TaskFile& task, IdentifyBlock& b
   }
   ReadOutcome(channel, result);
   result.outcome = result.error != 0 ? kErrorDuring : kIdentified;
-  if (result.outcome == kErrorDuring) ReadLbaRegisters(channel, result);
 }
 
 // An identify command: no parameters, the device register as selected.
@@ -162,8 +161,13 @@ CommandResult IdentifyDrive(const IdeChannel& channel, uint8_t drive, IdentifyBl
   } else {
     RunIdentify(channel, kAtaCmdIdentifyDevice, drive, block, result);
     if (result.outcome != kErrorDuring) return result;
-    if (result.lba_mid == kAtaPacketSignatureLow && result.lba_high == kAtaPacketSignatureHigh) {
-      result.outcome = kPacketDevice;
+    // A packet device refuses IDENTIFY DEVICE and leaves its signature in
+    // the cylinder registers; the high one is read only when the low one
+    // shows it.
+    result.lba_mid = PortInByte(AtaPort(channel, kAtaRegCylinderLow));
+    if (result.lba_mid == kAtaPacketSignatureLow) {
+      result.lba_high = PortInByte(AtaPort(channel, kAtaRegCylinderHigh));
+      if (result.lba_high == kAtaPacketSignatureHigh) result.outcome = kPacketDevice;
     }
   }
   result.error = ReadErrorCode(channel);

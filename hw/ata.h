@@ -97,8 +97,9 @@ struct CommandResult {
   CommandOutcome outcome;
   uint8_t status;    // the status read that decided the outcome
   uint8_t error;     // the error register; 0 when status showed no ERR
-  uint8_t lba_mid;   // cylinder low and high: read when the command ended
-  uint8_t lba_high;  //   with ERR (a packet device's signature), else 0
+  uint8_t lba_mid;   // cylinder low and high when the command ended: by
+  uint8_t lba_high;  //   SendNoDataCommand always, by IdentifyDrive after
+                     //   a refusal (a packet device's signature), else 0
   uint16_t words;    // data words transferred
 };
 
@@ -121,7 +122,8 @@ void IssueCommand(const IdeChannel& channel, uint8_t code);
 // (when any of features, sector count or the LBA registers is non-zero,
 // each of them and the device register), the command, the wait, and the
 // transfer of up to 256 words into `block`, each taken only while DRQ
-// says a word is waiting. The drive must have been selected (SelectDrive).
+// says a word is waiting; then status and error. The drive must have been
+// selected (SelectDrive). The LBA registers are not read.
 CommandResult SendDataInCommand(const IdeChannel& channel, const TaskFile& task, IdentifyBlock& block);
 // The same for a command without data: the LBA registers are always read
 // when it is over (SMART RETURN STATUS answers there).

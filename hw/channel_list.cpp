@@ -21,7 +21,9 @@ bool IsIdeFunction(const PciFunction& f) {
 
 uint8_t NativeBit(uint8_t half) { return half == 0 ? kPciIdePrimaryNative : kPciIdeSecondaryNative; }
 
-void SetPci(IdeChannel& c, const PciFunction& f) {
+// Out of line (here and SetFixed): in the 16-bit build each copy the
+// compiler would inline costs more than the call.
+[[gnu::noinline]] void SetPci(IdeChannel& c, const PciFunction& f) {
   c.flags |= kChannelPci;
   c.pci.bus = f.bus;
   c.pci.device = f.device;
@@ -85,7 +87,7 @@ void AppendNativeChannels(const StorageFunctions& scan, ChannelList& list) {
   }
 }
 
-void SetFixed(IdeChannel& c, ChannelKind kind) {
+[[gnu::noinline]] void SetFixed(IdeChannel& c, ChannelKind kind) {
   c.command_base = kFixedPorts[kind].command_base;
   c.control = kFixedPorts[kind].control;
   c.kind = kind;

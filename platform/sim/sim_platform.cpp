@@ -7,25 +7,15 @@
 #include "platform/sim/port_guard.h"
 
 namespace {
-Machine* current_machine = nullptr;
-
 Machine& Current() {
-  if (current_machine == nullptr) {
+  Machine* machine = CurrentMachine();
+  if (machine == nullptr) {
     std::fputs("drvscope: hardware access with no simulated machine installed\n", stderr);
     std::abort();
   }
-  return *current_machine;
+  return *machine;
 }
 }  // namespace
-
-Machine* CurrentMachine() { return current_machine; }
-
-InstalledMachine::InstalledMachine(Machine& machine) : previous_(current_machine) {
-  current_machine = &machine;
-  ResetProgramGuard();
-}
-
-InstalledMachine::~InstalledMachine() { current_machine = previous_; }
 
 uint8_t PortInByte(uint16_t port) { return Current().InByte(port); }
 uint16_t PortInWord(uint16_t port) { return Current().InWord(port); }

@@ -101,9 +101,11 @@ TEST(PortGuard, TertiaryAndQuaternaryChannels) {
     uint16_t offset;  // from the command block; 0x200 + 6 for the control register
     std::vector<uint8_t> values;
   };
+  // The register test's 55h and AAh; the SMART reads' subcommands, zero
+  // sector count and number, and key, as on every channel.
   const Permitted permitted[] = {{0x206, {0x06, 0x02}}, {1, {0xD0, 0xD1, 0xDA}}, {2, {0x55, 0x00}},
-                                 {3, {0xAA, 0x00}},     {4, {0x4F}},             {5, {0xC2}},
-                                 {6, {0xA0, 0xB0}},     {7, {0xEC, 0xA1}}};
+                                 {3, {0xAA, 0x00}},      {4, {0x4F}},              {5, {0xC2}},
+                                 {6, {0xA0, 0xB0}},      {7, {0xEC, 0xA1}}};
   for (uint16_t base : {0x1E8, 0x168}) {
     for (uint16_t offset : {0, 1, 2, 3, 4, 5, 6, 7, 0x206, 0x207}) {
       const uint16_t port = static_cast<uint16_t>(base + offset);
