@@ -21,7 +21,7 @@ int16_t FindOption(const char* option) {
 }
 
 void PrintHelp() {
-  Console.Put(MsgSyntax).Line();
+  for (uint8_t i = 0; i < MsgSyntaxLines.count; ++i) Console.Put(*MsgSyntaxLines.lines[i]).Line();
   Console.Put(MsgHelpDisk).Line();
   Console.Put(MsgHelpList).Line();
   Console.Put(MsgHelpSize).Line();

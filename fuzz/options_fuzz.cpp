@@ -79,8 +79,14 @@ std::optional<std::string> Value(const std::string& tail, const char* option) {
   return tail.substr(from, to == std::string::npos ? std::string::npos : to - from);
 }
 
+std::string SyntaxLines() {
+  std::string text;
+  for (uint8_t i = 0; i < MsgSyntaxLines.count; ++i) text += M(*MsgSyntaxLines.lines[i]) + "\r\n";
+  return text;
+}
+
 std::string HelpText() {
-  return M(MsgSyntax) + "\r\n" + M(MsgHelpDisk) + "\r\n" + M(MsgHelpList) + "\r\n" +
+  return SyntaxLines() + M(MsgHelpDisk) + "\r\n" + M(MsgHelpList) + "\r\n" +
          M(MsgHelpSize) + "\r\n" + M(MsgHelpInvert) + "\r\n" + M(MsgHelpExtended) + "\r\n" +
          M(MsgHelpSmart) + "\r\n" + M(MsgHelpChannel) + "\r\n" + M(MsgHelpAll) + "\r\n";
 }

@@ -17,6 +17,9 @@ struct MessageLines {
 // The banner the program starts with: the title and the setup note.
 extern const MessageLines MsgBanner;
 extern const Message MsgSyntax;
+extern const Message MsgSyntax2;  // the French catalogue's alone: its syntax takes two lines
+// The syntax of the command line, as many lines as the language needs.
+extern const MessageLines MsgSyntaxLines;
 extern const Message MsgHelpDisk;
 extern const Message MsgHelpList;
 extern const Message MsgHelpSize;

@@ -14,6 +14,8 @@ constexpr const Message* kBannerLines[] = {&MsgTitle, &MsgSetupNote};
 constexpr MessageLines MsgBanner = {kBannerLines, sizeof kBannerLines / sizeof kBannerLines[0]};
 constexpr Message MsgSyntax =
     MakeMessage("Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I] [/X] [/S] [/Cchannel] [/A]");
+constexpr const Message* kSyntaxLines[] = {&MsgSyntax};
+constexpr MessageLines MsgSyntaxLines = {kSyntaxLines, 1};
 constexpr Message MsgHelpDisk =
     MakeMessage("  - disk, which equals 0 or 1, is the number of the disk to test.");
 constexpr Message MsgHelpList =

@@ -18,7 +18,11 @@ constexpr Message MsgSetupNote2 = MakeMessage("       pour pouvoir \x88" "tre id
 constexpr const Message* kBannerLines[] = {&MsgTitle, &MsgSetupNote, &MsgSetupNote2};
 constexpr MessageLines MsgBanner = {kBannerLines, sizeof kBannerLines / sizeof kBannerLines[0]};
 constexpr Message MsgSyntax =
-    MakeMessage("Syntaxe : DRVSCOPE [/Ddisque] [/L[nombre]] [/I] [/X] [/S] [/Ccanal] [/A]");
+    MakeMessage("Syntaxe param\x82" "tr\x82" "e : DRVSCOPE [/Ddisque] [/L[nombre]] [/I] [/X] [/S]");
+// The options that would run past column 79, under the first of the line above.
+constexpr Message MsgSyntax2 = MakeMessage("                     [/Ccanal] [/A]");
+constexpr const Message* kSyntaxLines[] = {&MsgSyntax, &MsgSyntax2};
+constexpr MessageLines MsgSyntaxLines = {kSyntaxLines, sizeof kSyntaxLines / sizeof kSyntaxLines[0]};
 constexpr Message MsgHelpDisk = MakeMessage(
     "  - disque, qui vaut soit 0 soit 1, est le num\x82" "ro du disque \x85" " tester.");
 constexpr Message MsgHelpList = MakeMessage(

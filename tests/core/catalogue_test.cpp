@@ -41,7 +41,7 @@ const Entry kCatalogue[] = {
      "  NB : Hard disks don't have to be declared in setup to be identified.",
      "  NB : Les disques durs n'ont pas besoin d'avoir été déclarés dans le setup"},
     {&MsgSyntax, "MsgSyntax", "Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I] [/X] [/S] [/Cchannel] [/A]",
-     "Syntaxe : DRVSCOPE [/Ddisque] [/L[nombre]] [/I] [/X] [/S] [/Ccanal] [/A]"},
+     "Syntaxe paramétrée : DRVSCOPE [/Ddisque] [/L[nombre]] [/I] [/X] [/S]"},
     {&MsgHelpDisk, "MsgHelpDisk", "  - disk, which equals 0 or 1, is the number of the disk to test.",
      "  - disque, qui vaut soit 0 soit 1, est le numéro du disque à tester."},
     {&MsgHelpList, "MsgHelpList",
@@ -335,6 +335,20 @@ TEST(Catalogue, SmartLabelsLineUpWithTheSummarys) {
 TEST(Catalogue, FrenchSecondSetupLineAndDegreeSign) {
   EXPECT_EQ(Bytes(MsgSetupNote2), Cp437FromUtf8("       pour pouvoir être identifiés."));
   EXPECT_EQ(Bytes(MsgError), std::string("\x45\x72\x72\x65\x75\x72\x20\x6E\xF8", 9));
+}
+
+// The French syntax takes two lines: the options that would pass column 79
+// go on under the first option.
+TEST(Catalogue, FrenchSyntaxGoesOnUnderItsFirstOption) {
+  ASSERT_EQ(MsgSyntaxLines.count, 2);
+  EXPECT_EQ(MsgSyntaxLines.lines[0], &MsgSyntax);
+  EXPECT_EQ(Bytes(MsgSyntax2), "                     [/Ccanal] [/A]");
+  EXPECT_EQ(Bytes(MsgSyntax).find("DRVSCOPE"), Bytes(MsgSyntax2).find('['));
+}
+#else
+TEST(Catalogue, EnglishSyntaxIsOneLine) {
+  ASSERT_EQ(MsgSyntaxLines.count, 1);
+  EXPECT_EQ(MsgSyntaxLines.lines[0], &MsgSyntax);
 }
 #endif
 

@@ -153,8 +153,14 @@ TEST(Program, DriveChoiceWithinTheSecondaryChannel) {
   }
 }
 
+std::string SyntaxLines() {
+  std::string text;
+  for (uint8_t i = 0; i < MsgSyntaxLines.count; ++i) text += M(*MsgSyntaxLines.lines[i]) + "\r\n";
+  return text;
+}
+
 std::string Help() {
-  return M(MsgSyntax) + "\r\n" + M(MsgHelpDisk) + "\r\n" + M(MsgHelpList) + "\r\n" + M(MsgHelpSize) +
+  return SyntaxLines() + M(MsgHelpDisk) + "\r\n" + M(MsgHelpList) + "\r\n" + M(MsgHelpSize) +
          "\r\n" + M(MsgHelpInvert) + "\r\n" + M(MsgHelpExtended) + "\r\n" + M(MsgHelpSmart) + "\r\n" +
          M(MsgHelpChannel) + "\r\n" + M(MsgHelpAll) + "\r\n";
 }
