@@ -96,12 +96,12 @@ void ReportEveryChannel() {
     const uint8_t past = static_cast<uint8_t>(Channels.channels[i].first_disk + kUnitsPerChannel);
     if (past > next_disk) next_disk = past;
   }
-  bool first = true;
+  // Each controller stands apart from what comes before it by one empty
+  // line, as the channels do.
   for (uint8_t i = 0; i < StorageScan.count; ++i) {
     const PciFunction& f = StorageScan.functions[i];
     if (f.subclass == kPciSubclassIde) continue;
-    if (first) Console.Line();
-    first = false;
+    Console.Line();
     if (IsAhciFunction(f)) {
       ReportAhciController(f, next_disk);
     } else {

@@ -129,9 +129,14 @@ void ReportAhciController(const PciFunction& function, uint8_t& next_disk) {
   Console.Uint(implemented).Put(MsgPortsImplemented).Uint(with_device);
   Console.Put(with_device == 1 ? MsgPortsInUseOne : MsgPortsInUse).Line();
 
+  bool first_port = true;
   for (uint8_t n = 0; n < kMaxPorts; ++n) {
     const AhciPortState& state = ports[n];
     if (state.kind == kAhciPortEmpty) continue;
+    // The first port stands under its controller's line; the others apart
+    // from the port before them by one empty line, as the channels are.
+    if (!first_port) Console.Line();
+    first_port = false;
     Console.Put(MsgSataPort).Uint(n).Put(MsgSataPci);
     PutPciAddress(function);
     Console.Put(MsgSataAhci);
