@@ -167,6 +167,11 @@ void MemoryAccessEnd() {
   a20_change = kA20Untouched;
 }
 
+// Called on Ctrl-Break, on the way out: the run ends at once, but the A20
+// gate still goes back as it was found. No port is ever borrowed across a
+// DOS call, so there is nothing else to put back.
+extern "C" void DosBreakCleanup() { MemoryAccessEnd(); }
+
 void MemoryBatchBegin() { DosEnterFlatRealMode(); }
 
 // GS is loaded with 0 each time: an interrupt handler may have changed it

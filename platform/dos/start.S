@@ -89,9 +89,28 @@ DosOldProcessor:
 // Ctrl-C / Ctrl-Break: DOS calls INT 23h with the program's CS (DS and the
 // stack may belong to DOS). End at once with exit code 255; DOS puts the
 // vectors it saved in the program segment prefix back on the way out.
+// Before that, the A20 gate goes back off if the program turned it on to
+// reach an AHCI controller: that runs compiled code, so it gets the
+// segments and flags the compiled code expects, on a stack of its own
+// (the handler never returns, so nothing of the interrupted one is needed).
         .globl DosBreakHandler
 DosBreakHandler:
+        cli
+        mov     %cs, %ax
+        mov     %ax, %ds
+        mov     %ax, %es
+        mov     %ax, %ss
+        mov     $break_stack_top, %esp
+        sti
+        cld
+        calll   DosBreakCleanup
         mov     $0x4CFF, %ax
         int     $0x21
+
+        .section .bss
+        .balign 4
+break_stack:
+        .skip   256
+break_stack_top:
 
         .section .note.GNU-stack, "", @progbits

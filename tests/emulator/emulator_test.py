@@ -1308,6 +1308,23 @@ def _():
                     "%s report with A20 off and on" % lang)
 
 
+@case("drvscope.qemu.q35_break_a20")
+def _():
+    """A Ctrl-Break while the program has A20 on for the controller (at the
+    22nd write, in the SATA disk's summary) ends it at once with 255, and
+    the gate is off again as the program found it."""
+    need_emulator("qemu")
+    drives = ["--machine", "q35", "--ahci-port", "0", "1024/16/63"]
+    for lang in ("en", "fr"):
+        need_com(lang)
+        r = run_tool("qemu", ["--lang", lang, "--a20-off", "--break-at", "22"] + drives + ["/A"])
+        check_equal(r.code, 255, "%s exit code after Ctrl-Break" % lang)
+        check_equal(r.stderr.strip().splitlines(), ["qemu-run: A20 after the program: off"],
+                    "%s A20 after Ctrl-Break" % lang)
+        check(TEXTS[lang]["disk"].encode("cp437") + b"8" in r.stdout,
+              "%s: the break came after the SATA disk's header" % lang)
+
+
 @case("drvscope.qemu.q35_ahci_smart")
 def _():
     """SMART over an AHCI port (/A /S) gives the lines the same QEMU disk
