@@ -56,7 +56,7 @@ uint16_t MeasureOnce(double rpm, uint32_t phase_ppm, SimTime read_cost) {
                [] { return MeasureRotationSpeed(kAtaPrimary); });
 }
 
-uint64_t MeasurePrimary() { return MeasureSynchronisedSpeed(kAtaPrimary); }
+uint64_t MeasurePrimary() { return MeasureBothSpeeds(kAtaPrimary).hundredths; }
 
 double ErrorPercent(double measured, double rpm) { return 100.0 * (measured - rpm) / rpm; }
 

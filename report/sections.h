@@ -22,11 +22,12 @@ void ReportExtended(const IdentifyBlock& block);
 void ReportPacketDevice(const IdentifyBlock& block, bool swap);
 // Spindle speed of the drive selected last on the channel: the progress
 // text, the measurement and the result line; with `synchronised` (the /X
-// option), when a speed is shown, the line of the edge-to-edge measurement
-// follows.
+// option) the drive's 200 pulses also give the edge-to-edge figure, whose
+// line follows when a speed is shown.
 void ReportSpeed(const IdeChannel& channel, bool synchronised);
-// The edge-to-edge measurement and its line.
-void ReportMeasuredSpeed(const IdeChannel& channel);
+// The edge-to-edge figure's line, from hundredths of an rpm (0: the
+// measurement failed).
+void ReportMeasuredSpeed(uint64_t hundredths);
 
 // Deletes leading codes up to 0x20, turns runs of blanks into one blank and
 // drops one trailing blank.
@@ -34,6 +35,11 @@ void TrimText(Text& text);
 // Revolutions per minute over 200 index pulses of the drive selected last
 // on the channel, 0 when it cannot measure.
 uint16_t MeasureRotationSpeed(const IdeChannel& channel);
-// Hundredths of an rpm over 200 revolutions from rising edge to rising
-// edge, 0 when a wait ran out or the time did not advance.
-uint64_t MeasureSynchronisedSpeed(const IdeChannel& channel);
+
+// Both figures of /X from one series of revolutions.
+struct SpeedFigures {
+  uint16_t rpm;         // as MeasureRotationSpeed gives it
+  uint64_t hundredths;  // of an rpm over 200 revolutions edge to edge, 0 when
+                        // a wait ran out or the time did not advance
+};
+SpeedFigures MeasureBothSpeeds(const IdeChannel& channel);
