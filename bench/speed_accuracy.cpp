@@ -108,7 +108,7 @@ SeriesFigures SeriesGrid(double rpm) {
       const SimTime wait = TimerPhase((i * 7 + width / 1000) % kEdgePhases, kEdgePhases);
       double alone = 0, series = 0;
       const uint16_t rpm_alone = RunOn(c, [] { return MeasureRotationSpeed(kAtaPrimary); }, wait, &alone);
-      const SpeedFigures both = RunOn(c, [] { return MeasureBothSpeeds(kAtaPrimary); }, wait, &series);
+      const SpeedFigures both = RunOn(c, [] { return MeasureSpeeds(kAtaPrimary, true); }, wait, &series);
       f.on_time.Add(static_cast<double>(both.hundredths) / 100.0, rpm);
       f.turns_alone.Add(alone);
       f.turns_series.Add(series);
@@ -116,7 +116,7 @@ SeriesFigures SeriesGrid(double rpm) {
       f.largest_difference = std::max(f.largest_difference, std::abs(both.rpm - rpm_alone));
       ++f.runs;
       c.interrupt_latency = kLateInterrupt;
-      f.late.Add(static_cast<double>(RunOn(c, [] { return MeasureBothSpeeds(kAtaPrimary); }, wait).hundredths) /
+      f.late.Add(static_cast<double>(RunOn(c, [] { return MeasureSpeeds(kAtaPrimary, true); }, wait).hundredths) /
                      100.0,
                  rpm);
     }

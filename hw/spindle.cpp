@@ -8,8 +8,8 @@ namespace {
 // The first pulse may already be under the head at the first read, so its
 // rising edge is not seen; that of every later one is.
 constexpr uint16_t kFirstEdgePulse = 2;
-// The end: pulses 201 and 202 come after the count, in the code below.
-static_assert(kFirstEdgePulse + kEdgeRevolutions == kTimedPulses + 2, "the end is pulse 202");
+constexpr uint16_t kLastEdgePulse = kFirstEdgePulse + kEdgeRevolutions;
+static_assert(kLastEdgePulse == kTimedPulses + 2, "the time ends two pulses after the count");
 
 // The PIT periods of the revolutions timed so far, from the channel's
 // count read at each of their edges.
@@ -17,10 +17,6 @@ struct EdgeClock {
   uint16_t last;  // periods into the PIT's cycle at the latest edge
   uint32_t periods;
 
-  void Start() {
-    last = ReadTickStamp().within;
-    periods = 0;
-  }
   // One more edge, less than a cycle after the last: the step between the
   // two positions in the cycle, taken modulo 65536, is the time between.
   void Step() {
@@ -29,11 +25,6 @@ struct EdgeClock {
     last = now;
   }
 };
-
-// The bit seen clear, then set: the index mark has just reached the head.
-bool WaitRisingEdge(uint16_t status_port) {
-  return WaitIndexLevel(status_port, false) && WaitIndexLevel(status_port, true);
-}
 
 }  // namespace
 
@@ -50,29 +41,30 @@ bool TimeIndexPulses(uint16_t status_port, int32_t& periods) {
 IndexSeries TimeIndexSeries(uint16_t status_port) {
   IndexSeries series = {false, 0, false, 0};
   EdgeClock edges = {0, 0};
-  // The pulses are counted and timed as in TimeIndexPulses. The channel's
-  // count is read right after a rising edge has been seen, between the two
-  // waits of a pulse: three port accesses while the mark is under the head,
-  // and the next pulse is a revolution away. A pulse narrower than that is
-  // over by the next read, which sees it clear.
-  TimerStart();
-  for (uint16_t pulse = 1; pulse <= kTimedPulses; ++pulse) {
-    if (!WaitIndexLevel(status_port, true)) return series;
-    if (pulse == kFirstEdgePulse) edges.Start();
-    if (pulse > kFirstEdgePulse) edges.Step();
-    if (!WaitIndexLevel(status_port, false)) return series;
-  }
-  series.pulse_periods = TimerElapsedPeriods();
-  series.pulses_timed = true;
+  // Pulses 1 to 200 are counted and timed as in TimeIndexPulses. The
+  // channel's count is read right after a rising edge has been seen,
+  // between the two waits of a pulse: three port accesses while the mark
+  // is under the head, and the next pulse is a revolution away. A pulse
+  // narrower than that is over by the next read, which sees it clear.
+  //
   // Pulse 201: the bit was seen clear at the end of pulse 200, but the
   // elapsed-time read since may have run into the next pulse, so only its
-  // set is awaited. Its reading need not be at the edge: only the first and
-  // the last are ends of the time.
-  if (!WaitIndexLevel(status_port, true)) return series;
-  edges.Step();
-  // Pulse 202 from its rising edge: the end.
-  if (!WaitRisingEdge(status_port)) return series;
-  edges.Step();
+  // set is awaited; its reading need not be at the edge, as only the first
+  // and the last are ends of the time. Pulse 202 is awaited from clear, and
+  // its rising edge ends the time.
+  TimerStart();
+  for (uint16_t pulse = 1; pulse <= kLastEdgePulse; ++pulse) {
+    if (pulse == kLastEdgePulse && !WaitIndexLevel(status_port, false)) return series;
+    if (!WaitIndexLevel(status_port, true)) return series;
+    if (pulse >= kFirstEdgePulse) edges.Step();
+    if (pulse == kFirstEdgePulse) edges.periods = 0;  // the time starts here
+    if (pulse > kTimedPulses) continue;
+    if (!WaitIndexLevel(status_port, false)) return series;
+    if (pulse == kTimedPulses) {
+      series.pulse_periods = TimerElapsedPeriods();
+      series.pulses_timed = true;
+    }
+  }
   series.edge_periods = static_cast<int32_t>(edges.periods);
   series.edges_timed = true;
   return series;

@@ -32,14 +32,18 @@ void ReportMeasuredSpeed(uint64_t hundredths);
 // Deletes leading codes up to 0x20, turns runs of blanks into one blank and
 // drops one trailing blank.
 void TrimText(Text& text);
-// Revolutions per minute over 200 index pulses of the drive selected last
-// on the channel, 0 when it cannot measure.
-uint16_t MeasureRotationSpeed(const IdeChannel& channel);
-
-// Both figures of /X from one series of revolutions.
+// Both figures of the speed section.
 struct SpeedFigures {
-  uint16_t rpm;         // as MeasureRotationSpeed gives it
-  uint64_t hundredths;  // of an rpm over 200 revolutions edge to edge, 0 when
-                        // a wait ran out or the time did not advance
+  uint16_t rpm;         // over 200 index pulses, 0 when it cannot measure
+  uint64_t hundredths;  // of an rpm over 200 revolutions edge to edge (/X), 0
+                        // without /X, when a wait ran out or the time did not
+                        // advance
 };
-SpeedFigures MeasureBothSpeeds(const IdeChannel& channel);
+// The drive selected last on the channel turns 200 times for the first
+// figure; with `synchronised` (/X) the same series of revolutions gives
+// the second.
+SpeedFigures MeasureSpeeds(const IdeChannel& channel, bool synchronised);
+// Revolutions per minute over 200 index pulses, 0 when it cannot measure.
+inline uint16_t MeasureRotationSpeed(const IdeChannel& channel) {
+  return MeasureSpeeds(channel, false).rpm;
+}

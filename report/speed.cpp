@@ -16,16 +16,16 @@ static_assert(kTimedPulses == kTimedRevolutions, "the rate divides by the pulses
 static_assert(kEdgeRevolutions == kSynchronisedRevolutions, "the rate divides by the revolutions timed");
 }  // namespace
 
-uint16_t MeasureRotationSpeed(const IdeChannel& channel) {
-  int32_t periods = 0;
-  if (!TimeIndexPulses(AtaStatusPort(channel), periods)) return 0;
-  return RateToRpm(ElapsedPeriodsToSeconds(periods));
-}
-
-SpeedFigures MeasureBothSpeeds(const IdeChannel& channel) {
+SpeedFigures MeasureSpeeds(const IdeChannel& channel, bool synchronised) {
+  const uint16_t status = AtaStatusPort(channel);
+  IndexSeries series = {false, 0, false, 0};
+  if (synchronised) {
+    series = TimeIndexSeries(status);
+  } else {
+    series.pulses_timed = TimeIndexPulses(status, series.pulse_periods);
+  }
   // The arithmetic waits until the drive has turned its last revolution:
   // none of it may come between two pulses.
-  const IndexSeries series = TimeIndexSeries(AtaStatusPort(channel));
   SpeedFigures figures = {0, 0};
   if (series.pulses_timed) figures.rpm = RateToRpm(ElapsedPeriodsToSeconds(series.pulse_periods));
   if (series.edges_timed) figures.hundredths = SpeedHundredthsOver200(series.edge_periods);
@@ -35,12 +35,7 @@ SpeedFigures MeasureBothSpeeds(const IdeChannel& channel) {
 void ReportSpeed(const IdeChannel& channel, bool synchronised) {
   Console.Put(MsgSpeed).End();
   Console.Put(MsgEvaluating).End();
-  SpeedFigures figures = {0, 0};
-  if (synchronised) {
-    figures = MeasureBothSpeeds(channel);
-  } else {
-    figures.rpm = MeasureRotationSpeed(channel);
-  }
+  const SpeedFigures figures = MeasureSpeeds(channel, synchronised);
   // Back over the progress text; the result is written over it.
   for (uint8_t i = 0; i < MsgEvaluating.length; ++i) Console.Char(kBackspace).End();
   if (figures.rpm == 0) {

@@ -27,7 +27,7 @@ struct EdgeMeasurement {
   uint64_t writes;
 };
 
-// MeasureBothSpeeds alone, `wait` after the timer is set up (which restarts
+// MeasureSpeeds with /X alone, `wait` after the timer is set up (which restarts
 // the PIT's count: the wait sets the timer's phase).
 EdgeMeasurement MeasureEdges(const MachineConfig& config, SimTime wait = 0) {
   Machine m(config);
@@ -37,7 +37,7 @@ EdgeMeasurement MeasureEdges(const MachineConfig& config, SimTime wait = 0) {
   m.Idle(wait);
   const uint64_t writes = m.WriteCount();
   EdgeMeasurement r;
-  const SpeedFigures figures = MeasureBothSpeeds(kAtaPrimary);
+  const SpeedFigures figures = MeasureSpeeds(kAtaPrimary, true);
   r.hundredths = figures.hundredths;
   r.rpm = figures.rpm;
   r.status_reads = m.ByteReads(0x1F7);
