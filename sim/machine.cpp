@@ -19,13 +19,28 @@ Machine::Machine(const MachineConfig& config)
 // Runs the hardware's own events in time order up to t: PIT reloads (each
 // requesting IRQ 0), the BIOS handler serving a request, and the scheduled
 // rewrite of the tick count.
+//
+// Between two such events nothing the program can read changes but by time
+// alone (the PIT's count, the spindle, a drive's busy time, which each
+// device works out from the time it is asked at), so the clock moves up to
+// the next event in one step: `next_event_` keeps when it is due. It may
+// only be too early, never too late: a write to the PIT that moves its
+// reload, and interrupts enabled again with a request waiting, can bring an
+// event forward, and they reset it.
 void Machine::AdvanceTo(SimTime t) {
+  if (t < next_event_) {
+    clock_.Set(t);
+    return;
+  }
   for (;;) {
     const SimTime reload = pit_.NextReload();
     const SimTime service = bios_.NextService(interrupts_enabled_);
     const SimTime jump = tick_jump_ ? tick_jump_->at : kSimNever;
     const SimTime next = std::min({reload, service, jump});
-    if (next > t) break;
+    if (next > t) {
+      next_event_ = next;
+      break;
+    }
     if (next == reload) {
       pit_.Reload();
       bios_.RequestInterrupt(reload);
@@ -74,10 +89,15 @@ uint16_t Machine::InWord(uint16_t port) {
 void Machine::OutByte(uint16_t port, uint8_t value) {
   Advance(config_.costs.port_write);
   LogWrite(port, value);
-  if (port == kPortPitCounter0) {
-    pit_.WriteCounter(clock_.Now(), value);
-  } else if (port == kPortPitControl) {
-    pit_.WriteControl(clock_.Now(), value);
+  if (port == kPortPitCounter0 || port == kPortPitControl) {
+    // A count or a mode may move the next reload; a latch does not.
+    const SimTime reload = pit_.NextReload();
+    if (port == kPortPitCounter0) {
+      pit_.WriteCounter(clock_.Now(), value);
+    } else {
+      pit_.WriteControl(clock_.Now(), value);
+    }
+    if (pit_.NextReload() != reload) next_event_ = 0;
   } else if (primary_.Decodes(port)) {
     primary_.WriteByte(port, value, clock_.Now());
   } else if (secondary_.Decodes(port)) {
@@ -100,6 +120,7 @@ uint16_t Machine::DisableInterrupts() {
 void Machine::RestoreInterrupts(uint16_t previous) {
   interrupts_enabled_ = previous != 0;
   // A request that fell due while masked is served now.
+  if (interrupts_enabled_ && bios_.RequestWaiting()) next_event_ = 0;
   AdvanceTo(clock_.Now());
 }
 

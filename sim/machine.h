@@ -73,6 +73,7 @@ class Machine {
   AtaChannel secondary_;
   bool interrupts_enabled_ = true;
   std::optional<TickJump> tick_jump_;
+  SimTime next_event_ = 0;  // no event of the hardware is due before it
 
   std::vector<PortWrite> writes_;
   std::vector<uint64_t> byte_reads_;
