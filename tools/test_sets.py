@@ -44,7 +44,10 @@ def main():
                 entry["skipped"] += 1
             else:
                 entry["failed"].append(name)
-    order = sorted(sets, key=lambda label: (bool(sets[label]["failed"]), label))
+    # The quick set first, as a reader knows it; a failing set last.
+    known = ["quick", "tools", "dosbox", "emulator", "fuzz"]
+    order = sorted(sets, key=lambda label: (bool(sets[label]["failed"]),
+                                            known.index(label) if label in known else len(known), label))
     for label in order:
         entry = sets[label]
         skipped = f" ({entry['skipped']} skipped)" if entry["skipped"] else ""
