@@ -7,8 +7,8 @@ Reads the labels of the tests selected (the same -L, -R ... as the run)
 from `ctest --show-only=json-v1` in BUILD_DIR and the
 results from the JUnit file that `ctest --output-junit` wrote. Prints one
 line per set, "<PREFIX><label> <passed>" or, for a set with a failure,
-"<PREFIX><label> FAILED <failed> of <count>: <first failing test>", the
-failing sets last. Exits 1 when a test failed or did not run.
+"<PREFIX><label>: <failed> of <count> failed (<first failing test> first)",
+the failing sets last. Exits 1 when a test failed or did not run.
 """
 
 import json
@@ -53,7 +53,7 @@ def main():
         skipped = f" ({entry['skipped']} skipped)" if entry["skipped"] else ""
         if entry["failed"]:
             count = entry["passed"] + entry["skipped"] + len(entry["failed"])
-            print(f"{prefix}{label} FAILED {len(entry['failed'])} of {count}: {entry['failed'][0]}")
+            print(f"{prefix}{label}: {len(entry['failed'])} of {count} failed ({entry['failed'][0]} first)")
         else:
             print(f"{prefix}{label} {entry['passed']}{skipped}")
     return 1 if any(sets[label]["failed"] for label in sets) else 0
