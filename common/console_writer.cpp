@@ -3,7 +3,7 @@
 #include "common/build_variant.h"
 #include "common/decimal.h"
 #include "common/hex_byte.h"
-#include "hw/os_services.h"
+#include "os/os_services.h"
 
 ConsoleWriter Console;
 

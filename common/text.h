@@ -29,3 +29,7 @@ inline void TextClear(Text& text) { text.length = 0; }
 inline void TextAppend(Text& text, uint8_t c, uint8_t capacity = 255) {
   if (text.length < capacity) text.chars[text.length++] = c;
 }
+
+// Tidies a text field in place: deletes leading codes up to 0x20, turns runs
+// of blanks into one blank and drops one trailing blank.
+void TrimText(Text& text);

@@ -1,8 +1,8 @@
 #include "driver/options.h"
 
 #include "common/console_writer.h"
-#include "hw/os_services.h"
 #include "messages/catalogue.h"
+#include "os/os_services.h"
 
 OptionsRecord Options;
 Text CommandTail;

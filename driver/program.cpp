@@ -3,20 +3,16 @@
 #include "common/console_writer.h"
 #include "driver/options.h"
 #include "hw/ata.h"
-#include "hw/os_services.h"
 #include "hw/timer.h"
 #include "messages/catalogue.h"
+#include "os/os_services.h"
 #include "report/identify_fields.h"
 #include "report/sections.h"
 
 namespace {
 
 void PrintBanner() {
-  Console.Put(MsgTitle).Line();
-  Console.Put(MsgSetupNote).Line();
-#if defined(DRVSCOPE_FRENCH) && DRVSCOPE_FRENCH
-  Console.Put(MsgSetupNote2).Line();
-#endif
+  for (uint8_t i = 0; i < MsgBanner.count; ++i) Console.Put(*MsgBanner.lines[i]).Line();
   Console.Line();
 }
 
@@ -46,13 +42,6 @@ void ResetProgramState() {
   PreviousStamp = TickStamp{0, 0, 0};
   StartStamp = TickStamp{0, 0, 0};
   ResetOptions();
-}
-
-// A drive that answered leaves a non-zero byte 0. Some solid-state drives
-// leave word 0 at zero; under /X a model text counts as an answer too.
-bool DrivePresent() {
-  if (IdentifyByte(IdentifyBuffer, 0) != 0) return true;
-  return Options.Extended && ModelHasText(IdentifyBuffer);
 }
 
 }  // namespace
@@ -90,7 +79,7 @@ void ReportDrive(uint8_t drive) {
     case kIdentified:
       if (Options.ListCodes) {
         ReportListing(IdentifyBuffer, Options.DumpSize);  // listed whatever the block holds
-      } else if (!DrivePresent()) {
+      } else if (!DrivePresent(IdentifyBuffer, Options.Extended)) {
         Console.Put(MsgNotFound).Line();
         return;
       } else {

@@ -7,9 +7,15 @@
 
 extern const Message MsgTitle;
 extern const Message MsgSetupNote;
-#if defined(DRVSCOPE_FRENCH) && DRVSCOPE_FRENCH
-extern const Message MsgSetupNote2;
-#endif
+extern const Message MsgSetupNote2;  // the French catalogue's alone: its note takes two lines
+
+// Lines written one under the other, as many as the language needs.
+struct MessageLines {
+  const Message* const* lines;
+  uint8_t count;
+};
+// The banner the program starts with: the title and the setup note.
+extern const MessageLines MsgBanner;
 extern const Message MsgSyntax;
 extern const Message MsgHelpDisk;
 extern const Message MsgHelpList;

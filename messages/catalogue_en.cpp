@@ -9,6 +9,8 @@ static_assert(MsgTitle.length == 79, "the title fills an 80-column line but one"
 
 constexpr Message MsgSetupNote =
     MakeMessage("  NB : Hard disks don't have to be declared in setup to be identified.");
+constexpr const Message* kBannerLines[] = {&MsgTitle, &MsgSetupNote};
+constexpr MessageLines MsgBanner = {kBannerLines, sizeof kBannerLines / sizeof kBannerLines[0]};
 constexpr Message MsgSyntax =
     MakeMessage("Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I] [/X] [/Cchannel]");
 constexpr Message MsgHelpDisk =
@@ -20,7 +22,7 @@ constexpr Message MsgHelpSize =
 constexpr Message MsgHelpInvert =
     MakeMessage("  - /I asks for not inverting bytes (usually used with /L).");
 constexpr Message MsgHelpExtended =
-    MakeMessage("  - /X adds the extended identification (capacity, modes, features).");
+    MakeMessage("  - /X adds extended identification and also identifies CD/DVD (ATAPI) drives.");
 constexpr Message MsgHelpChannel =
     MakeMessage("  - channel, which equals 0, 1 or 2 (both), is the IDE channel to scan.");
 constexpr Message MsgPhysicalDisk = MakeMessage("Physical disk ");

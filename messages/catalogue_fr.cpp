@@ -14,6 +14,8 @@ constexpr Message MsgSetupNote = MakeMessage(
     "  NB : Les disques durs n'ont pas besoin d'avoir \x82" "t\x82" " d\x82" "clar\x82"
     "s dans le setup");
 constexpr Message MsgSetupNote2 = MakeMessage("       pour pouvoir \x88" "tre identifi\x82" "s.");
+constexpr const Message* kBannerLines[] = {&MsgTitle, &MsgSetupNote, &MsgSetupNote2};
+constexpr MessageLines MsgBanner = {kBannerLines, sizeof kBannerLines / sizeof kBannerLines[0]};
 constexpr Message MsgSyntax =
     MakeMessage("Syntaxe param\x82" "tr\x82" "e : DRVSCOPE [/Ddisque] [/L[nombre]] [/I] [/X] [/Ccanal]");
 constexpr Message MsgHelpDisk = MakeMessage(
@@ -27,7 +29,7 @@ constexpr Message MsgHelpSize = MakeMessage(
 constexpr Message MsgHelpInvert =
     MakeMessage("  - /I demande de ne pas inverser les octets de texte.");
 constexpr Message MsgHelpExtended = MakeMessage(
-    "  - /X ajoute l'identification \x82" "tendue (capacit\x82" ", modes, fonctions).");
+    "  - /X \x82" "tend l'identification et identifie aussi les lecteurs CD/DVD (ATAPI).");
 constexpr Message MsgHelpChannel = MakeMessage(
     "  - canal, qui vaut 0, 1 ou 2 (les deux), est le canal IDE \x85" " explorer.");
 constexpr Message MsgPhysicalDisk = MakeMessage("Disque physique ");

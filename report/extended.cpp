@@ -23,15 +23,9 @@ void PrintDeviceType(const DecodedIdentify& f) {
     case DeviceKind::kCompactFlash:
       line.Item(MsgCompactFlash);
       break;
-    case DeviceKind::kNonAta: {
-      Text item;
-      TextClear(item);
-      TextPut(item, MsgNonAtaOpen);
-      TextPutHexWord(item, f.general);
-      TextPut(item, MsgNonAtaClose);
-      line.Item(item);
+    case DeviceKind::kNonAta:
+      line.Item(HexItem(MsgNonAtaOpen, f.general, MsgNonAtaClose));
       break;
-    }
   }
   line.Close();
 }
@@ -42,13 +36,10 @@ void PrintCapacity(const DecodedIdentify& f) {
   if (f.user_sectors == 0) return;
   const U128 bytes = MultiplyWide(f.user_sectors, f.logical_sector_bytes);
   if (bytes.high != 0) return;
-  Text item;
-  TextClear(item);
-  TextPutDecimal(item, bytes.low);
-  TextPut(item, MsgBytesOpen);
-  TextPutDecimal(item, bytes.low >> 20);
-  TextPut(item, MsgMegabytesClose);
-  ValueLine(MsgCapacity).Item(item).Number(f.logical_sector_bytes, MsgBytesPerSector).Close();
+  ValueLine(MsgCapacity)
+      .Item(ItemText().Decimal(bytes.low).Put(MsgBytesOpen).Decimal(bytes.low >> 20).Put(MsgMegabytesClose))
+      .Number(f.logical_sector_bytes, MsgBytesPerSector)
+      .Close();
 }
 
 void PrintSectorSize(const DecodedIdentify& f) {
@@ -60,15 +51,15 @@ void PrintSectorSize(const DecodedIdentify& f) {
 
 void PrintCurrentGeometry(const DecodedIdentify& f) {
   if (!f.current_valid) return;
-  Text item;
-  TextClear(item);
-  TextPutDecimal(item, f.current_cylinders);
-  TextPut(item, MsgCylinders);
-  TextPutDecimal(item, f.current_heads);
-  TextPut(item, MsgHeads);
-  TextPutDecimal(item, f.current_sectors);
-  TextPut(item, MsgSectors);
-  ValueLine(MsgCurrentGeometry).Item(item).Close();
+  ValueLine(MsgCurrentGeometry)
+      .Item(ItemText()
+                .Decimal(f.current_cylinders)
+                .Put(MsgCylinders)
+                .Decimal(f.current_heads)
+                .Put(MsgHeads)
+                .Decimal(f.current_sectors)
+                .Put(MsgSectors))
+      .Close();
 }
 
 void PrintBuffer(const DecodedIdentify& f) {
@@ -104,36 +95,23 @@ void PrintModes(const Message& label, const ModeSet& modes) {
     PutBitNumbers(line, modes.supported);
   }
   if (modes.active >= 0) {
-    Text item;
-    TextClear(item);
-    TextPut(item, MsgModeActiveOpen);
-    TextPutDecimal(item, static_cast<uint8_t>(modes.active));
-    TextPut(item, MsgModeActiveClose);
-    line.Item(item);
+    const uint8_t active = static_cast<uint8_t>(modes.active);
+    line.Item(ItemText().Put(MsgModeActiveOpen).Decimal(active).Put(MsgModeActiveClose));
   }
   line.Close();
 }
 
 void PrintFeatures(const DecodedIdentify& f) {
   if (f.features_supported == 0) return;
-  // In the order of FeatureBit.
-  static const Message* const kNames[kFeatureCount] = {
-      &MsgFeatureSmart,      &MsgFeatureSecurity,          &MsgFeaturePowerManagement,
-      &MsgFeatureWriteCache, &MsgFeatureLookAhead,         &MsgFeatureHostProtectedArea,
-      &MsgFeatureApm,        &MsgFeatureAam,               &MsgFeatureLba48,
-      &MsgFeatureTrim,
-  };
-  // Power management and TRIM have no enable bit.
-  constexpr uint16_t kWithoutState = kFeaturePowerManagement | kFeatureTrim;
   ValueLine line(MsgFeatures);
   for (uint8_t i = 0; i < kFeatureCount; ++i) {
     const uint16_t bit = static_cast<uint16_t>(1u << i);
     if ((f.features_supported & bit) == 0) continue;
-    Text item;
-    TextClear(item);
-    TextPut(item, *kNames[i]);
-    if (f.enabled_valid && (bit & kWithoutState) == 0) {
-      TextPut(item, (f.features_enabled & bit) != 0 ? MsgFeatureOn : MsgFeatureOff);
+    const FeatureRow& row = kFeatureRows[i];
+    ItemText item;
+    item.Put(*row.name);
+    if (f.enabled_valid && row.enabled_word != 0) {
+      item.Put((f.features_enabled & bit) != 0 ? MsgFeatureOn : MsgFeatureOff);
     }
     line.Item(item);
   }
@@ -165,9 +143,8 @@ void PrintNominalSpeed(const DecodedIdentify& f) {
 
 void PrintWorldWideName(const DecodedIdentify& f) {
   if (!f.wwn_valid) return;
-  Text item;
-  TextClear(item);
-  for (uint16_t word : f.wwn) TextPutHexWord(item, word);
+  ItemText item;
+  for (uint16_t word : f.wwn) item.HexWord(word);
   ValueLine(MsgWorldWideName).Item(item).Close();
 }
 

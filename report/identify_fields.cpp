@@ -1,6 +1,7 @@
 #include "report/identify_fields.h"
 
-#include "report/sections.h"
+#include "common/text.h"
+#include "messages/catalogue.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ constexpr uint16_t kWordAdvancedPio = 64;
 constexpr uint16_t kWordMajorVersion = 80;
 constexpr uint16_t kWordCommandSet1 = 82;
 constexpr uint16_t kWordCommandSet2 = 83;
+constexpr uint16_t kWordCommandSet3 = 84;
 constexpr uint16_t kWordEnabled1 = 85;
 constexpr uint16_t kWordEnabled2 = 86;
 constexpr uint16_t kWordEnabledDefault = 87;
@@ -54,6 +56,7 @@ const TextRange& RangeOf(IdentifyTextField field) {
 constexpr uint16_t kValidityMask = 0xC000;
 constexpr uint16_t kValidityPattern = 0x4000;
 
+constexpr uint16_t kCapabilityDma = 1u << 8;           // word 49
 constexpr uint16_t kCapabilityLba = 1u << 9;           // word 49
 constexpr uint16_t kFieldsCurrentChs = 1u << 0;        // word 53: words 54-58
 constexpr uint16_t kFieldsAdvancedModes = 1u << 1;     // word 53: words 64-70
@@ -67,22 +70,10 @@ constexpr uint16_t kSecuritySupported = 1u << 0;       // word 128
 constexpr uint16_t kSecurityEnabled = 1u << 1;
 constexpr uint16_t kSecurityLocked = 1u << 2;
 constexpr uint16_t kSecurityFrozen = 1u << 3;
-constexpr uint16_t kTrimSupported = 1u << 0;  // word 169
 constexpr uint8_t kIntegritySignature = 0xA5;  // word 255, low byte
 
 constexpr uint16_t kDefaultSectorBytes = 512;
 constexpr uint8_t kPioModesBasic = 0x07;  // modes 0, 1 and 2
-
-// Where each feature of FeatureBit lives: word 82 or 83, and the bit.
-struct FeatureSource {
-  uint16_t word;
-  uint8_t bit;
-};
-constexpr FeatureSource kFeatureSources[kFeatureCount - 1] = {
-    {kWordCommandSet1, 0},  {kWordCommandSet1, 1},  {kWordCommandSet1, 3},
-    {kWordCommandSet1, 5},  {kWordCommandSet1, 6},  {kWordCommandSet1, 10},
-    {kWordCommandSet2, 3},  {kWordCommandSet2, 9},  {kWordCommandSet2, 10},
-};
 
 bool Valid(uint16_t word) { return (word & kValidityMask) == kValidityPattern; }
 
@@ -133,35 +124,39 @@ void DecodeSectorSizes(const IdentifyBlock& block, DecodedIdentify& f) {
 
 void DecodeTransferModes(const IdentifyBlock& block, DecodedIdentify& f) {
   const uint16_t validity = block.words[kWordFieldValidity];
-  if ((validity & kFieldsAdvancedModes) != 0) {
-    f.pio_modes = static_cast<uint8_t>(kPioModesBasic | (block.words[kWordAdvancedPio] & 0x03) << 3);
-  } else {
-    uint8_t top = static_cast<uint8_t>(block.words[kWordPioTiming] >> 8);
-    if (top > 2) top = 2;
-    f.pio_modes = static_cast<uint8_t>((1u << (top + 1)) - 1);
+  // Word 51's high byte names the highest of PIO modes 0-2; the modes
+  // below it come with it. Word 64 adds modes 3 and 4, and a drive capable
+  // of either is capable of 0-2 as well, whatever word 51 says.
+  uint8_t top = static_cast<uint8_t>(block.words[kWordPioTiming] >> 8);
+  if (top > 2) top = 2;
+  f.pio_modes = static_cast<uint8_t>((1u << (top + 1)) - 1);
+  const uint8_t advanced = static_cast<uint8_t>(block.words[kWordAdvancedPio] & 0x03);
+  if ((validity & kFieldsAdvancedModes) != 0 && advanced != 0) {
+    f.pio_modes = static_cast<uint8_t>(kPioModesBasic | advanced << 3);
   }
-  f.multiword_dma = DecodeModes(block.words[kWordMultiwordDma], 0x07);
   f.ultra_dma_valid = (validity & kFieldsUltraDma) != 0;
-  f.ultra_dma = DecodeModes(block.words[kWordUltraDma], 0x7F);
+  // Without word 49's DMA bit the mode words say nothing: no mode at all.
+  const bool dma = (block.words[kWordCapabilities] & kCapabilityDma) != 0;
+  f.multiword_dma = DecodeModes(dma ? block.words[kWordMultiwordDma] : 0, 0x07);
+  f.ultra_dma = DecodeModes(dma ? block.words[kWordUltraDma] : 0, 0x7F);
 }
 
 void DecodeFeatures(const IdentifyBlock& block, DecodedIdentify& f) {
   f.features_supported = 0;
   f.features_enabled = 0;
-  for (uint8_t i = 0; i < kFeatureCount - 1; ++i) {
-    const FeatureSource& source = kFeatureSources[i];
-    const uint16_t bit = static_cast<uint16_t>(1u << source.bit);
-    // Words 85 and 86 mirror words 82 and 83 bit for bit.
-    const uint16_t enabled_word = source.word == kWordCommandSet1 ? kWordEnabled1 : kWordEnabled2;
-    if (f.command_sets_valid && (block.words[source.word] & bit) != 0) {
-      f.features_supported |= static_cast<uint16_t>(1u << i);
+  for (uint8_t i = 0; i < kFeatureCount; ++i) {
+    const FeatureRow& row = kFeatureRows[i];
+    const uint16_t bit = static_cast<uint16_t>(1u << row.bit);
+    const uint16_t mask = static_cast<uint16_t>(1u << i);
+    // Words 82-84 say something only when word 83 declares them valid;
+    // word 169 stands on its own.
+    const bool command_set_word = row.word >= kWordCommandSet1 && row.word <= kWordCommandSet3;
+    if ((f.command_sets_valid || !command_set_word) && (block.words[row.word] & bit) != 0) {
+      f.features_supported |= mask;
     }
-    if (f.enabled_valid && (block.words[enabled_word] & bit) != 0) {
-      f.features_enabled |= static_cast<uint16_t>(1u << i);
+    if (f.enabled_valid && row.enabled_word != 0 && (block.words[row.enabled_word] & bit) != 0) {
+      f.features_enabled |= mask;
     }
-  }
-  if ((block.words[kWordDataSetManagement] & kTrimSupported) != 0) {
-    f.features_supported |= kFeatureTrim;
   }
 }
 
@@ -177,6 +172,21 @@ ChecksumState Checksum(const IdentifyBlock& block) {
 }
 
 }  // namespace
+
+// Words 85 and 86 mirror words 82 and 83 bit for bit, saying which of the
+// features are on; power management and TRIM have no enable bit.
+const FeatureRow kFeatureRows[kFeatureCount] = {
+    {kWordCommandSet1, 0, kWordEnabled1, &MsgFeatureSmart},
+    {kWordCommandSet1, 1, kWordEnabled1, &MsgFeatureSecurity},
+    {kWordCommandSet1, 3, 0, &MsgFeaturePowerManagement},
+    {kWordCommandSet1, 5, kWordEnabled1, &MsgFeatureWriteCache},
+    {kWordCommandSet1, 6, kWordEnabled1, &MsgFeatureLookAhead},
+    {kWordCommandSet1, 10, kWordEnabled1, &MsgFeatureHostProtectedArea},
+    {kWordCommandSet2, 3, kWordEnabled2, &MsgFeatureApm},
+    {kWordCommandSet2, 9, kWordEnabled2, &MsgFeatureAam},
+    {kWordCommandSet2, 10, kWordEnabled2, &MsgFeatureLba48},
+    {kWordDataSetManagement, 0, 0, &MsgFeatureTrim},  // TRIM supported
+};
 
 void DecodeIdentify(const IdentifyBlock& block, DecodedIdentify& f) {
   const uint16_t general = block.words[kWordGeneral];
@@ -261,4 +271,9 @@ bool ModelHasText(const IdentifyBlock& block) {
     if (IdentifyByte(block, i) > kBlank) return true;
   }
   return false;
+}
+
+bool DrivePresent(const IdentifyBlock& block, bool model_counts) {
+  if (IdentifyByte(block, 0) != 0) return true;
+  return model_counts && ModelHasText(block);
 }

@@ -35,20 +35,16 @@ enum class ChecksumState : uint8_t {
   kWrong,
 };
 
-// The feature sets of the extended report, as bits of these masks.
-enum FeatureBit : uint16_t {
-  kFeatureSmart = 1u << 0,             // word 82 bit 0
-  kFeatureSecurity = 1u << 1,          // word 82 bit 1
-  kFeaturePowerManagement = 1u << 2,   // word 82 bit 3
-  kFeatureWriteCache = 1u << 3,        // word 82 bit 5
-  kFeatureLookAhead = 1u << 4,         // word 82 bit 6
-  kFeatureHostProtectedArea = 1u << 5, // word 82 bit 10
-  kFeatureApm = 1u << 6,               // word 83 bit 3
-  kFeatureAam = 1u << 7,               // word 83 bit 9
-  kFeatureLba48 = 1u << 8,             // word 83 bit 10
-  kFeatureTrim = 1u << 9,              // word 169 bit 0
+// The feature sets of the extended report, one row each, in the order the
+// report names them. Bit i of the feature masks below stands for row i.
+struct FeatureRow {
+  uint16_t word;          // where the drive says it supports the feature
+  uint8_t bit;            // of `word`, and of `enabled_word`
+  uint16_t enabled_word;  // where it says the feature is on; 0: no on/off shown
+  const Message* name;
 };
 inline constexpr uint8_t kFeatureCount = 10;
+extern const FeatureRow kFeatureRows[kFeatureCount];
 
 struct DecodedIdentify {
   // Word 0.
@@ -94,13 +90,14 @@ struct DecodedIdentify {
 
   uint16_t ata_major_versions;  // word 80 bits 1-14, 0 when word 80 is 0000h or FFFFh
 
-  uint8_t pio_modes;    // bit n: PIO mode n
+  uint8_t pio_modes;    // bit n: PIO mode n; words 51 and 64
+  // Words 63 and 88, none of their modes when word 49 bit 8 (DMA) is clear.
   ModeSet multiword_dma;  // word 63
   bool ultra_dma_valid;   // word 53 bit 2
   ModeSet ultra_dma;      // word 88
 
-  uint16_t features_supported;  // FeatureBit mask
-  uint16_t features_enabled;    // FeatureBit mask, when enabled_valid
+  uint16_t features_supported;  // bit i: the feature of kFeatureRows[i]
+  uint16_t features_enabled;    // the same, when enabled_valid
 
   bool security_valid;  // word 128 bit 0
   bool security_enabled;
@@ -135,3 +132,8 @@ void IdentifyText(const IdentifyBlock& block, IdentifyTextField field, bool swap
 
 // Does the model text (words 27-46) hold a character above 20h?
 bool ModelHasText(const IdentifyBlock& block);
+
+// Did a drive answer IDENTIFY DEVICE with this block? A drive that answered
+// leaves a non-zero byte 0. Some solid-state drives leave word 0 at zero;
+// with `model_counts` (the /X option) a model text counts as an answer too.
+bool DrivePresent(const IdentifyBlock& block, bool model_counts);

@@ -1,16 +1,13 @@
 // The identify block as it came from the drive: lines of 16 bytes with the
 // offset, the bytes in hexadecimal and the same bytes as characters.
 #include "common/console_writer.h"
+#include "common/listing_char.h"
 #include "hw/ata.h"
 #include "messages/catalogue.h"
 #include "report/sections.h"
 
 namespace {
 constexpr uint8_t kBytesPerLine = 16;
-
-// Control codes and the bytes above 0xA0 are shown as a dot; 0x7F and
-// 0x80-0xA0 go out as they are and the console draws their glyphs.
-uint8_t ListingChar(uint8_t b) { return (b < 0x20 || b > 0xA0) ? '.' : b; }
 }  // namespace
 
 void ReportListing(const IdentifyBlock& block, uint16_t size) {

@@ -33,15 +33,9 @@ void PrintDeviceType(const DecodedIdentify& f) {
     case kTypeOpticalMemory:
       line.Item(MsgOpticalDisk);
       break;
-    default: {
-      Text item;
-      TextClear(item);
-      TextPut(item, MsgPacketTypeOpen);
-      TextPutHexByte(item, f.packet_type);
-      TextPut(item, MsgHexSuffix);
-      line.Item(item);
+    default:
+      line.Item(HexItem(MsgPacketTypeOpen, f.packet_type, MsgHexSuffix));
       break;
-    }
   }
   if ((f.general & kIdGeneralRemovable) != 0) line.Item(MsgRemovable);
   line.Close();

@@ -29,9 +29,6 @@ void ReportSpeed(const IdeChannel& channel, bool synchronised);
 // measurement failed).
 void ReportMeasuredSpeed(uint64_t hundredths);
 
-// Deletes leading codes up to 0x20, turns runs of blanks into one blank and
-// drops one trailing blank.
-void TrimText(Text& text);
 // Both figures of the speed section.
 struct SpeedFigures {
   uint16_t rpm;         // over 200 index pulses, 0 when it cannot measure

@@ -1,8 +1,6 @@
 #include "report/value_line.h"
 
 #include "common/console_writer.h"
-#include "common/decimal.h"
-#include "common/hex_byte.h"
 
 ValueLine::ValueLine(const Message& label)
     : indent_(label.length), column_(label.length), first_(true), has_pending_(false),
@@ -41,51 +39,19 @@ ValueLine& ValueLine::Item(const Text& item, ItemJoin join) {
   return *this;
 }
 
-ValueLine& ValueLine::Item(const Message& item, ItemJoin join) {
-  Text text;
-  TextClear(text);
-  TextPut(text, item);
-  return Item(text, join);
-}
+ValueLine& ValueLine::Item(const ItemText& item, ItemJoin join) { return Item(item.text(), join); }
+
+ValueLine& ValueLine::Item(const Message& item, ItemJoin join) { return Item(ItemText().Put(item), join); }
 
 ValueLine& ValueLine::Number(uint64_t value, ItemJoin join) {
-  Text text;
-  TextClear(text);
-  TextPutDecimal(text, value);
-  return Item(text, join);
+  return Item(ItemText().Decimal(value), join);
 }
 
 ValueLine& ValueLine::Number(uint64_t value, const Message& unit) {
-  Text text;
-  TextClear(text);
-  TextPutDecimal(text, value);
-  TextPut(text, unit);
-  return Item(text);
+  return Item(ItemText().Decimal(value).Put(unit));
 }
 
 void ValueLine::Close() {
   WritePending(false);
   Console.Line();
-}
-
-void TextPut(Text& text, const Message& message) {
-  for (uint8_t i = 0; i < message.length; ++i) TextAppend(text, static_cast<uint8_t>(message.bytes[i]));
-}
-
-void TextPutDecimal(Text& text, uint64_t value) {
-  char digits[20];
-  const uint8_t count = FormatDecimalU64(value, digits);
-  for (uint8_t i = 0; i < count; ++i) TextAppend(text, static_cast<uint8_t>(digits[i]));
-}
-
-void TextPutHexByte(Text& text, uint8_t value) {
-  char digits[2];
-  HexByte(value, digits);
-  TextAppend(text, static_cast<uint8_t>(digits[0]));
-  TextAppend(text, static_cast<uint8_t>(digits[1]));
-}
-
-void TextPutHexWord(Text& text, uint16_t value) {
-  TextPutHexByte(text, static_cast<uint8_t>(value >> 8));
-  TextPutHexByte(text, static_cast<uint8_t>(value));
 }

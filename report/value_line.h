@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "common/text.h"
+#include "report/item_text.h"
 
 // The last column a line may fill: column 80 would make the DOS console
 // wrap before the CR LF and leave an empty line.
@@ -24,6 +25,7 @@ class ValueLine {
   explicit ValueLine(const Message& label);
   // Adds one item, after the join when it is not the first item.
   ValueLine& Item(const Text& item, ItemJoin join = ItemJoin::kComma);
+  ValueLine& Item(const ItemText& item, ItemJoin join = ItemJoin::kComma);
   ValueLine& Item(const Message& item, ItemJoin join = ItemJoin::kComma);
   // Adds a decimal number as one item, followed by its unit (" KB") when
   // one is given.
@@ -44,10 +46,3 @@ class ValueLine {
   ItemJoin pending_join_;
   Text pending_;
 };
-
-// Building one item: the text grows by a message, a decimal number, or two
-// or four hexadecimal digits.
-void TextPut(Text& text, const Message& message);
-void TextPutDecimal(Text& text, uint64_t value);
-void TextPutHexByte(Text& text, uint8_t value);
-void TextPutHexWord(Text& text, uint16_t value);

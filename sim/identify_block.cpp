@@ -57,3 +57,11 @@ MachineConfig DefaultMachine() {
   machine.master = ExampleDrive();
   return machine;
 }
+
+IdentifyWords WordsOfBlockBytes(const uint8_t bytes[512]) {
+  IdentifyWords words{};
+  for (size_t k = 0; k < words.size(); ++k) {
+    words[k] = static_cast<uint16_t>(bytes[2 * k] | bytes[2 * k + 1] << 8);
+  }
+  return words;
+}

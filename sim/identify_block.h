@@ -31,3 +31,7 @@ struct IdentifyFields {
 
 // Every word not named by a field is 0.
 IdentifyWords BuildIdentifyBlock(const IdentifyFields& fields);
+
+// The 256 words of a block as it lies in memory after the transfer: word k
+// in bytes 2k and 2k + 1, low byte first.
+IdentifyWords WordsOfBlockBytes(const uint8_t bytes[512]);

@@ -1,20 +1,22 @@
 #include "sim/identify_file.h"
 
-#include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "sim/bounded_file.h"
+#include "sim/identify_block.h"
+#include "sim/identify_listing.h"
 #include "sim/machine_file.h"
+#include "sim/text_lines.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr size_t kBlockBytes = 512;
-constexpr size_t kListingBytesPerLine = 16;
-constexpr size_t kListingLines = kBlockBytes / kListingBytesPerLine;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr char kDosEndOfFile = 0x1A;
+constexpr std::string_view kWhiteSpace = " \t\v\f\r";
 
 [[noreturn]] void Fail(const fs::path& file, const std::string& problem) {
   throw MachineFileError(file.string() + ": " + problem);
@@ -24,82 +26,13 @@ bool IsTextByte(unsigned char c) {
   return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || (c >= 0x20 && c < 0x7F);
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Two uppercase hexadecimal digits at `at`, as the listing writes them.
-std::optional<uint8_t> HexPair(std::string_view line, size_t at) {
-  if (at + 2 > line.size()) return std::nullopt;
-  const int high = HexDigit(line[at]), low = HexDigit(line[at + 1]);
-  if (high < 0 || low < 0) return std::nullopt;
-  return static_cast<uint8_t>(high << 4 | low);
-}
-
-std::vector<std::string_view> Lines(std::string_view bytes) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    if (end == std::string_view::npos) end = bytes.size();
-    std::string_view line = bytes.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
-// One line of the listing: "OOOO:  " and 16 times "HH ", then the
-// characters. The offset and the 16 bytes, or nothing for any other line.
-struct ListingLine {
-  uint16_t offset;
-  uint8_t bytes[kListingBytesPerLine];
-};
-
-std::optional<ListingLine> ParseListingLine(std::string_view line) {
-  const auto high = HexPair(line, 0), low = HexPair(line, 2);
-  if (!high || !low || line.substr(4, 3) != ":  ") return std::nullopt;
-  ListingLine parsed{static_cast<uint16_t>(*high << 8 | *low), {}};
-  for (size_t j = 0; j < kListingBytesPerLine; ++j) {
-    const size_t at = 7 + 3 * j;
-    const auto byte = HexPair(line, at);
-    if (!byte || at + 2 >= line.size() || line[at + 2] != ' ') return std::nullopt;
-    parsed.bytes[j] = *byte;
-  }
-  return parsed;
-}
-
-IdentifyWords WordsOfBlock(const uint8_t* block) {
-  IdentifyWords words{};
-  for (size_t k = 0; k < words.size(); ++k) {
-    words[k] = static_cast<uint16_t>(block[2 * k] | block[2 * k + 1] << 8);
-  }
-  return words;
-}
-
-IdentifyWords FromListing(const fs::path& path, const std::vector<ListingLine>& lines) {
-  uint8_t block[kBlockBytes] = {};
-  size_t count = 0;
-  for (const ListingLine& line : lines) {
-    if (line.offset == 0 && count != 0) {
-      Fail(path, "holds the listings of two drives; keep one (/D0 or /D1 with /L512)");
-    }
-    const size_t expected = count * kListingBytesPerLine;
-    if (count == kListingLines || line.offset != expected) {
-      Fail(path, "listing line at offset " + std::to_string(line.offset) + " where offset " +
-                     std::to_string(expected) + " was due");
-    }
-    std::copy(std::begin(line.bytes), std::end(line.bytes), block + expected);
-    ++count;
-  }
-  if (count != kListingLines) {
-    Fail(path, "listing of " + std::to_string(count * kListingBytesPerLine) +
-                   " bytes; the whole block needs /L512");
-  }
-  return WordsOfBlock(block);
+// The text without what editors put around it: the UTF-8 byte-order mark
+// some put in front, and the end-of-file byte that DOS editors and COPY /A
+// put at the end.
+std::string_view WithoutMarks(std::string_view bytes) {
+  if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) bytes.remove_prefix(kByteOrderMark.size());
+  if (!bytes.empty() && bytes.back() == kDosEndOfFile) bytes.remove_suffix(1);
+  return bytes;
 }
 
 // hdparm prints "\n/dev/sda:\n" before the words of each device.
@@ -108,29 +41,32 @@ bool IsCaptureHeader(std::string_view line) {
          line.find_first_of(" \t") == std::string_view::npos;
 }
 
-IdentifyWords FromHexText(const fs::path& path, std::string_view bytes) {
-  std::string words_text;
-  bool words_seen = false;
-  for (std::string_view line : Lines(bytes)) {
-    const bool blank = line.find_first_not_of(" \t\v\f") == std::string_view::npos;
-    if (!words_seen && (blank || IsCaptureHeader(line))) continue;
-    words_seen = words_seen || !blank;
-    words_text.append(line);
-    words_text += '\n';
-  }
+bool IsHexWord(std::string_view token) {
+  return token.size() >= 1 && token.size() <= 4 &&
+         token.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
+}
+
+IdentifyWords FromHexText(const fs::path& path, const std::vector<TextLine>& lines) {
   IdentifyWords words{};
-  std::istringstream in(words_text);
-  std::string token;
   size_t count = 0;
-  while (in >> token) {
-    const bool hex = token.size() >= 1 && token.size() <= 4 &&
-                     token.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
-    if (!hex) {
-      Fail(path, "word " + std::to_string(count) + " \"" + token.substr(0, 16) +
-                     "\" is not a hexadecimal word of 1 to 4 digits");
+  bool words_seen = false;
+  for (const TextLine& line : lines) {
+    const bool blank = line.text.find_first_not_of(kWhiteSpace) == std::string_view::npos;
+    if (!words_seen && (blank || IsCaptureHeader(line.text))) continue;
+    words_seen = words_seen || !blank;
+    for (size_t at = line.text.find_first_not_of(kWhiteSpace); at != std::string_view::npos;
+         at = line.text.find_first_not_of(kWhiteSpace, at)) {
+      const std::string_view token = line.text.substr(at, line.text.find_first_of(kWhiteSpace, at) - at);
+      at += token.size();
+      if (!IsHexWord(token)) {
+        Fail(path, "line " + std::to_string(line.number) + ": word " + std::to_string(count) + " \"" +
+                       std::string(token.substr(0, 16)) + "\" is not a hexadecimal word of 1 to 4 digits");
+      }
+      if (count < words.size()) {
+        words[count] = static_cast<uint16_t>(std::stoul(std::string(token), nullptr, 16));
+      }
+      ++count;
     }
-    if (count < words.size()) words[count] = static_cast<uint16_t>(std::stoul(token, nullptr, 16));
-    ++count;
   }
   if (count != words.size()) {
     Fail(path, "text of " + std::to_string(count) + " hexadecimal words, expected 256");
@@ -138,22 +74,37 @@ IdentifyWords FromHexText(const fs::path& path, std::string_view bytes) {
   return words;
 }
 
+// A file with a listing line is a listing; else a file holding a byte that
+// cannot occur in a hexadecimal text is binary (of the wrong size, or it
+// would not be read here); else it is hexadecimal text.
+IdentifyWords FromText(const fs::path& path, std::string_view bytes) {
+  const std::string_view text = WithoutMarks(bytes);
+  const std::vector<TextLine> lines = SplitTextLines(text);
+  for (const TextLine& line : lines) {
+    if (IsListingLine(line.text)) return WordsOfListing(path, lines);
+  }
+  for (unsigned char c : text) {
+    if (!IsTextByte(c)) {
+      Fail(path, "binary identify block of " + std::to_string(bytes.size()) + " bytes, expected 512");
+    }
+  }
+  return FromHexText(path, lines);
+}
+
 }  // namespace
 
 IdentifyWords ParseIdentifyFile(const fs::path& path, std::string_view bytes) {
-  std::vector<ListingLine> listing;
-  for (std::string_view line : Lines(bytes)) {
-    if (const auto parsed = ParseListingLine(line)) listing.push_back(*parsed);
-  }
-  if (!listing.empty()) return FromListing(path, listing);
-  for (unsigned char c : bytes) {
-    if (IsTextByte(c)) continue;
-    if (bytes.size() != kBlockBytes) {
-      Fail(path, "binary identify block of " + std::to_string(bytes.size()) + " bytes, expected 512");
+  if (bytes.size() == kBlockBytes) {
+    // A block may hold nothing but bytes that text holds too, and a text
+    // of short words may be 512 bytes long: the file is the block as it lay
+    // in memory unless it reads as a text.
+    try {
+      return FromText(path, bytes);
+    } catch (const MachineFileError&) {
+      return WordsOfBlockBytes(reinterpret_cast<const uint8_t*>(bytes.data()));
     }
-    return WordsOfBlock(reinterpret_cast<const uint8_t*>(bytes.data()));
   }
-  return FromHexText(path, bytes);
+  return FromText(path, bytes);
 }
 
 IdentifyWords LoadIdentifyFile(const fs::path& path) {

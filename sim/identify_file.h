@@ -8,11 +8,16 @@
 //   "/dev/sda:" header line before the words are skipped;
 // - this program's own listing of the whole block (/L512), in either
 //   language, as saved on DOS (CR LF) or on Linux, banner and all: the
-//   lines "0000:  5A 04 ..." to "01F0:  ..." are read, the rest skipped.
+//   lines "0000:  5A 04 ..." to "01F0:  ..." are read, the rest skipped
+//   (sim/identify_listing.h).
 //
-// A file with a listing line is a listing; else a file holding a byte that
-// cannot occur in a hexadecimal text (a control code other than white space,
-// or a byte from 7Fh up) is binary; else it is hexadecimal text.
+// A text may begin with a UTF-8 byte-order mark and end with DOS's
+// end-of-file byte (1Ah), as editors leave them. A file with a listing line
+// is a listing; else a file holding a byte that cannot occur in a
+// hexadecimal text (a control code other than white space, or a byte from
+// 7Fh up) is binary; else it is hexadecimal text. A file of 512 bytes is
+// binary unless it reads as a text. Every error names the file, and the
+// line where there is one.
 #pragma once
 #include <filesystem>
 #include <string_view>

@@ -2,6 +2,7 @@
 
 #include "sim/bios_ticks.h"
 #include "sim/bounded_file.h"
+#include "sim/json_error.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -211,7 +212,7 @@ json ParseRejectingDuplicateKeys(const fs::path& path, const std::string& text) 
   try {
     root = json::parse(text, check);
   } catch (const json::parse_error& e) {
-    Fail(path, std::string("not valid JSON: ") + e.what());
+    Fail(path, JsonSyntaxError(text, e.byte, e.what()));
   }
   if (!duplicate.empty()) Fail(path, "key \"" + duplicate + "\" is given twice in one object");
   return root;

@@ -138,7 +138,10 @@ def crosscheck(drvscope, identify):
         supported = " ".join(re.findall(r"%s(\d)" % kind, dma))
         active = re.findall(r"\*%s(\d)" % kind, dma)
         if not supported:
-            return "none" if kind == "mdma" else None
+            # Without DMA (word 49 bit 8) the Ultra DMA line still stands
+            # when word 53 declares word 88 valid, and says so.
+            ultra_line = dma == "not supported" and words[53] & 0x0004
+            return "none" if kind == "mdma" or ultra_line else None
         return supported + (", mode %s active" % active[0] if active else "")
 
     c.same("multiword DMA", ours.get("Multiword DMA"), modes("mdma", dma))

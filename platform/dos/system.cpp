@@ -3,7 +3,7 @@
 // DOS keeps the upper halves of the 32-bit registers and the direction flag
 // as they were, and none of these calls changes ES, so the compiler's
 // assumptions (ES = DS, DF clear) still hold after each INT.
-#include "hw/os_services.h"
+#include "os/os_services.h"
 
 #include <stddef.h>
 #include <stdint.h>

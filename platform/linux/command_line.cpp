@@ -4,6 +4,7 @@
 
 HostCommandLine ParseHostCommandLine(const std::vector<std::string>& args) {
   HostCommandLine line;
+  bool output_given = false;
   for (size_t i = 0; i < args.size() && line.problem.empty(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--") {
@@ -39,6 +40,8 @@ HostCommandLine ParseHostCommandLine(const std::vector<std::string>& args) {
       if (line.machine_file) line.problem = "--machine is given twice";
       if (value.empty()) line.problem = "--machine needs a file";
       line.machine_file = value;
+    } else if (output_given) {
+      line.problem = "--output is given twice";
     } else if (value == "raw") {
       line.output = OutputChoice::kRaw;
     } else if (value == "screen") {
@@ -48,6 +51,7 @@ HostCommandLine ParseHostCommandLine(const std::vector<std::string>& args) {
     } else {
       line.problem = "--output: raw, screen or auto, not \"" + value + "\"";
     }
+    output_given = output_given || name == "--output";
   }
   return line;
 }
@@ -59,8 +63,9 @@ std::string HostUsage(const std::string& program) {
          "tail (/D0, /L512, /I, ...); the options below are the host's, wherever\n"
          "they stand before a \"--\".\n"
          "\n"
-         "  --machine FILE    the simulated PC, a JSON machine file (docs/simulated-pc.md);\n"
-         "                    default: one 1024/16/63 drive at 5400 rpm as master\n"
+         "  --machine FILE    the simulated PC, a JSON machine file\n"
+         "                    (docs/simulated-pc.md); default: one 1024/16/63 drive\n"
+         "                    at 5400 rpm as master\n"
          "  --output raw      standard output gets exactly the program's bytes (code\n"
          "                    page 437, CR LF, backspaces)\n"
          "  --output screen   standard output shows them as a DOS screen does, in UTF-8\n"

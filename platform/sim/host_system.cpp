@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "hw/os_services.h"
+#include "os/os_services.h"
 
 namespace {
 

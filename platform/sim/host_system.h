@@ -1,4 +1,4 @@
-// The program's operating-system services (hw/os_services.h) on the host:
+// The program's operating-system services (os/os_services.h) on the host:
 // the command tail, standard output through a ConsoleSink, the exit and the
 // break handler.
 //

@@ -53,8 +53,8 @@ const Entry kCatalogue[] = {
     {&MsgHelpInvert, "MsgHelpInvert", "  - /I asks for not inverting bytes (usually used with /L).",
      "  - /I demande de ne pas inverser les octets de texte."},
     {&MsgHelpExtended, "MsgHelpExtended",
-     "  - /X adds the extended identification (capacity, modes, features).",
-     "  - /X ajoute l'identification étendue (capacité, modes, fonctions)."},
+     "  - /X adds extended identification and also identifies CD/DVD (ATAPI) drives.",
+     "  - /X étend l'identification et identifie aussi les lecteurs CD/DVD (ATAPI)."},
     {&MsgHelpChannel, "MsgHelpChannel",
      "  - channel, which equals 0, 1 or 2 (both), is the IDE channel to scan.",
      "  - canal, qui vaut 0, 1 ou 2 (les deux), est le canal IDE à explorer."},
@@ -115,6 +115,14 @@ TEST(Catalogue, TitleFillsSeventyNineColumnsWithTheCreditAtTheEnd) {
   EXPECT_EQ(title.substr(text.size(), 61 - text.size()), std::string(61 - text.size(), ' '));
   EXPECT_EQ(title[61], '(');  // column 62
   EXPECT_EQ(title[78], ')');  // column 79
+}
+
+// The help is read on an 80-column screen: no line of it may wrap there.
+TEST(Catalogue, HelpLinesFitSeventyNineColumns) {
+  for (const Message* m : {&MsgSyntax, &MsgHelpDisk, &MsgHelpList, &MsgHelpSize, &MsgHelpInvert,
+                           &MsgHelpExtended, &MsgHelpChannel}) {
+    EXPECT_LE(m->length, 79u) << Bytes(*m);
+  }
 }
 
 TEST(Catalogue, SummaryLabelsLineUpTheirColons) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "report/identify_fields.h"
 #include "sim/machine_config.h"
@@ -46,20 +48,39 @@ TEST(DecodeIdentify, DeviceKindFromWordZeroAndWord83) {
 }
 
 TEST(DecodeIdentify, UserSectorsFallBackFromLba48ToTheDefaultGeometry) {
-  IdentifyWords w = Blank();
-  w[1] = 1000, w[3] = 16, w[6] = 63;
-  EXPECT_EQ(Decode(w).user_sectors, 1008000u);
-  w[53] = 0x0001, w[57] = 0x2345, w[58] = 0x0001;
-  EXPECT_EQ(Decode(w).user_sectors, 0x12345u);
-  w[49] = 0x0200, w[60] = 0x0000, w[61] = 0x0100;
-  EXPECT_EQ(Decode(w).user_sectors, 0x1000000u);
-  w[83] = 0x4400, w[100] = 0x0001, w[102] = 0x0002;  // LBA48 above 2^32
-  const DecodedIdentify f = Decode(w);
-  EXPECT_TRUE(f.lba48_valid);
-  EXPECT_EQ(f.user_sectors, 0x200000001ull);
-  w[83] = 0x0400;  // bits 15:14 = 00b: word 83 says nothing
-  EXPECT_FALSE(Decode(w).lba48_valid);
-  EXPECT_EQ(Decode(w).user_sectors, 0x1000000u);
+  using Words = std::vector<std::pair<int, uint16_t>>;
+  const Words geometry = {{1, 1000}, {3, 16}, {6, 63}};
+  const Words current = {{53, 0x0001}, {57, 0x2345}, {58, 0x0001}};  // words 54-58 valid
+  const Words lba28 = {{49, 0x0200}, {60, 0x0000}, {61, 0x0100}};
+  const Words lba48 = {{83, 0x4400}, {100, 0x0001}, {102, 0x0002}};  // above 2^32
+  struct Case {
+    const char* name;
+    std::vector<Words> words;  // applied in order, a later word over an earlier one
+    bool lba48_valid;
+    uint64_t user_sectors;
+  };
+  const Case cases[] = {
+      {"default geometry", {geometry}, false, 1008000},
+      {"current CHS", {geometry, current}, false, 0x12345},
+      {"LBA28", {geometry, current, lba28}, false, 0x1000000},
+      {"LBA48", {geometry, current, lba28, lba48}, true, 0x200000001ull},
+      // Bits 15:14 = 00b: word 83 says nothing.
+      {"LBA48 in a word 83 not valid", {geometry, current, lba28, lba48, {{83, 0x0400}}}, false, 0x1000000},
+      // A source that is present but zero gives way to the next.
+      {"LBA48 of zero sectors", {geometry, current, lba28, {{83, 0x4400}}}, true, 0x1000000},
+      {"LBA28 of zero sectors", {geometry, current, {{49, 0x0200}}}, false, 0x12345},
+      {"current CHS of zero sectors", {geometry, {{53, 0x0001}}}, false, 1008000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IdentifyWords w = Blank();
+    for (const Words& words : c.words) {
+      for (const auto& [k, v] : words) w[k] = v;
+    }
+    const DecodedIdentify f = Decode(w);
+    EXPECT_EQ(f.lba48_valid, c.lba48_valid);
+    EXPECT_EQ(f.user_sectors, c.user_sectors);
+  }
 }
 
 TEST(DecodeIdentify, SectorSizesFromWord106) {
@@ -81,6 +102,7 @@ TEST(DecodeIdentify, TransferModes) {
   EXPECT_EQ(Decode(w).pio_modes, 0x03);  // modes 0 and 1
   w[51] = 0x0900;
   EXPECT_EQ(Decode(w).pio_modes, 0x07);  // at most mode 2
+  w[49] = 0x0100;  // DMA supported: words 63 and 88 count
   w[53] = 0x0006, w[64] = 0x0003, w[63] = 0x0407, w[88] = 0x203F;
   const DecodedIdentify f = Decode(w);
   EXPECT_EQ(f.pio_modes, 0x1F);

@@ -66,6 +66,8 @@ def bad_command_lines(work):
     cases = [(tool, c) for tool in ("qemu-run", "bochs-run") for c in both]
     cases += [("bochs-run", ("bochs_sectors_per_track", ["--master", "1024/16/255"],
                              "Bochs takes 1-65535 cylinders, 1-16 heads, 1-63 sectors per track")),
+              ("bochs-run", ("bochs_rotation_rate", ["--rotation-rate", "7200"],
+                             "no rotation rate to set")),
               ("qemu-run", ("qemu_sectors_per_track", ["--master", "1024/16/256"],
                             "QEMU takes 1-65535 cylinders, 1-16 heads, 1-255 sectors per track"))]
     for tool, (name, args, message) in cases:
@@ -73,7 +75,7 @@ def bad_command_lines(work):
         err = res.stderr.decode(errors="replace")
         check("%s.%s (%.2f s)" % (tool, name, seconds),
               res.returncode == 2 and res.stdout == b"" and message in err
-              and len(err.strip().splitlines()) == 1,
+              and err.endswith(" (see %s --help)\n" % tool) and len(err.strip().splitlines()) == 1,
               "status %d, stderr %r" % (res.returncode, err))
 
 
@@ -153,12 +155,6 @@ def fake_emulators(work):
               "ide-hd,drive=d00,bus=ide.0,unit=0,rotation_rate=7200",
               "ide-hd,drive=d01,bus=ide.0,unit=1,cyls=100,heads=16,secs=63,rotation_rate=7200",
               "ide-cd,drive=d10,bus=ide.1,unit=0"], devices)
-    res, _ = run("bochs-run", ["--com", com, "--rotation-rate", "7200"], env)
-    err = res.stderr.decode(errors="replace")
-    check("bochs-run.rotation_rate_refused",
-          res.returncode == 125 and "no rotation rate to set" in err
-          and len(err.strip().splitlines()) == 1 and res.stdout == b"", err)
-
     for tool, said in (("qemu-run", "QEMU said: qemu-system-i386: -device ide-hd,drive=d0: some reason"),
                        ("bochs-run", "Bochs said: [SIM   ] a reason of Bochs's own")):
         res, _ = run(tool, ["--com", com], dict(env, FAKE_FAIL="1"))

@@ -118,6 +118,7 @@ class HostProgramRefuses : public HostProgram, public ::testing::WithParamInterf
     Write("big.json", "{" + std::string(kMaxMachineFileBytes, ' ') + "}");
     Write("twice.json", R"({"master": {"identify": "example.hex", "rpm": 5400, "rpm": 7200}})");
     Write("twice-top.json", R"({"slave": null, "controller": true, "slave": null})");
+    Write("not.json", "master: example.hex\n");
   }
 };
 
@@ -161,7 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"MachineWithoutFile", {"/L", "--machine"}, "--machine needs a value"},
         Refused{"MachineEmpty", {"--machine="}, "--machine needs a file"},
         Refused{"MachineTwice", {"--machine", "a.json", "--machine", "b.json"}, "--machine is given twice"},
+        Refused{"MachineNotJson", {"--machine", "@/not.json"},
+                "not.json: not valid JSON at line 1, column 1: \"m\" where a value is due"},
         Refused{"OutputUnknown", {"--output", "tty"}, "--output: raw, screen or auto"},
+        Refused{"OutputTwice", {"--output", "raw", "/D0", "--output=screen"}, "--output is given twice"},
         Refused{"HelpWithAValue", {"--help=all"}, "--help takes no value"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -199,6 +203,9 @@ TEST_F(HostProgram, HelpIsTheHostsAndPointsToTheDosHelp) {
     EXPECT_EQ(o.out.rfind(std::string("usage: drvscope-") + lang + " [--machine FILE]", 0), 0u) << o.out;
     EXPECT_NE(o.out.find("--output raw"), std::string::npos);
     EXPECT_NE(o.out.find(std::string("drvscope-") + lang + " /?"), std::string::npos);
+    // Read on an 80-column terminal: no line may wrap there.
+    std::istringstream help(o.out);
+    for (std::string line; std::getline(help, line);) EXPECT_LE(line.size(), 79u) << line;
     // /? is still the program's own help.
     const Outcome dos = RunProgramBinary(LinuxProgram(lang), {"/?"}, dir_);
     EXPECT_EQ(dos.status, 0);
@@ -234,42 +241,114 @@ TEST_F(HostProgram, FullDeviceAndClosedPipeAreFailedWrites) {
 // The example drive's block as the machine file of the test names it.
 IdentifyWords ExampleBlock() { return LoadIdentifyFile(MachinesDir() / "example.hex"); }
 
+// Every line with its trailing blanks cut off, as an editor or a copy from
+// the screen saves it.
+std::string TrimmedLines(const std::string& text) {
+  std::string out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    const bool cr = !line.empty() && line.back() == '\r';
+    if (cr) line.pop_back();
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line + (cr ? "\r\n" : "\n");
+  }
+  return out;
+}
+
 TEST_F(HostProgram, ListingOfEitherLanguageLoadsBackAsTheSameBlock) {
-  const std::string machine = (MachinesDir() / "default.json").string();
-  for (const char* lang : {"en", "fr"}) {
-    SCOPED_TRACE(lang);
-    const Outcome listing = RunProgramBinary(LinuxProgram(lang), {"--machine", machine, "/D0", "/L512"}, dir_);
-    ASSERT_EQ(listing.status, 0) << listing.err;
-    ASSERT_NE(listing.out.find("\r\n01F0:  "), std::string::npos);
-    // As DOS saved it (CR LF), and with Linux line ends.
-    std::string lf = listing.out;
-    lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
-    EXPECT_EQ(LoadIdentifyFile(Write("crlf.txt", listing.out)), ExampleBlock());
-    EXPECT_EQ(LoadIdentifyFile(Write("lf.txt", lf)), ExampleBlock());
-    // And the program run on it says what it said of the block.
-    Write("replay.json", R"({"master": {"identify": "crlf.txt", "rpm": 5400}})");
-    const Outcome replay = RunProgramBinary(LinuxProgram(lang), {"--machine", (dir_ / "replay.json").string(), "/D0"}, dir_);
-    const Outcome original = RunProgramBinary(LinuxProgram(lang), {"--machine", machine, "/D0"}, dir_);
-    EXPECT_EQ(replay.status, 0) << replay.err;
-    EXPECT_EQ(replay.out, original.out);
+  // The second block's bytes 64-79 are all blanks: trimmed, that line loses
+  // its whole characters column and the blank after its last pair.
+  Write("blank-line.json", R"({"master": {"identify": ")" +
+                               (MachinesDir() / "model-blank-tail.hex").string() + R"(", "rpm": 5400}})");
+  const struct {
+    const char* name;
+    std::string (*saved)(const std::string& listing);
+  } forms[] = {
+      {"as DOS saved it (CR LF)", [](const std::string& l) { return l; }},
+      {"with Linux line ends",
+       [](const std::string& l) {
+         std::string lf = l;
+         lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
+         return lf;
+       }},
+      {"with trailing blanks trimmed", [](const std::string& l) { return TrimmedLines(l); }},
+      {"ending with DOS's end-of-file byte", [](const std::string& l) { return l + "\x1A"; }},
+      {"beginning with a UTF-8 byte-order mark", [](const std::string& l) { return "\xEF\xBB\xBF" + l; }},
+  };
+  const std::string machines[] = {(MachinesDir() / "default.json").string(),
+                                  (dir_ / "blank-line.json").string()};
+  for (const std::string& machine : machines) {
+    const IdentifyWords block = LoadMachineFile(machine).master->identify;
+    for (const char* lang : {"en", "fr"}) {
+      SCOPED_TRACE(machine + " " + lang);
+      const Outcome listing = RunProgramBinary(LinuxProgram(lang), {"--machine", machine, "/D0", "/L512"}, dir_);
+      ASSERT_EQ(listing.status, 0) << listing.err;
+      ASSERT_NE(listing.out.find("\r\n01F0:  "), std::string::npos);
+      for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        EXPECT_EQ(LoadIdentifyFile(Write("saved.txt", form.saved(listing.out))), block);
+      }
+      // And the program run on it says what it said of the block.
+      Write("crlf.txt", listing.out);
+      Write("replay.json", R"({"master": {"identify": "crlf.txt", "rpm": 5400}})");
+      const Outcome replay = RunProgramBinary(LinuxProgram(lang), {"--machine", (dir_ / "replay.json").string(), "/D0"}, dir_);
+      const Outcome original = RunProgramBinary(LinuxProgram(lang), {"--machine", machine, "/D0"}, dir_);
+      EXPECT_EQ(replay.status, 0) << replay.err;
+      EXPECT_EQ(replay.out, original.out);
+    }
   }
 }
 
 TEST_F(HostProgram, ListingsThatAreNotOneWholeBlockAreRefused) {
-  const std::string machine = (MachinesDir() / "two-drives.json").string();
+  const std::string two_drives = (MachinesDir() / "two-drives.json").string();
+  const std::string qemu = (MachinesDir() / "qemu-harddisk.json").string();
+  // The QEMU hard disk's line of offset 0, as the program writes it.
+  const std::string line0 = "0000:  40 00 FF 3F 00 00 10 00 00 7E 00 02 3F 00 00 00    @..?.....~..?...";
+  const std::string zeros = ":  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00    ................\r\n";
   const struct {
     const char* name;
+    std::string machine;
     std::vector<std::string> args;
+    std::string damaged, as;  // the first `damaged` of the listing is replaced by `as`
     const char* problem;
-  } cases[] = {{"both drives", {"/L512"}, "listings of two drives"},
-               {"128 bytes", {"/D0", "/L"}, "listing of 128 bytes; the whole block needs /L512"}};
+  } cases[] = {
+      {"both drives", two_drives, {"/L512"}, "", "", "listings of two drives"},
+      {"128 bytes", two_drives, {"/D0", "/L"}, "", "", "listing of 128 bytes; the whole block needs /L512"},
+      // Line 6: the banner's two lines, an empty line, the heading and another.
+      {"a pair inserted", qemu, {"/D0", "/L512"}, line0,
+       "0000:  40 41 00 FF 3F 00 00 10 00 00 7E 00 02 3F 00 00 00    @..?.....~..?...",
+       "line 6, column 56: \"0\" where the three-blank gap is due"},
+      {"a 17th pair over the gap", qemu, {"/D0", "/L512"}, "00 00    @", "00 00 41 @",
+       "line 6, column 56: \"4\" where the three-blank gap is due"},
+      {"characters that are not the bytes", qemu, {"/D0", "/L512"}, "    @..?", "    A..?",
+       "line 6, column 59: \"A\" where \"@\" (byte 40h) is due"},
+      {"a bad byte", qemu, {"/D0", "/L512"}, "0000:  40 00", "0000:  4G 00",
+       "line 6, column 8: \"4G\" where two uppercase hexadecimal digits are due"},
+      {"lowercase hexadecimal", qemu, {"/D0", "/L512"}, "0000:  40 00 FF 3F", "0000:  40 00 FF 3f",
+       "line 6, column 17: \"3f\" where two uppercase hexadecimal digits are due"},
+      {"a tab for the blanks", qemu, {"/D0", "/L512"}, "0010:  ", "0010:\t",
+       "line 7, column 6: a tab where a blank is due"},
+      {"text after the characters", qemu, {"/D0", "/L512"}, "~..?...\r\n", "~..?... x\r\n",
+       "line 6, column 75: a blank after the characters column"},
+      {"a line cut short", qemu, {"/D0", "/L512"}, "~..?...\r\n", "~..?\r\n",
+       "line 6, column 72: the end of the line where \".\" (byte 00h) is due"},
+      {"a line of offset 0200", qemu, {"/D0", "/L512"}, "\r\n01F0:  ", "\r\n0200:  ",
+       "line 37: offset 0200 where 01F0 is due"},
+      {"a 33rd line", qemu, {"/D0", "/L512"}, "01F0" + zeros, "01F0" + zeros + "0200" + zeros,
+       "line 38: offset 0200 after the last line of the block (01F0)"},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> args{"--machine", machine};
+    std::vector<std::string> args{"--machine", c.machine};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const Outcome listing = RunProgramBinary(LinuxProgram("en"), args, dir_);
+    std::string listing = RunProgramBinary(LinuxProgram("en"), args, dir_).out;
+    if (!c.damaged.empty()) {
+      const size_t at = listing.find(c.damaged);
+      ASSERT_NE(at, std::string::npos) << "not in the listing: " << c.damaged;
+      listing.replace(at, c.damaged.size(), c.as);
+    }
     try {
-      LoadIdentifyFile(Write("listing.txt", listing.out));
+      LoadIdentifyFile(Write("listing.txt", listing));
       ADD_FAILURE() << "accepted";
     } catch (const MachineFileError& e) {
       EXPECT_NE(std::string(e.what()).find(c.problem), std::string::npos) << e.what();
@@ -281,8 +360,19 @@ TEST_F(HostProgram, ListingsThatAreNotOneWholeBlockAreRefused) {
 // then the 256 words, eight to a line.
 TEST_F(HostProgram, HdparmCaptureWithItsHeaderLoads) {
   const std::string words = ReadWholeFile(MachinesDir() / "example.hex");
-  EXPECT_EQ(LoadIdentifyFile(Write("capture.txt", "\n/dev/sda:\n" + words)), ExampleBlock());
-  EXPECT_EQ(LoadIdentifyFile(Write("capture-crlf.txt", "\r\n/dev/hdb:\r\n\r\n" + words)), ExampleBlock());
+  const struct {
+    const char* name;
+    std::string text;
+  } captures[] = {
+      {"as hdparm writes it", "\n/dev/sda:\n" + words},
+      {"with DOS line ends", "\r\n/dev/hdb:\r\n\r\n" + words},
+      {"ending with DOS's end-of-file byte", "\n/dev/sda:\n" + words + "\x1A"},
+      {"beginning with a UTF-8 byte-order mark", "\xEF\xBB\xBF\n/dev/sda:\n" + words},
+  };
+  for (const auto& c : captures) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LoadIdentifyFile(Write("capture.txt", c.text)), ExampleBlock());
+  }
   // A header after the words is no header.
   EXPECT_THROW(LoadIdentifyFile(Write("late.txt", words + "/dev/sda:\n")), MachineFileError);
 }

@@ -102,6 +102,26 @@ TEST_F(SimMachineFile, BinaryAndTextIdentifyFilesGiveTheSameWords) {
   EXPECT_EQ(LoadIdentifyFile(Write("loose.hex", loose)), block);
 }
 
+// 512 bytes are a block as it lies in memory unless they read as a text: a
+// hex text of one-digit words can be 512 bytes long with DOS's end-of-file
+// byte, and a block can hold nothing but printable bytes.
+TEST_F(SimMachineFile, FiveHundredTwelveBytesAreBinaryOnlyWhenNotAText) {
+  IdentifyWords digits{};
+  std::string text;
+  for (size_t k = 0; k < digits.size(); ++k) {
+    digits[k] = static_cast<uint16_t>(k % 16);
+    text += "0123456789abcdef"[k % 16];
+    text += k + 1 < digits.size() ? " " : "\x1A";
+  }
+  ASSERT_EQ(text.size(), 512u);
+  EXPECT_EQ(LoadIdentifyFile(Write("digits.hex", text)), digits);
+  IdentifyWords letters;
+  letters.fill(0x4241);  // "AB" in every word
+  std::string printable;
+  for (int k = 0; k < 256; ++k) printable += "AB";
+  EXPECT_EQ(LoadIdentifyFile(Write("letters.bin", printable)), letters);
+}
+
 TEST_F(SimMachineFile, IdentifyPathIsRelativeToTheMachineFile) {
   fs::create_directories(dir_ / "drives");
   Write("drives/a.hex", HexText(256));
@@ -179,6 +199,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadFile{"missing_file", nullptr, nullptr, "m.json", "cannot open"},
         BadFile{"malformed_json", R"({"master": {"identify": "d.hex",})", nullptr, "m.json", "not valid JSON"},
+        BadFile{"malformed_json_says_where", "{\n  \"master\": null,\n}\n", nullptr, "m.json",
+                "not valid JSON at line 3, column 1: \"}\" where a key in double quotes is due"},
+        BadFile{"json_cut_short", "{\"master\": null", nullptr, "m.json",
+                "not valid JSON at line 1, column 16: the end of the file where \",\" or \"}\" is due"},
         BadFile{"not_an_object", "[1, 2]", nullptr, "m.json", "JSON object"},
         BadFile{"unknown_key", R"({"master": null, "slaev": null})", nullptr, "m.json", "\"slaev\""},
         BadFile{"wrong_type", R"({"controller": "yes"})", nullptr, "m.json", "true or false"},
@@ -209,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"too_few_words", R"({"slave": {"identify": "d.hex"}})", "<255 words>", "d.hex",
                 "255 hexadecimal words, expected 256"},
         BadFile{"bad_hex_word", R"({"master": {"identify": "d.hex"}})", "<bad word>", "d.hex",
-                "word 40 \"zz12\""},
+                "line 6: word 40 \"zz12\""},
         BadFile{"five_digit_word", R"({"master": {"identify": "d.hex"}})", "12345", "d.hex",
                 "word 0 \"12345\""}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });

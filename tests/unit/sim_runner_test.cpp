@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "hw/os_services.h"
+#include "os/os_services.h"
 #include "platform/sim/console_sink.h"
 #include "platform/sim/host_system.h"
 #include "platform/sim/runner.h"

@@ -210,7 +210,7 @@ def parse_args(tool, emulator, argv):
             sys.exit(0)
         name, eq, inline = arg.partition("=")
         if name not in valued:
-            raise UsageError("unknown option %s (see %s --help)" % (name, tool))
+            raise UsageError("unknown option %s" % name)
         if eq:
             value = inline
         else:
@@ -571,8 +571,8 @@ def main(emulator):
         view = opts["output"]
         if opts["rotation_rate"] is not None and emulator == "bochs":
             # Bochs's disks always report word 217 as 0: nothing to set.
-            raise ToolError("--rotation-rate: Bochs's hard disks have no rotation rate to set"
-                            " (use tools/qemu-run)")
+            raise UsageError("--rotation-rate: Bochs's hard disks have no rotation rate to set,"
+                             " use qemu-run")
         com = find_com(opts)
         with tempfile.TemporaryDirectory(prefix="drvscope-%s-" % emulator) as workdir:
             loader = assemble_loader(workdir)
@@ -586,7 +586,9 @@ def main(emulator):
             runner = run_qemu if emulator == "qemu" else run_bochs
             stdout, code = runner(opts, workdir, floppy)
     except UsageError as e:
-        fail(tool, str(e), USAGE_FAILURE)
+        # A command line the runner cannot honour, said as the Linux
+        # programs say it: the problem and where the usage is.
+        fail(tool, "%s (see %s --help)" % (e, tool), USAGE_FAILURE)
     except ToolError as e:
         partial = getattr(e, "partial_stdout", b"")
         if partial:

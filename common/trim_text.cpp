@@ -1,4 +1,4 @@
-#include "report/sections.h"
+#include "common/text.h"
 
 namespace {
 

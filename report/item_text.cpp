@@ -1,0 +1,28 @@
+#include "report/item_text.h"
+
+#include "common/decimal.h"
+#include "common/hex_byte.h"
+
+ItemText& ItemText::Put(const Message& message) {
+  for (uint8_t i = 0; i < message.length; ++i) TextAppend(text_, static_cast<uint8_t>(message.bytes[i]));
+  return *this;
+}
+
+ItemText& ItemText::Decimal(uint64_t value) {
+  char digits[20];
+  const uint8_t count = FormatDecimalU64(value, digits);
+  for (uint8_t i = 0; i < count; ++i) TextAppend(text_, static_cast<uint8_t>(digits[i]));
+  return *this;
+}
+
+ItemText& ItemText::HexByte(uint8_t value) {
+  char digits[2];
+  ::HexByte(value, digits);
+  TextAppend(text_, static_cast<uint8_t>(digits[0]));
+  TextAppend(text_, static_cast<uint8_t>(digits[1]));
+  return *this;
+}
+
+ItemText& ItemText::HexWord(uint16_t value) {
+  return HexByte(static_cast<uint8_t>(value >> 8)).HexByte(static_cast<uint8_t>(value));
+}
