@@ -24,14 +24,16 @@ Machine::Machine(const MachineConfig& config)
 // alone (the PIT's count, the spindle, a drive's busy time, which each
 // device works out from the time it is asked at), so the clock moves up to
 // the next event in one step: `next_event_` keeps when it is due. It may
-// only be too early, never too late: a write to the PIT that moves its
-// reload, and interrupts enabled again with a request waiting, can bring an
-// event forward, and they reset it.
+// only be too early, never too late: a count or a mode written to the PIT
+// (which the PIT counts in ScheduleChanges), and interrupts enabled again
+// with a request waiting, can bring an event forward, and make it be
+// looked for again.
 void Machine::AdvanceTo(SimTime t) {
-  if (t < next_event_) {
+  if (t < next_event_ && pit_.ScheduleChanges() == pit_schedule_) {
     clock_.Set(t);
     return;
   }
+  pit_schedule_ = pit_.ScheduleChanges();
   for (;;) {
     const SimTime reload = pit_.NextReload();
     const SimTime service = bios_.NextService(interrupts_enabled_);
@@ -89,15 +91,10 @@ uint16_t Machine::InWord(uint16_t port) {
 void Machine::OutByte(uint16_t port, uint8_t value) {
   Advance(config_.costs.port_write);
   LogWrite(port, value);
-  if (port == kPortPitCounter0 || port == kPortPitControl) {
-    // A count or a mode may move the next reload; a latch does not.
-    const SimTime reload = pit_.NextReload();
-    if (port == kPortPitCounter0) {
-      pit_.WriteCounter(clock_.Now(), value);
-    } else {
-      pit_.WriteControl(clock_.Now(), value);
-    }
-    if (pit_.NextReload() != reload) next_event_ = 0;
+  if (port == kPortPitCounter0) {
+    pit_.WriteCounter(clock_.Now(), value);
+  } else if (port == kPortPitControl) {
+    pit_.WriteControl(clock_.Now(), value);
   } else if (primary_.Decodes(port)) {
     primary_.WriteByte(port, value, clock_.Now());
   } else if (secondary_.Decodes(port)) {
