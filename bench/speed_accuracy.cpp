@@ -1,12 +1,17 @@
 // Accuracy of the spindle speed measurements on the simulated PC: for each
 // true speed, whole or not, the speed section's measurement is run from many start
 // phases of the disk and compared with its printed tolerance of 0.5 %; the
-// edge-to-edge measurement of /X is run from start phases and pulse widths
-// and compared with 0.01 %. Then the failure edge: how fast the status port
-// may answer before 65536 reads no longer cover the gap between two index
+// edge-to-edge measurement of /X is run from start phases of the disk and
+// of the timer and pulse widths, with the BIOS's timer interrupt on time
+// and late, and compared with 0.01 %. Then what one series of revolutions
+// costs a drive with and without /X, and whether the speed section's figure
+// is the same in both. Last, the failure edge: how fast the status port may
+// answer before 65536 reads no longer cover the gap between two index
 // pulses, measured and computed.
 // Prints figures; it is not a test and sets no threshold of its own.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <vector>
 
@@ -38,14 +43,18 @@ MachineConfig Measured(double rpm, uint32_t phase_ppm, uint32_t width_ppm, SimTi
 
 // TimerInit restarts the PIT's count, so the timer's phase against the
 // spindle's is set by how long the machine runs before the measurement.
+// `turns` receives the revolutions the measurement lasted.
 template <typename Measure>
-auto RunOn(const MachineConfig& c, Measure measure, SimTime wait = 0) {
+auto RunOn(const MachineConfig& c, Measure measure, SimTime wait = 0, double* turns = nullptr) {
   Machine m(c);
   InstalledMachine installed(m);
   PreviousStamp = TickStamp{0, 0, 0};
   TimerInit();
   m.Idle(wait);
-  return measure();
+  const SimTime from = m.Now();
+  const auto result = measure();
+  if (turns != nullptr) *turns = static_cast<double>(m.Now() - from) * c.master->rpm / 60.0 / kSimUnitsPerSecond;
+  return result;
 }
 
 // The i-th of n waits spread over one tick of the BIOS count.
@@ -55,8 +64,6 @@ uint16_t MeasureOnce(double rpm, uint32_t phase_ppm, SimTime read_cost) {
   return RunOn(Measured(rpm, phase_ppm, kPulseWidthPpm, read_cost),
                [] { return MeasureRotationSpeed(FixedChannel(kChannelPrimary)); });
 }
-
-uint64_t MeasurePrimary() { return MeasureSynchronisedSpeed(FixedChannel(kChannelPrimary)); }
 
 double ErrorPercent(double measured, double rpm) { return 100.0 * (measured - rpm) / rpm; }
 
@@ -72,31 +79,64 @@ struct Spread {
   bool Within(double percent) const { return !failed && lo >= -percent && hi <= percent; }
 };
 
-// The edge-to-edge figures for one speed, over phases and widths.
-Spread EdgeToEdge(double rpm) {
-  Spread spread;
+struct Range {
+  double lo = INFINITY, hi = -INFINITY;
+  void Add(double x) {
+    lo = std::fmin(lo, x);
+    hi = std::fmax(hi, x);
+  }
+};
+
+// The /X grid for one speed: the edge-to-edge figures with the timer
+// interrupt on time and late, the revolutions with and without /X, and
+// how many speed-section figures /X left as they are without it.
+struct SeriesFigures {
+  Spread on_time, late;
+  Range turns_alone, turns_series;
+  uint32_t same_figure = 0, runs = 0;
+  int largest_difference = 0;  // rpm, /X against without
+};
+
+constexpr SimTime kLateInterrupt = Milliseconds(5);
+
+SeriesFigures SeriesGrid(double rpm) {
+  SeriesFigures f;
   for (uint32_t width : kEdgeWidthsPpm) {
     for (uint32_t i = 0; i < kEdgePhases; ++i) {
-      const MachineConfig c =
-          Measured(rpm, i * 1'000'000 / kEdgePhases + 777, width, Microseconds(1));
+      MachineConfig c = Measured(rpm, i * 1'000'000 / kEdgePhases + 777, width, Microseconds(1));
       // The timer's phase too, in another order than the spindle's.
       const SimTime wait = TimerPhase((i * 7 + width / 1000) % kEdgePhases, kEdgePhases);
-      spread.Add(static_cast<double>(RunOn(c, MeasurePrimary, wait)) / 100.0, rpm);
+      double alone = 0, series = 0;
+      const uint16_t rpm_alone = RunOn(c, [] { return MeasureRotationSpeed(FixedChannel(kChannelPrimary)); }, wait, &alone);
+      const SpeedFigures both = RunOn(c, [] { return MeasureSpeeds(FixedChannel(kChannelPrimary), true); }, wait, &series);
+      f.on_time.Add(static_cast<double>(both.hundredths) / 100.0, rpm);
+      f.turns_alone.Add(alone);
+      f.turns_series.Add(series);
+      f.same_figure += both.rpm == rpm_alone ? 1 : 0;
+      f.largest_difference = std::max(f.largest_difference, std::abs(both.rpm - rpm_alone));
+      ++f.runs;
+      c.interrupt_latency = kLateInterrupt;
+      f.late.Add(static_cast<double>(RunOn(c, [] { return MeasureSpeeds(FixedChannel(kChannelPrimary), true); }, wait).hundredths) /
+                     100.0,
+                 rpm);
     }
   }
-  return spread;
+  return f;
 }
 
-void AccuracyTable() {
+void AccuracyTables() {
   std::printf("%s build, status read 1 us\n"
               "speed section: %u start phases, pulse 1 %% of a turn, whole rpm, tolerance 0.5 %%\n"
               "/X edge to edge: %u start phases of the spindle and of the timer x pulse widths\n"
-              "0.1, 1, 10, 50, 90 %% of a turn, "
-              "hundredths of an rpm, tolerance 0.01 %%\n\n",
+              "0.1, 1, 10, 50, 90 %% of a turn, hundredths of an rpm, tolerance 0.01 %%,\n"
+              "the BIOS timer interrupt on time (10 us) and 5 ms late\n\n",
               kFrenchBuild ? "French" : "English", kPhases, kEdgePhases);
-  std::printf("%9s | %8s %8s %9s %9s %3s | %10s %10s %9s %9s %3s\n", "true rpm", "min", "max",
-              "min err%", "max err%", "ok", "/X min", "/X max", "min err%", "max err%", "ok");
+  std::printf("%9s | %6s %6s %7s %7s %3s | %9s %9s %3s | %9s %9s %3s\n", "", "speed", "section", "", "",
+              "", "/X", "on time", "", "/X", "late", "");
+  std::printf("%9s | %6s %6s %7s %7s %3s | %9s %9s %3s | %9s %9s %3s\n", "true rpm", "min", "max",
+              "min e%", "max e%", "ok", "min err%", "max err%", "ok", "min err%", "max err%", "ok");
   bool section_within = true, edge_within = true;
+  std::vector<SeriesFigures> grids;
   for (double rpm : kSpeeds) {
     Spread section;
     uint16_t lo = 0xFFFF, hi = 0;
@@ -106,37 +146,39 @@ void AccuracyTable() {
       if (got < lo) lo = got;
       if (got > hi) hi = got;
     }
-    const Spread edge = EdgeToEdge(rpm);
+    const SeriesFigures f = SeriesGrid(rpm);
+    grids.push_back(f);
     section_within = section_within && section.Within(0.5);
-    edge_within = edge_within && edge.Within(0.01);
-    std::printf("%9.2f | %8u %8u %9.3f %9.3f %3s | %10.2f %10.2f %9.5f %9.5f %3s\n", rpm, lo, hi,
-                section.lo, section.hi, section.Within(0.5) ? "yes" : "NO",
-                rpm * (1 + edge.lo / 100), rpm * (1 + edge.hi / 100), edge.lo, edge.hi,
-                edge.Within(0.01) ? "yes" : "NO");
+    edge_within = edge_within && f.on_time.Within(0.01) && f.late.Within(0.01);
+    std::printf("%9.2f | %6u %6u %7.3f %7.3f %3s | %9.5f %9.5f %3s | %9.5f %9.5f %3s\n", rpm, lo, hi,
+                section.lo, section.hi, section.Within(0.5) ? "yes" : "NO", f.on_time.lo, f.on_time.hi,
+                f.on_time.Within(0.01) ? "yes" : "NO", f.late.lo, f.late.hi, f.late.Within(0.01) ? "yes" : "NO");
   }
   std::printf("\nevery figure of the speed section's measurement within 0.5 %% of the true speed: %s\n",
               section_within ? "yes" : "NO");
   std::printf("every figure of the /X measurement within 0.01 %% of the true speed: %s\n\n",
               edge_within ? "yes" : "NO");
-  // A timer interrupt served late leaves more stamps between a reload and
-  // the BIOS's count of it: the stamps' correction has to catch them all.
-  // The PIT's phase is swept against the spindle's, so that timed edges
-  // fall inside that window.
-  constexpr uint32_t kTimerPhases = 64;
-  std::printf("/X with the BIOS timer interrupt 5 ms late, %u timer phases, pulse 1 %%\n",
-              kTimerPhases);
-  for (double rpm : {3600.0, 5400.0, 7212.37, 15000.0}) {
-    Spread edge;
-    for (uint32_t i = 0; i < kTimerPhases; ++i) {
-      MachineConfig c = Measured(rpm, 300'000, kPulseWidthPpm, Microseconds(1));
-      c.interrupt_latency = Milliseconds(5);
-      const SimTime wait = TimerPhase(i, kTimerPhases);
-      edge.Add(static_cast<double>(RunOn(c, MeasurePrimary, wait)) / 100.0, rpm);
-    }
-    std::printf("%9.2f | min err %9.5f %%  max err %9.5f %%  within 0.01 %%: %s\n", rpm, edge.lo,
-                edge.hi, edge.Within(0.01) ? "yes" : "NO");
+
+  std::printf("one series of revolutions: the /X grid above, timer interrupt on time\n\n");
+  std::printf("%9s | %19s | %19s | %s\n", "", "turns without /X", "turns with /X",
+              "speed section's figure with /X");
+  std::printf("%9s | %9s %9s | %9s %9s | %s\n", "true rpm", "min", "max", "min", "max", "as without /X");
+  bool at_most_203 = true;
+  uint32_t same = 0, runs = 0;
+  int largest_difference = 0;
+  for (size_t k = 0; k < grids.size(); ++k) {
+    const SeriesFigures& f = grids[k];
+    at_most_203 = at_most_203 && f.turns_series.hi <= 203.0;
+    same += f.same_figure;
+    runs += f.runs;
+    largest_difference = std::max(largest_difference, f.largest_difference);
+    std::printf("%9.2f | %9.3f %9.3f | %9.3f %9.3f | %u of %u\n", kSpeeds[k], f.turns_alone.lo,
+                f.turns_alone.hi, f.turns_series.lo, f.turns_series.hi, f.same_figure, f.runs);
   }
-  std::printf("\n");
+  std::printf("\nat most 203 revolutions under /X: %s\n"
+              "the speed section's figure with /X as without it: %u of %u runs, "
+              "the others %d rpm apart at most\n\n",
+              at_most_203 ? "yes" : "NO", same, runs, largest_difference);
 }
 
 // Smallest read cost, in sim units, at which the measurement still succeeds.
@@ -170,7 +212,7 @@ void FailureEdgeTable() {
 }  // namespace
 
 int main() {
-  AccuracyTable();
+  AccuracyTables();
   FailureEdgeTable();
   return 0;
 }

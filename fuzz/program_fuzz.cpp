@@ -77,9 +77,10 @@ constexpr uint16_t kNotAta = 0x101;
 
 constexpr uint32_t kEdgeBudget = 65536;
 constexpr uint32_t kPulses = 200;
-// The edge-to-edge measurement of /X: a first rising edge, the timed one,
-// then 200 more; a stamp follows the first two and precedes the last.
-constexpr uint32_t kEdges = 202;
+// The series of /X: the 200 pulses, then pulses 201 and 202. A reading of
+// the timer follows the bit seen set at every pulse from the second on, and
+// the end of pulse 200; that at pulse 202 ends the series.
+constexpr uint32_t kSeriesPulses = 202;
 constexpr uint32_t kWaitReadLimit = kBusyPollLimit + 1;
 // Longer inputs could hold enough status runs to take the simulated clock
 // past its limit: about 170 runs of up to 65536 reads, 4 us each, beside
@@ -211,7 +212,14 @@ class Watcher {
  public:
   Watcher(bool extended, bool smart) : extended_(extended), smart_(smart) {}
 
-  void Stamp() { ++stamps_; }
+  void Stamp() {
+    // The one reading of the timer the series takes right after an edge.
+    if (measuring_ && stamp_due_ && stamps_ == 0 && last_ == Event::kStatus) {
+      stamp_due_ = false;
+      series_stamp_ = true;
+    }
+    ++stamps_;
+  }
 
   // `reg` is the register's offset in its channel's command block, or
   // kControl for the device control port.
@@ -250,21 +258,19 @@ class Watcher {
       EndWait();
       wait_reads_ = 1;
     }
-    // The edge-to-edge measurement stamps the time between two edges.
-    const bool edge_stamp = measuring_ && edges_measurement_ && last_ == Event::kStatus &&
-                            stamps_ == 1 && !measurement_over_ && !waiting_for_set_ &&
-                            edge_reads_ == 0 && (pulses_ == 1 || pulses_ == 2 || pulses_ == kEdges - 1);
-    if (measuring_ && !adjacent && !edge_stamp) EndMeasurement();
-    if (measurement_start && !edge_stamp) {
+    // A reading of the timer inside the series of /X, where it is due.
+    FuzzCheck(!stamp_due_, "no reading of the timer where the series of /X takes one");
+    const bool series_stamp = series_stamp_ && stamps_ == 1;
+    series_stamp_ = false;
+    if (measuring_ && !adjacent && !series_stamp) EndMeasurement();
+    if (measurement_start && !series_stamp) {
       FuzzCheck(!measuring_, "two measurements at once");
-      // Under /X a successful measurement may be followed by the
-      // edge-to-edge one, which waits for the bit clear first.
-      edges_measurement_ = extended_ && edges_may_follow_;
-      edges_may_follow_ = false;
+      // Under /X the same measurement goes on to pulse 202.
+      series_ = extended_;
       measuring_ = true;
       pulses_ = 0;
       edge_reads_ = 0;
-      waiting_for_set_ = !edges_measurement_;
+      waiting_for_set_ = true;
       measurement_over_ = false;
       ++measurements_;
     }
@@ -316,7 +322,6 @@ class Watcher {
     EndWait();
     wait_reads_ = 0;
     if (measuring_) EndMeasurement();
-    edges_may_follow_ = false;
   }
 
   // A wait that gave up while the drive was still busy must have used its
@@ -333,12 +338,16 @@ class Watcher {
     const bool index = (v & kAtaStatusIdx) != 0;
     if (waiting_for_set_ == index) {
       edge_reads_ = 0;
-      if (edges_measurement_) {
-        // A rising edge: clear, then set.
-        if (waiting_for_set_ && ++pulses_ == kEdges) measurement_over_ = true;
-      } else if (!waiting_for_set_ && ++pulses_ == kPulses) {
-        measurement_over_ = true;
-        edges_may_follow_ = true;
+      if (waiting_for_set_) {
+        // Pulse pulses_ + 1 seen set; under /X from the second on the
+        // timer is read now, and pulse 202's reading ends the series.
+        const uint32_t pulse = pulses_ + 1;
+        stamp_due_ = series_ && pulse >= 2;
+        if (series_ && pulse == kSeriesPulses) measurement_over_ = true;
+      } else if (++pulses_ == kPulses) {
+        // The count is over: its end is read; under /X the series goes on.
+        stamp_due_ = series_;
+        measurement_over_ = !series_;
       }
       waiting_for_set_ = !waiting_for_set_;
     } else if (edge_reads_ == kEdgeBudget) {
@@ -347,9 +356,9 @@ class Watcher {
   }
 
   void EndMeasurement() {
-    FuzzCheck(measurement_over_, edges_measurement_
-                                     ? "the edge-to-edge measurement stopped before 202 edges or a spent budget"
-                                     : "the measurement stopped before 200 pulses or a spent budget");
+    FuzzCheck(measurement_over_, series_ ? "the series of /X stopped before pulse 202 or a spent budget"
+                                         : "the measurement stopped before 200 pulses or a spent budget");
+    FuzzCheck(!stamp_due_, "no reading of the timer at the end of the series of /X");
     measuring_ = false;
   }
 
@@ -366,8 +375,9 @@ class Watcher {
   uint32_t transfer_words_ = 0;
   bool in_identify_ = false;
   bool measuring_ = false;
-  bool edges_measurement_ = false;  // the edge-to-edge one; pulses_ counts edges
-  bool edges_may_follow_ = false;   // a measurement has just counted its 200 pulses
+  bool series_ = false;       // the measurement of /X, on to pulse 202
+  bool stamp_due_ = false;    // the series reads the timer next
+  bool series_stamp_ = false; // and has just done so
   bool measurement_over_ = false;
   bool waiting_for_set_ = true;
   uint32_t pulses_ = 0;

@@ -1,6 +1,5 @@
 #include "hw/timer.h"
 
-#include "common/elapsed_seconds.h"
 #include "hw/platform.h"
 
 TickStamp StartStamp;
@@ -54,15 +53,11 @@ TickStamp TimerCorrectedStamp() {
   return stamp;
 }
 
-void TimerStartCorrected() { StartStamp = TimerCorrectedStamp(); }
-
 int32_t TimerElapsedPeriods() {
   const TickStamp stamp = TimerCorrectedStamp();
   const uint64_t elapsed = StampValue(stamp) - StampValue(StartStamp);
   return static_cast<int32_t>(static_cast<uint32_t>(elapsed));
 }
-
-Real48 TimerElapsedSeconds() { return ElapsedPeriodsToSeconds(TimerElapsedPeriods()); }
 
 void ShortDelay() {
   TimerStart();

@@ -7,8 +7,6 @@
 #pragma once
 #include <stdint.h>
 
-#include "common/real48.h"
-
 // 48 bits: tick high word, tick low word, periods within the tick.
 struct TickStamp {
   uint16_t tick_high;
@@ -31,20 +29,15 @@ extern TickStamp PreviousStamp;
 void TimerInit();
 // Reads the start stamp every later elapsed-time query measures from.
 void TimerStart();
-// Periods since TimerStart (or TimerStartCorrected), corrected for a tick
-// the BIOS has not counted yet.
+// Periods since TimerStart, corrected for a tick the BIOS has not counted
+// yet (TimerCorrectedStamp).
 int32_t TimerElapsedPeriods();
-// The same in seconds, in the build's precision.
-Real48 TimerElapsedSeconds();
 // A stamp read now and corrected against PreviousStamp, which it replaces:
 // when no part has grown since that reading, the BIOS has not yet counted a
 // tick the channel has run, and the tick is credited. The correction is
 // right when the previous reading is less than one tick (54.9 ms) older and
 // older than the timer interrupt's latency.
 TickStamp TimerCorrectedStamp();
-// TimerStart with a corrected stamp: a start read between a reload and the
-// BIOS's count of it no longer makes every elapsed count a tick too long.
-void TimerStartCorrected();
 // Busy wait of 10000 periods; restarts the timer.
 void ShortDelay();
 

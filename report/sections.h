@@ -37,11 +37,12 @@ void ReportSmartListing(const SataPort& port, const IdentifyBlock& identify);
 void ReportPacketDevice(const IdentifyBlock& block, bool swap);
 // Spindle speed of the drive selected last on the channel: the progress
 // text, the measurement and the result line; with `synchronised` (the /X
-// option), when a speed is shown, the line of the edge-to-edge measurement
-// follows.
+// option) the drive's 200 pulses also give the edge-to-edge figure, whose
+// line follows when a speed is shown.
 void ReportSpeed(const IdeChannel& channel, bool synchronised);
-// The edge-to-edge measurement and its line.
-void ReportMeasuredSpeed(const IdeChannel& channel);
+// The edge-to-edge figure's line, from hundredths of an rpm (0: the
+// measurement failed).
+void ReportMeasuredSpeed(uint64_t hundredths);
 
 // The start of a channel's header line under /A: its ports, and the PCI
 // function that serves it. Flushed with the line left open: the caller
@@ -55,9 +56,18 @@ void ReportChannelState(const Message& state);
 void ReportUnreadController(const PciFunction& function);
 // That line up to its class codes, left open for what follows.
 void ReportControllerName(const PciFunction& function);
-// Revolutions per minute over 200 index pulses of the drive selected last
-// on the channel, 0 when it cannot measure.
-uint16_t MeasureRotationSpeed(const IdeChannel& channel);
-// Hundredths of an rpm over 200 revolutions from rising edge to rising
-// edge, 0 when a wait ran out or the time did not advance.
-uint64_t MeasureSynchronisedSpeed(const IdeChannel& channel);
+// Both figures of the speed section.
+struct SpeedFigures {
+  uint16_t rpm;         // over 200 index pulses, 0 when it cannot measure
+  uint64_t hundredths;  // of an rpm over 200 revolutions edge to edge (/X), 0
+                        // without /X, when a wait ran out or the time did not
+                        // advance
+};
+// The drive selected last on the channel turns 200 times for the first
+// figure; with `synchronised` (/X) the same series of revolutions gives
+// the second.
+SpeedFigures MeasureSpeeds(const IdeChannel& channel, bool synchronised);
+// Revolutions per minute over 200 index pulses, 0 when it cannot measure.
+inline uint16_t MeasureRotationSpeed(const IdeChannel& channel) {
+  return MeasureSpeeds(channel, false).rpm;
+}

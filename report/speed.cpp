@@ -1,40 +1,48 @@
-// Spindle speed from the index pulse: bit 1 of the ATA status register is
-// set once per revolution while the index mark passes the head. 200 pulses
-// are counted and timed with the tick timer.
+// The speed section: the spindle's speed from 200 index pulses timed with
+// the tick timer (hw/spindle.h), and under /X also from 200 whole
+// revolutions timed edge to edge in the same series.
 #include "common/console_writer.h"
+#include "common/elapsed_seconds.h"
 #include "hw/ata.h"
-#include "hw/index_wait.h"
-#include "hw/timer.h"
+#include "hw/spindle.h"
 #include "messages/catalogue.h"
 #include "report/rate.h"
 #include "report/sections.h"
+#include "report/speed_hundredths.h"
 
 namespace {
-constexpr uint16_t kPulses = kTimedRevolutions;
 constexpr uint8_t kBackspace = 0x08;
+static_assert(kTimedPulses == kTimedRevolutions, "the rate divides by the pulses counted");
+static_assert(kEdgeRevolutions == kSynchronisedRevolutions, "the rate divides by the revolutions timed");
 }  // namespace
 
-uint16_t MeasureRotationSpeed(const IdeChannel& channel) {
+SpeedFigures MeasureSpeeds(const IdeChannel& channel, bool synchronised) {
   const uint16_t status = AtaStatusPort(channel);
-  TimerStart();
-  for (uint16_t pulse = 1; pulse <= kPulses; ++pulse) {
-    // The pulse is counted when the bit has been seen set and then clear.
-    if (!WaitIndexLevel(status, true) || !WaitIndexLevel(status, false)) return 0;
+  IndexSeries series = {false, 0, false, 0};
+  if (synchronised) {
+    series = TimeIndexSeries(status);
+  } else {
+    series.pulses_timed = TimeIndexPulses(status, series.pulse_periods);
   }
-  return RateToRpm(TimerElapsedSeconds());
+  // The arithmetic waits until the drive has turned its last revolution:
+  // none of it may come between two pulses.
+  SpeedFigures figures = {0, 0};
+  if (series.pulses_timed) figures.rpm = RateToRpm(ElapsedPeriodsToSeconds(series.pulse_periods));
+  if (series.edges_timed) figures.hundredths = SpeedHundredthsOver200(series.edge_periods);
+  return figures;
 }
 
 void ReportSpeed(const IdeChannel& channel, bool synchronised) {
   Console.Put(MsgSpeed).End();
   Console.Put(MsgEvaluating).End();
-  const uint16_t rpm = MeasureRotationSpeed(channel);
+  const SpeedFigures figures = MeasureSpeeds(channel, synchronised);
   // Back over the progress text; the result is written over it.
   for (uint8_t i = 0; i < MsgEvaluating.length; ++i) Console.Char(kBackspace).End();
-  if (rpm == 0) {
+  if (figures.rpm == 0) {
     Console.Put(MsgCannotMeasure).Line();
     return;
   }
   const Real48 one_half = Real48Divide(Real48FromInt32(1), Real48FromInt32(2));
-  Console.Uint(rpm).Put(MsgRpmWithin).Real(one_half, 1).Put(MsgPercentEnd).Line();
-  if (synchronised) ReportMeasuredSpeed(channel);
+  Console.Uint(figures.rpm).Put(MsgRpmWithin).Real(one_half, 1).Put(MsgPercentEnd).Line();
+  if (synchronised) ReportMeasuredSpeed(figures.hundredths);
 }

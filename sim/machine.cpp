@@ -137,13 +137,30 @@ PortDevice* Machine::DeviceAt(uint16_t port) {
 // Runs the hardware's own events in time order up to t: PIT reloads (each
 // requesting IRQ 0), the BIOS handler serving a request, and the scheduled
 // rewrite of the tick count.
+//
+// Between two such events nothing the program can read changes but by time
+// alone (the PIT's count, the spindle, a drive's busy time, which each
+// device works out from the time it is asked at), so the clock moves up to
+// the next event in one step: `next_event_` keeps when it is due. It may
+// only be too early, never too late: a count or a mode written to the PIT
+// (which the PIT counts in ScheduleChanges), and interrupts enabled again
+// with a request waiting, can bring an event forward, and make it be
+// looked for again.
 void Machine::AdvanceTo(SimTime t) {
+  if (t < next_event_ && pit_.ScheduleChanges() == pit_schedule_) {
+    clock_.Set(t);
+    return;
+  }
+  pit_schedule_ = pit_.ScheduleChanges();
   for (;;) {
     const SimTime reload = pit_.NextReload();
     const SimTime service = bios_.NextService(interrupts_enabled_);
     const SimTime jump = tick_jump_ ? tick_jump_->at : kSimNever;
     const SimTime next = std::min({reload, service, jump});
-    if (next > t) break;
+    if (next > t) {
+      next_event_ = next;
+      break;
+    }
     if (next == reload) {
       pit_.Reload();
       bios_.RequestInterrupt(reload);
@@ -237,6 +254,7 @@ uint16_t Machine::DisableInterrupts() {
 void Machine::RestoreInterrupts(uint16_t previous) {
   interrupts_enabled_ = previous != 0;
   // A request that fell due while masked is served now.
+  if (interrupts_enabled_ && bios_.RequestWaiting()) next_event_ = 0;
   AdvanceTo(clock_.Now());
 }
 

@@ -135,6 +135,8 @@ class Machine {
   std::unique_ptr<AhciHba> ahci_;
   bool interrupts_enabled_ = true;
   std::optional<TickJump> tick_jump_;
+  SimTime next_event_ = 0;  // no event of the hardware is due before it...
+  uint32_t pit_schedule_ = 0;  // ...while the PIT's ScheduleChanges is this
 
   std::vector<PortWrite> writes_;
   std::vector<uint64_t> byte_reads_;

@@ -83,6 +83,7 @@ void Pit::WriteCounter(SimTime now, uint8_t value) {
       break;
   }
   if (count == 0) count = 65536;
+  ++schedule_changes_;
   if (counting_) {
     pending_reload_ = count;
   } else {
@@ -108,6 +109,7 @@ void Pit::WriteControl(SimTime now, uint8_t value) {
   }
   // A control word stops the counter until its new count is written, and
   // starts the byte sequences afresh.
+  ++schedule_changes_;
   stopped_count_ = CountAt(now);
   counting_ = false;
   pending_reload_ = 0;

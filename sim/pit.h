@@ -38,6 +38,11 @@ class Pit {
   // Port 0x43.
   void WriteControl(SimTime now, uint8_t value);
 
+  // Counts the writes that may move the next reload: control words and
+  // complete counts (a latch or a lone low byte does not), so that a caller
+  // that keeps NextReload() knows when to ask again.
+  uint32_t ScheduleChanges() const { return schedule_changes_; }
+
   // The counter's value at `now`, 1 to 65536, as the hardware holds it.
   uint32_t CountAt(SimTime now) const;
   uint8_t Mode() const { return mode_; }
@@ -65,4 +70,5 @@ class Pit {
 
   bool latched_ = false;
   uint16_t latched_value_ = 0;
+  uint32_t schedule_changes_ = 0;
 };

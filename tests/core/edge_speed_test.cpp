@@ -1,6 +1,7 @@
 // The edge-to-edge speed measurement of /X on simulated drives: its line in
 // the whole run, its accuracy on whole and fractional speeds, its bounded
-// waits and its stamps near a tick of the BIOS count.
+// waits and its stamps near a tick of the BIOS count. It shares its series
+// of revolutions with the speed section's measurement.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,12 +22,13 @@ namespace {
 
 struct EdgeMeasurement {
   uint64_t hundredths;
+  uint16_t rpm;  // the speed section's figure from the same series
   uint64_t status_reads;
   uint64_t writes;
 };
 
-// MeasureSynchronisedSpeed alone, `wait` after the timer is set up (which
-// restarts the PIT's count: the wait sets the timer's phase).
+// MeasureSpeeds with /X alone, `wait` after the timer is set up (which restarts
+// the PIT's count: the wait sets the timer's phase).
 EdgeMeasurement MeasureEdges(const MachineConfig& config, SimTime wait = 0) {
   Machine m(config);
   InstalledMachine installed(m);
@@ -35,7 +37,9 @@ EdgeMeasurement MeasureEdges(const MachineConfig& config, SimTime wait = 0) {
   m.Idle(wait);
   const uint64_t writes = m.WriteCount();
   EdgeMeasurement r;
-  r.hundredths = MeasureSynchronisedSpeed(FixedChannel(kChannelPrimary));
+  const SpeedFigures figures = MeasureSpeeds(FixedChannel(kChannelPrimary), true);
+  r.hundredths = figures.hundredths;
+  r.rpm = figures.rpm;
   r.status_reads = m.ByteReads(0x1F7);
   r.writes = m.WriteCount() - writes;
   return r;
@@ -47,6 +51,14 @@ MachineConfig Turning(double rpm, uint32_t phase_ppm = 300'000, uint32_t width_p
   c.master->index_phase_ppm = phase_ppm;
   c.master->index_width_ppm = width_ppm;
   return c;
+}
+
+uint16_t MeasureRotationSpeedOn(const MachineConfig& config) {
+  Machine m(config);
+  InstalledMachine installed(m);
+  PreviousStamp = TickStamp{0, 0, 0};
+  TimerInit();
+  return MeasureRotationSpeed(FixedChannel(kChannelPrimary));
 }
 
 // Within 0.01 % of the true speed.
@@ -122,9 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The BIOS serving its timer interrupt 5 ms after the reload: a stamp read
 // in between shows the old tick with a within-tick part that has started
-// again. Every such stamp must get its tick back, or the time is 54.9 ms
-// off (0.6 % to 7 % here).
-TEST(EdgeSpeed, StampsReadBeforeTheBiosCountsTheTickAreCorrected) {
+// again. A time that took the tick count from such a stamp would be 54.9 ms
+// off (0.6 % to 7 % here); the edge-to-edge time does not use the count.
+TEST(EdgeSpeed, ATimerInterruptServedLateChangesNothing) {
   for (double rpm : {5400.0, 15000.0}) {
     for (uint32_t i = 0; i < 32; ++i) {
       MachineConfig c = Turning(rpm);
@@ -143,46 +155,77 @@ TEST(EdgeSpeed, CarryOfTheTickCountIntoItsHighWordDuringTheMeasurement) {
   EXPECT_EQ(MeasureEdges(c).hundredths, 540'000u);
 }
 
-TEST(EdgeSpeed, FourStampsAndNothingElseButStatusReads) {
-  // A reading a revolution before the start and before the end, the start
-  // and the end: four latches of the PIT, no other write.
+TEST(EdgeSpeed, OneReadingOfTheTimerAtEachEdgeAndNothingElseButStatusReads) {
+  // The speed section's start and end, and a latch of the PIT at each
+  // rising edge from pulse 2 to pulse 202: no other write.
   const EdgeMeasurement m = MeasureEdges(DefaultMachine());
   EXPECT_EQ(m.hundredths, 540'000u);
-  EXPECT_EQ(m.writes, 4u);
+  EXPECT_NE(m.rpm, 0u);
+  EXPECT_EQ(m.writes, 2u + 201u);
 }
 
 TEST(EdgeSpeed, StuckIndexBitFailsWithinOneBudget) {
   const struct {
     IndexFault fault;
-    uint64_t reads;  // stuck clear: the wait for clear ends at once, the one for set runs out
-  } cases[] = {{IndexFault::kStuckClear, 65537}, {IndexFault::kStuckSet, 65536}};
+    uint64_t reads;  // stuck set: the wait for set ends at once, the one for clear runs out
+  } cases[] = {{IndexFault::kStuckClear, 65536}, {IndexFault::kStuckSet, 65537}};
   for (const auto& c : cases) {
     MachineConfig config = DefaultMachine();
     config.master->faults.index = c.fault;
     const EdgeMeasurement m = MeasureEdges(config);
     EXPECT_EQ(m.hundredths, 0u);
+    EXPECT_EQ(m.rpm, 0u);
     EXPECT_EQ(m.status_reads, c.reads);
-    EXPECT_EQ(m.writes, 0u);  // no stamp before the first edge
+    EXPECT_EQ(m.writes, 1u);  // the speed section's start: no stamp of an edge
   }
 }
 
 TEST(EdgeSpeed, SpinDownMidCountFailsAfterOneBudget) {
-  // At 6000 rpm a revolution is 10 ms; from power-on the first edge comes
-  // at 7 ms, the timed one at 17 ms. The spindle stops 100 revolutions later.
+  // At 6000 rpm a revolution is 10 ms; from power-on pulse 1 comes at 7 ms,
+  // pulse 2, the start of the edge-to-edge time, at 17 ms. The spindle
+  // stops before pulse 103.
   MachineConfig config = Turning(6000);
-  config.master->spindle_stops_at = Milliseconds(17 + 1000);
+  config.master->spindle_stops_at = Milliseconds(27 + 1000);
   const EdgeMeasurement m = MeasureEdges(config);
   EXPECT_EQ(m.hundredths, 0u);
-  EXPECT_EQ(m.writes, 2u);  // the start and its reading before: no end stamp
-  // 1.003 s of reads of 1 us each, then the whole budget of the next edge.
-  EXPECT_GT(m.status_reads, 65536u + 1'000'000u);
-  EXPECT_LT(m.status_reads, 65536u + 1'020'000u);
+  EXPECT_EQ(m.rpm, 0u);
+  EXPECT_EQ(m.writes, 1u + 101u);  // the speed section's start, a reading at pulses 2 to 102
+  // Pulse 102, the last, ends at 1.0171 s: as many reads of 1 us each,
+  // then the whole budget of the next pulse.
+  EXPECT_GT(m.status_reads, 65536u + 1'010'000u);
+  EXPECT_LT(m.status_reads, 65536u + 1'025'000u);
+}
+
+TEST(EdgeSpeed, SpinDownAfterTheCountKeepsTheSpeedSectionsFigure) {
+  // Pulse 200 ends at 1.9971 s, pulse 202 would begin at 2.017 s: the
+  // speed section's count is whole, the edge-to-edge time has no end.
+  MachineConfig config = Turning(6000);
+  config.master->spindle_stops_at = Milliseconds(2010);
+  const EdgeMeasurement m = MeasureEdges(config);
+  EXPECT_EQ(m.hundredths, 0u);
+  EXPECT_EQ(m.rpm, MeasureRotationSpeedOn(Turning(6000)));
+  EXPECT_EQ(m.writes, 2u + 200u);  // readings at pulses 2 to 201, no end
+}
+
+// When the last stamp of a whole run's speed section was read: the latches
+// of the PIT up to the reset that leaves the channel are one entry of the
+// write log, the stamps of the speed section its last ones.
+SimTime LastStampBeforeTheFinalReset(const RunResult& r) {
+  size_t reset = r.writes.size();
+  while (reset > 0 && !(r.writes[reset - 1].port == 0x3F6 && r.writes[reset - 1].value == 0x04)) --reset;
+  EXPECT_GE(reset, 2u);
+  const PortWrite& latches = r.writes[reset - 2];
+  EXPECT_EQ(latches.port, 0x43);
+  EXPECT_EQ(latches.value, 0x04);
+  return latches.last_time;
 }
 
 TEST(EdgeSpeed, SpinDownDuringTheRunPrintsItsFailedLine) {
-  // The speed section's own measurement ends at about 2.3 s.
+  // The spindle stops half a revolution before the series would end: after
+  // the speed section's 200 pulses and pulse 201, before pulse 202.
+  const SimTime end = LastStampBeforeTheFinalReset(RunProgram(DefaultMachine(), {"/D0", "/X"}));
   MachineConfig config = DefaultMachine();
-  config.master->spindle_stops_at = Milliseconds(3500);
+  config.master->spindle_stops_at = end - 60 * kSimUnitsPerSecond / 5400 / 2;
   const RunResult r = RunProgram(config, {"/D0", "/X"});
   EXPECT_EQ(MaskSpeed(WithoutExtendedBlock(r.output)),
             Banner() + Header(0) + IdentifiedSummary() + SpeedMeasured() + EdgeSpeedFailed() + "\r\n");

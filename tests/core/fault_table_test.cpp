@@ -173,8 +173,9 @@ const FaultRow kFaultRows[] = {
      {"/D0"},
      [] { return Banner() + Header(0) + IdentifiedSummary() + SpeedFailed() + "\r\n"; },
      true, 256, 2.2, 2.4, 2.3},
-    // With /X the edge-to-edge measurement follows a shown speed: 202 more
-    // revolutions (a first edge, the timed one, 200 after it), 2.24 s.
+    // With /X the edge-to-edge time is taken in the same series of
+    // revolutions: it ends at the rising edge of pulse 202, two revolutions
+    // (22 ms) after the speed section's 200 pulses.
     {"EdgeSpeedAfterTheSpeedLine",
      [] { return DefaultMachine(); },
      {"/D0", "/X"},
@@ -182,7 +183,7 @@ const FaultRow kFaultRows[] = {
        return Banner() + Header(0) + IdentifiedSummary() + SpeedMeasured() + EdgeSpeedLine("5400.00") +
               "\r\n";
      },
-     true, 256, 4.4, 4.7, 4.6},
+     true, 256, 2.27, 2.31, 2.28},
     {"EdgeSpeedNotAfterAFailedSpeed",
      [] { MachineConfig m = DefaultMachine(); m.master->rpm = 0; return m; },
      {"/D0", "/X"},
@@ -193,26 +194,31 @@ const FaultRow kFaultRows[] = {
      {"/D0", "/X"},
      [] { return Banner() + Header(0) + IdentifiedSummary() + SpeedFailed() + "\r\n"; },
      true, 256, 2.2, 2.4, 2.3},
+    // In the default run under /X the speed section's count ends at 2.241 s
+    // and the series at 2.263 s. The tick at 2.252 s, between the two, sets
+    // the count back to 0: the speed section's time is whole, and the
+    // edge-to-edge time, from the PIT's count alone, is not changed.
     {"MidnightDuringTheEdgeSpeed",
-     [] { return MidnightAt(DefaultMachine(), 3.5); },
+     [] { return MidnightAt(DefaultMachine(), 2.25); },
      {"/D0", "/X"},
-     // The time runs backwards: no speed, the measurement's own failed line.
      [] {
-       return Banner() + Header(0) + IdentifiedSummary() + SpeedMeasured() + EdgeSpeedFailed() + "\r\n";
+       return Banner() + Header(0) + IdentifiedSummary() + SpeedMeasured() + EdgeSpeedLine("5400.00") +
+              "\r\n";
      },
-     true, 256, 4.4, 4.7, 4.6},
+     true, 256, 2.27, 2.31, 2.28},
     {"SpindleStopsDuringTheEdgeSpeed",
      [] {
        MachineConfig m = DefaultMachine();
-       m.master->spindle_stops_at = Milliseconds(3500);
+       m.master->spindle_stops_at = Milliseconds(2258);  // after pulse 201
        return m;
      },
      {"/D0", "/X"},
-     // The wait for the next edge runs out 65536 reads (65.5 ms) later.
+     // The wait for the rising edge of pulse 202 runs out 65536 reads
+     // (65.5 ms) after pulse 201.
      [] {
        return Banner() + Header(0) + IdentifiedSummary() + SpeedMeasured() + EdgeSpeedFailed() + "\r\n";
      },
-     true, 256, 3.5, 3.6, 3.6},
+     true, 256, 2.32, 2.36, 2.33},
     // The secondary channel: a floating bus is "not found" at once after
     // the reset, without waiting for BSY; the final reset skips its wait too.
     {"SecondaryWithoutController", [] { return DefaultMachine(); },

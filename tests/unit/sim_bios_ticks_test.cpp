@@ -63,6 +63,23 @@ TEST_F(SimBiosTicks, MaskedInterruptIsServedWhenInterruptsAreEnabledAgain) {
   EXPECT_TRUE(m.InterruptsEnabled());
 }
 
+// The clock steps from one event of the hardware to the next; a count
+// written to the PIT must move the next reload, and with it the next tick,
+// at once.
+TEST_F(SimBiosTicks, ANewCountThroughThePortsBringsTheNextTickForward) {
+  Machine m(Config(Microseconds(10)));
+  m.Idle(Milliseconds(1));
+  m.OutByte(0x43, 0x34);  // channel 0, mode 2: the counter waits for its count
+  m.OutByte(0x40, 100);
+  m.OutByte(0x40, 0);  // 100 periods from now
+  m.Idle(100 * kPitPeriod + Microseconds(10) - 1);
+  EXPECT_EQ(m.bios().Count(), 1000u);
+  m.Idle(1);
+  EXPECT_EQ(m.bios().Count(), 1001u) << "the reload 100 periods after the count";
+  m.Idle(100 * kPitPeriod);
+  EXPECT_EQ(m.bios().Count(), 1002u);
+}
+
 TEST_F(SimBiosTicks, RestoringAMaskedStateKeepsTheRequestWaiting) {
   Machine m(Config(0));
   const uint16_t outer = m.DisableInterrupts();

@@ -121,20 +121,6 @@ TEST(TimerStart, TakesTheStampAsItIsAndLeavesThePreviousOne) {
   EXPECT_TRUE(Same(PreviousStamp, Stamp(5, 65000)));
 }
 
-// The start of the edge-to-edge measurement: the same table, the start
-// stamp taken with the correction instead of as it is.
-TEST(TimerStartCorrected, StartsFromTheCorrectedStampAndReplacesThePreviousOne) {
-  for (const CorrectionCase& c : kCorrectionCases) {
-    SCOPED_TRACE(c.what);
-    Machine m(FrozenMachine(c.ticks, c.within));
-    InstalledMachine installed(m);
-    PreviousStamp = c.previous;
-    TimerStartCorrected();
-    EXPECT_TRUE(Same(StartStamp, c.corrected));
-    EXPECT_TRUE(Same(PreviousStamp, c.corrected));
-  }
-}
-
 TEST(TimerInit, ProgramsChannel0InMode2WithTheFullCount) {
   Machine m(FrozenMachine(0, 0));
   InstalledMachine installed(m);
