@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "hw/ata.h"
@@ -11,39 +12,6 @@
 
 namespace {
 
-struct GuardedChannel {
-  uint16_t command_base;
-  uint16_t control;
-  bool legacy;         // primary or secondary: nIEN clear, no register test
-  bool register_test;  // tertiary or quaternary
-};
-
-// The channels the program may write to: the four ISA positions, whatever
-// the machine has there, and the native channels that decode I/O on the
-// machine installed. The ports come from the machine, not from the
-// program, so a base the program got wrong is caught.
-std::vector<GuardedChannel> GuardedChannels() {
-  std::vector<GuardedChannel> channels;
-  for (uint8_t k = kChannelPrimary; k <= kChannelQuaternary; ++k) {
-    const IdeChannel fixed = FixedChannel(static_cast<ChannelKind>(k));
-    const bool legacy = k == kChannelPrimary || k == kChannelSecondary;
-    channels.push_back(GuardedChannel{fixed.command_base, fixed.control, legacy, !legacy});
-  }
-  if (Machine* machine = CurrentMachine()) {
-    for (const auto& native : machine->native_channels()) {
-      channels.push_back(GuardedChannel{native->Base(), native->Control(), false, false});
-    }
-  }
-  return channels;
-}
-
-const GuardedChannel* ChannelOf(const std::vector<GuardedChannel>& channels, uint16_t port) {
-  for (const GuardedChannel& c : channels) {
-    if (port == c.control || (port >= c.command_base && port <= c.command_base + kAtaRegCommand)) return &c;
-  }
-  return nullptr;
-}
-
 // The three SMART subcommands that only read.
 bool IsSmartRead(int16_t features) {
   return features == kAtaSmartReadData || features == kAtaSmartReadThresholds || features == kAtaSmartReturnStatus;
@@ -52,6 +20,35 @@ bool IsSmartRead(int16_t features) {
 PortGuard program_guard;
 
 }  // namespace
+
+// The four ISA positions, whatever the machine has there, and the native
+// channels that decode I/O on the machine installed. The ports come from
+// the machine, not from the program, so a base the program got wrong is
+// caught.
+const std::vector<PortGuard::Channel>& PortGuard::Channels() const {
+  if (!channels_) {
+    std::vector<Channel> channels;
+    for (uint8_t k = kChannelPrimary; k <= kChannelQuaternary; ++k) {
+      const IdeChannel fixed = FixedChannel(static_cast<ChannelKind>(k));
+      const bool legacy = k == kChannelPrimary || k == kChannelSecondary;
+      channels.push_back(Channel{fixed.command_base, fixed.control, legacy, !legacy});
+    }
+    if (Machine* machine = CurrentMachine()) {
+      for (const auto& native : machine->native_channels()) {
+        channels.push_back(Channel{native->Base(), native->Control(), false, false});
+      }
+    }
+    channels_ = std::move(channels);
+  }
+  return *channels_;
+}
+
+const PortGuard::Channel* PortGuard::ChannelOf(uint16_t port) const {
+  for (const Channel& c : Channels()) {
+    if (port == c.control || (port >= c.command_base && port <= c.command_base + kAtaRegCommand)) return &c;
+  }
+  return nullptr;
+}
 
 bool IsPermittedAtaCommand(uint8_t command, uint8_t features, uint8_t lba_mid, uint8_t lba_high) {
   if (command == kAtaCmdIdentifyDevice || command == kAtaCmdIdentifyPacketDevice) return true;
@@ -68,8 +65,7 @@ bool PortGuard::Permits(uint16_t port, uint8_t value) const {
     default:
       break;
   }
-  const std::vector<GuardedChannel> channels = GuardedChannels();
-  const GuardedChannel* c = ChannelOf(channels, port);
+  const Channel* c = ChannelOf(port);
   if (c == nullptr) return false;  // any other port (0CF8h-0CFFh included): never a byte
   if (port == c->control) {  // device control: SRST set, then cleared
     return c->legacy ? (value == 0x04 || value == 0x00) : (value == 0x06 || value == 0x02);
@@ -103,8 +99,7 @@ bool PortGuard::Permits(uint16_t port, uint8_t value) const {
 // A command, or a reset, leaves the registers to the drive (which writes
 // its answer or its signature there): the next command must set its own.
 void PortGuard::Record(uint16_t port, uint8_t value) {
-  const std::vector<GuardedChannel> channels = GuardedChannels();
-  const GuardedChannel* c = ChannelOf(channels, port);
+  const Channel* c = ChannelOf(port);
   if (c == nullptr) return;
   Latched& l = latched_[c->command_base];
   if (port == c->control || port == c->command_base + kAtaRegCommand) {

@@ -26,6 +26,8 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <vector>
 
 // May a drive be sent this command with these registers? The rule for a
 // command however it travels: through the task-file ports or in a FIS.
@@ -45,7 +47,20 @@ class PortGuard {
     int16_t lba_mid = -1;
     int16_t lba_high = -1;
   };
+  struct Channel {
+    uint16_t command_base;
+    uint16_t control;
+    bool legacy;         // primary or secondary: nIEN clear, no register test
+    bool register_test;  // tertiary or quaternary
+  };
+  // The channels the program may write to, taken from the installed
+  // machine once: the timer is latched millions of times in a long wait,
+  // and each write is checked.
+  const std::vector<Channel>& Channels() const;
+  const Channel* ChannelOf(uint16_t port) const;
+
   std::map<uint16_t, Latched> latched_;  // by the channel's command block base
+  mutable std::optional<std::vector<Channel>> channels_;
 };
 
 // Is this one of the byte writes the program is allowed to make, on a
