@@ -125,14 +125,21 @@ Machine::Machine(const MachineConfig& config)
       }
     }
   }
+  // What decodes each port is fixed once the machine is built (the program
+  // cannot change a BAR or the command register): a table answers at each
+  // access, in the order of the bus.
+  device_at_.assign(65536, nullptr);
+  for (uint32_t port = 0; port < 65536; ++port) {
+    for (PortDevice* d : bus_) {
+      if (d->Decodes(static_cast<uint16_t>(port))) {
+        device_at_[port] = d;
+        break;
+      }
+    }
+  }
 }
 
-PortDevice* Machine::DeviceAt(uint16_t port) {
-  for (PortDevice* d : bus_) {
-    if (d->Decodes(port)) return d;
-  }
-  return nullptr;
-}
+PortDevice* Machine::DeviceAt(uint16_t port) { return device_at_[port]; }
 
 // Runs the hardware's own events in time order up to t: PIT reloads (each
 // requesting IRQ 0), the BIOS handler serving a request, and the scheduled

@@ -131,6 +131,7 @@ class Machine {
   std::vector<std::unique_ptr<AtaChannel>> native_;
   std::unique_ptr<PortDevice> pit_ports_;
   std::vector<PortDevice*> bus_;
+  std::vector<PortDevice*> device_at_;  // by port: the first device of the bus that decodes it
   PhysicalMemory memory_;
   std::unique_ptr<AhciHba> ahci_;
   bool interrupts_enabled_ = true;
