@@ -40,8 +40,11 @@ const std::vector<SmartAttributeEntry> kHealthy = {
 const char kHeaderEn[] = "     ID  Attribute                     Value  Worst  Threshold  Raw\r\n";
 const char kHeaderFr[] = "     ID  Attribut                     Valeur   Pire      Seuil  Brut\r\n";
 
+// Each built by appending: GCC 12 sees a false overread in a literal added
+// to a std::string temporary once the tests are optimised at link time.
 std::string HealthyRowsEn() {
-  return std::string(kHeaderEn) +
+  std::string rows = kHeaderEn;
+  return rows +=
          "      1  Raw read error rate             100    100          6  0\r\n"
          "      5  Reallocated sectors             100    100         36  0\r\n"
          "      9  Power-on hours                   98     98          0  12345\r\n"
@@ -49,7 +52,8 @@ std::string HealthyRowsEn() {
 }
 
 std::string HealthyRowsFr() {
-  return std::string(kHeaderFr) +
+  std::string rows = kHeaderFr;
+  return rows +=
          "      1  Erreurs de lecture brutes       100    100          6  0\r\n"
          "      5  Secteurs r\x82" "allou\x82" "s              100    100         36  0\r\n"
          "      9  Heures sous tension              98     98          0  12345\r\n"
