@@ -99,6 +99,7 @@ bool PortGuard::Permits(uint16_t port, uint8_t value) const {
 // A command, or a reset, leaves the registers to the drive (which writes
 // its answer or its signature there): the next command must set its own.
 void PortGuard::Record(uint16_t port, uint8_t value) {
+  if (port == 0x40 || port == 0x43) return;  // the timer's: no channel's register
   const Channel* c = ChannelOf(port);
   if (c == nullptr) return;
   Latched& l = latched_[c->command_base];
