@@ -304,16 +304,21 @@ out_frame_end:
 out_hex_byte:                           ; AL as two hex digits on port 0xE9
         push    ax
         shr     al, 4
-        call    .digit
+        call    hex_digit
+        out     STDOUT_PORT, al
         pop     ax
+        call    hex_digit
+        out     STDOUT_PORT, al
+        ret
+
+; AL's low nibble as its hexadecimal digit (uppercase), in AL.
+hex_digit:
         and     al, 0x0F
-.digit:
         add     al, '0'
         cmp     al, '9'
-        jbe     .out
+        jbe     .done
         add     al, 'A' - '9' - 1
-.out:
-        out     STDOUT_PORT, al
+.done:
         ret
 
 ; Control text at CS:SI, NUL-terminated.
@@ -527,19 +532,13 @@ control_hex_byte:
         push    ax
         push    ax
         shr     al, 4
-        call    .digit
+        call    hex_digit
+        call    out_control
         pop     ax
-        and     al, 0x0F
-        call    .digit
+        call    hex_digit
+        call    out_control
         pop     ax
         ret
-.digit:
-        add     al, '0'
-        cmp     al, '9'
-        jbe     .out
-        add     al, 'A' - '9' - 1
-.out:
-        jmp     out_control
 
 ; A fault of the loader or an unsupported request: the runner reports the
 ; text at CS:SI (a line) as a failure of the tool.
