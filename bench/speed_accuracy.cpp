@@ -20,7 +20,7 @@
 #include "common/build_variant.h"
 #include "platform/sim/sim_platform.h"
 #include "report/sections.h"
-#include "sim/machine.h"
+#include "sim/machine/machine.h"
 
 namespace {
 

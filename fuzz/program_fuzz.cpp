@@ -65,8 +65,8 @@
 #include "platform/sim/sim_platform.h"
 #include "platform/sim/host_system.h"
 #include "platform/sim/port_guard.h"
-#include "sim/machine.h"
-#include "sim/machine_config.h"
+#include "sim/machine/machine.h"
+#include "sim/config/machine_config.h"
 
 namespace {
 

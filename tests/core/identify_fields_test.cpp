@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "report/identify_fields.h"
-#include "sim/machine_config.h"
+#include "sim/config/machine_config.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "hw/ata.h"
 #include "platform/sim/runner.h"
 #include "report/sections.h"
-#include "sim/machine_config.h"
+#include "sim/config/machine_config.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "messages/catalogue.h"
 #include "platform/sim/runner.h"
 #include "report/sections.h"
-#include "sim/identify_file.h"
-#include "sim/machine_config.h"
+#include "sim/loader/identify_file.h"
+#include "sim/config/machine_config.h"
 
 namespace {
 

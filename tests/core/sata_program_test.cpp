@@ -11,9 +11,9 @@
 
 #include "expected_output.h"
 #include "platform/sim/runner.h"
-#include "sim/identify_file.h"
-#include "sim/machine_config.h"
-#include "sim/machine_file.h"
+#include "sim/loader/identify_file.h"
+#include "sim/config/machine_config.h"
+#include "sim/loader/machine_file.h"
 
 namespace {
 

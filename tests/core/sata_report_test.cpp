@@ -14,8 +14,8 @@
 #include "expected_output.h"
 #include "platform/sim/sim_platform.h"
 #include "report/sections.h"
-#include "sim/identify_file.h"
-#include "sim/machine.h"
+#include "sim/loader/identify_file.h"
+#include "sim/machine/machine.h"
 
 namespace {
 

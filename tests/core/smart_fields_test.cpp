@@ -10,7 +10,7 @@
 #include "messages/catalogue.h"
 #include "report/smart_fields.h"
 #include "report/smart_lines.h"
-#include "sim/smart_sectors.h"
+#include "sim/ide/smart_sectors.h"
 
 namespace {
 

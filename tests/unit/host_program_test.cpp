@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "scratch_dir.h"
-#include "sim/identify_block.h"
-#include "sim/machine_file.h"
+#include "sim/ide/identify_block.h"
+#include "sim/loader/machine_file.h"
 
 namespace {
 

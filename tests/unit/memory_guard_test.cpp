@@ -9,7 +9,7 @@
 #include "hw/physical_memory.h"
 #include "platform/sim/memory_guard.h"
 #include "platform/sim/sim_platform.h"
-#include "sim/machine.h"
+#include "sim/machine/machine.h"
 
 namespace {
 

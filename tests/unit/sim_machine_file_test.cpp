@@ -14,10 +14,10 @@
 #include <tuple>
 
 #include "scratch_dir.h"
-#include "sim/identify_block.h"
-#include "sim/machine_file.h"
-#include "sim/smart_sectors.h"
-#include "sim/spindle.h"
+#include "sim/ide/identify_block.h"
+#include "sim/loader/machine_file.h"
+#include "sim/ide/smart_sectors.h"
+#include "sim/ide/spindle.h"
 
 namespace {
 

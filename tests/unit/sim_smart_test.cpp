@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "sim/identify_block.h"
-#include "sim/machine.h"
-#include "sim/smart_sectors.h"
+#include "sim/ide/identify_block.h"
+#include "sim/machine/machine.h"
+#include "sim/ide/smart_sectors.h"
 
 namespace {
 

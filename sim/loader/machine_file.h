@@ -1,0 +1,32 @@
+// Machine files: a simulated PC described in JSON, for the Linux programs.
+//
+// {
+//   "controller": true,
+//   "master": { "identify": "example.hex", "rpm": 5400 },
+//   "slave": null,
+//   "secondary": { "master": { "identify": "cd.hex", "packet": true } }
+// }
+//
+// See docs/simulated-pc.md for every key. Paths inside the file are taken
+// relative to the directory of the machine file.
+#pragma once
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "sim/loader/identify_file.h"
+#include "sim/config/machine_config.h"
+
+// What went wrong, naming the file at fault: "FILE: PROBLEM".
+class MachineFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The largest machine file read; a real one is a few hundred bytes.
+inline constexpr size_t kMaxMachineFileBytes = 1024 * 1024;
+
+// Reads and checks a whole machine file, with the identify files it names.
+// Throws MachineFileError.
+MachineConfig LoadMachineFile(const std::filesystem::path& path);
+
