@@ -29,7 +29,7 @@ std::string Hex(uint32_t v) {
 
 }  // namespace
 
-AhciHba::AhciHba(const AhciConfig& config, PhysicalMemory& memory)
+AhciHba::AhciHba(const AhciConfig& config, DmaMemory& memory)
     : config_(config),
       memory_(memory),
       ports_(config.ports.size()),

@@ -23,7 +23,8 @@
 
 #include "sim/ide/ata_drive.h"
 #include "sim/config/machine_config.h"
-#include "sim/bus/physical_memory.h"
+#include "sim/bus/dma.h"
+#include "sim/bus/memory_device.h"
 #include "sim/ide/task_file_registers.h"
 #include "sim/time/sim_time.h"
 
@@ -44,7 +45,7 @@ inline constexpr uint32_t kAbarSize = 0x1000;
 
 class AhciHba : public MemoryDevice {
  public:
-  AhciHba(const AhciConfig& config, PhysicalMemory& memory);
+  AhciHba(const AhciConfig& config, DmaMemory& memory);
 
   uint32_t ReadRegister(uint32_t offset, SimTime now) override;
   void WriteRegister(uint32_t offset, uint32_t value, SimTime now) override;
@@ -76,7 +77,7 @@ class AhciHba : public MemoryDevice {
   uint32_t PortsImplemented() const;
 
   AhciConfig config_;
-  PhysicalMemory& memory_;
+  DmaMemory& memory_;
   std::vector<Port> ports_;
   std::vector<Port> start_;  // the ports as the BIOS left them
   uint32_t ghc_;

@@ -110,7 +110,7 @@ Machine::Machine(const MachineConfig& config)
   }
   memory_.SetA20(config.a20);
   if (config.ahci) {
-    ahci_ = std::make_unique<AhciHba>(*config.ahci, memory_);
+    ahci_ = std::make_unique<AhciHba>(*config.ahci, memory_.ram());
     memory_.MapDevice(config.ahci->abar & ~0xFu, ahci::kAbarSize, ahci_.get());
   }
   if (const auto functions = PciFunctions(config)) {

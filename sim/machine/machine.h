@@ -25,7 +25,7 @@
 #include "sim/pci/pci_host_bridge.h"
 #include "sim/timer/bios_ticks.h"
 #include "sim/config/machine_config.h"
-#include "sim/bus/physical_memory.h"
+#include "sim/bus/memory_map.h"
 #include "sim/timer/pit.h"
 #include "sim/time/sim_clock.h"
 
@@ -108,7 +108,7 @@ class Machine {
   // The processor's reads and writes of physical memory (ReadPhysical,
   // WritePhysical).
   uint64_t PhysicalAccesses() const { return physical_accesses_; }
-  PhysicalMemory& memory() { return memory_; }
+  MemoryMap& memory() { return memory_; }
   AhciHba* ahci() { return ahci_.get(); }  // nullptr: none
   bool virtual8086() const { return config_.v86; }
 
@@ -132,7 +132,7 @@ class Machine {
   std::unique_ptr<PortDevice> pit_ports_;
   std::vector<PortDevice*> bus_;
   std::vector<PortDevice*> device_at_;  // by port: the first device of the bus that decodes it
-  PhysicalMemory memory_;
+  MemoryMap memory_;
   std::unique_ptr<AhciHba> ahci_;
   bool interrupts_enabled_ = true;
   std::optional<TickJump> tick_jump_;
