@@ -7,13 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "sim/loader/machine_file.h"
+#include "sim/loader/load_error.h"
 
 namespace {
-
-[[noreturn]] void Fail(const std::filesystem::path& file, const std::string& problem) {
-  throw MachineFileError(file.string() + ": " + problem);
-}
 
 // Closes the descriptor on every way out.
 struct Descriptor {

@@ -6,7 +6,7 @@
 #include "sim/loader/bounded_file.h"
 #include "sim/ide/identify_block.h"
 #include "sim/loader/identify_listing.h"
-#include "sim/loader/machine_file.h"
+#include "sim/loader/load_error.h"
 #include "sim/loader/text_lines.h"
 
 namespace {
@@ -17,10 +17,6 @@ constexpr size_t kBlockBytes = 512;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr char kDosEndOfFile = 0x1A;
 constexpr std::string_view kWhiteSpace = " \t\v\f\r";
-
-[[noreturn]] void Fail(const fs::path& file, const std::string& problem) {
-  throw MachineFileError(file.string() + ": " + problem);
-}
 
 bool IsTextByte(unsigned char c) {
   return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || (c >= 0x20 && c < 0x7F);

@@ -6,7 +6,7 @@
 #include "common/hex_byte.h"
 #include "common/listing_char.h"
 #include "sim/ide/identify_block.h"
-#include "sim/loader/machine_file.h"
+#include "sim/loader/load_error.h"
 
 namespace {
 
@@ -75,13 +75,13 @@ std::string Shown(uint8_t byte) {
 }
 
 [[noreturn]] void Fail(const fs::path& path, const TextLine& line, const std::string& problem) {
-  throw MachineFileError(path.string() + ": line " + std::to_string(line.number) + ": " + problem);
+  ::Fail(path, "line " + std::to_string(line.number) + ": " + problem);
 }
 
 [[noreturn]] void FailAt(const fs::path& path, const TextLine& line, size_t at,
                          const std::string& problem) {
-  throw MachineFileError(path.string() + ": line " + std::to_string(line.number) + ", column " +
-                         std::to_string(at + 1) + ": " + problem);
+  ::Fail(path, "line " + std::to_string(line.number) + ", column " + std::to_string(at + 1) +
+                   ": " + problem);
 }
 
 // The whole line the listing writes for these bytes at this offset.

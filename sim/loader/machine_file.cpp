@@ -3,6 +3,7 @@
 #include "sim/timer/bios_ticks.h"
 #include "sim/loader/bounded_file.h"
 #include "sim/loader/json_error.h"
+#include "sim/loader/load_error.h"
 
 #include <cctype>
 #include <cmath>
@@ -16,10 +17,6 @@ namespace {
 
 using nlohmann::json;
 namespace fs = std::filesystem;
-
-[[noreturn]] void Fail(const fs::path& file, const std::string& problem) {
-  throw MachineFileError(file.string() + ": " + problem);
-}
 
 // Checks one object's keys against those it may have, so that a misspelt
 // setting is reported instead of silently ignored.

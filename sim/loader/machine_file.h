@@ -11,17 +11,10 @@
 // relative to the directory of the machine file.
 #pragma once
 #include <filesystem>
-#include <stdexcept>
-#include <string>
 
-#include "sim/loader/identify_file.h"
 #include "sim/config/machine_config.h"
-
-// What went wrong, naming the file at fault: "FILE: PROBLEM".
-class MachineFileError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+#include "sim/loader/identify_file.h"
+#include "sim/loader/load_error.h"
 
 // The largest machine file read; a real one is a few hundred bytes.
 inline constexpr size_t kMaxMachineFileBytes = 1024 * 1024;
