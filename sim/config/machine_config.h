@@ -145,6 +145,37 @@ struct AhciConfig {
   std::vector<std::optional<AhciPortConfig>> ports;
 };
 
+// The controller as a function in PCI configuration space (class 01h/06h,
+// prog-if 01h, ABAR in BAR5), and back, its ports aside: a machine file
+// lists it among the PCI functions, the machine models it apart.
+inline PciFunctionConfig PciFunctionOf(const AhciConfig& a) {
+  PciFunctionConfig f;
+  f.bus = a.bus;
+  f.device = a.device;
+  f.function = a.function;
+  f.vendor_id = a.vendor_id;
+  f.device_id = a.device_id;
+  f.class_code = 0x01;
+  f.subclass = 0x06;
+  f.prog_if = 0x01;
+  f.io_enabled = (a.command & 1) != 0;
+  f.other_command_bits = static_cast<uint16_t>(a.command & ~1u);
+  f.bar5 = a.abar;
+  return f;
+}
+
+inline AhciConfig AhciOf(const PciFunctionConfig& f) {
+  AhciConfig a;
+  a.bus = f.bus;
+  a.device = f.device;
+  a.function = f.function;
+  a.vendor_id = f.vendor_id;
+  a.device_id = f.device_id;
+  a.command = static_cast<uint16_t>((f.io_enabled ? 1u : 0u) | (f.other_command_bits & ~1u));
+  a.abar = f.bar5;
+  return a;
+}
+
 struct TickJump {
   SimTime at;   // when the count is rewritten
   uint32_t to;  // the value it is given

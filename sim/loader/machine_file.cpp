@@ -304,6 +304,9 @@ PciFunctionConfig ReadPciFunction(const fs::path& file, const json& j, const std
     Fail(file, where + ": only an AHCI function (class 010601) has \"abar\" and \"ports\"");
   }
   if (ahci) {
+    // The BIOS leaves an AHCI controller with memory space and bus
+    // mastering on.
+    f.other_command_bits = 0x0006;
     f.bar5 = HexAt(file, j, where, "abar", 0xFFFFFFFF);
     if (f.bar5 == 0 || (f.bar5 & 0xFFF) != 0) {
       Fail(file, "\"abar\" in " + where + " must be a non-zero multiple of 1000h");
@@ -322,14 +325,7 @@ std::optional<AhciConfig> TakeAhciFunction(const fs::path& file, const json& roo
     const PciFunctionConfig& f = (*pci)[i];
     if (f.bar5 == 0) continue;
     if (found) Fail(file, "\"pci\" has more than one AHCI function (class 010601)");
-    AhciConfig a;
-    a.bus = f.bus;
-    a.device = f.device;
-    a.function = f.function;
-    a.vendor_id = f.vendor_id;
-    a.device_id = f.device_id;
-    a.command = f.io_enabled ? 0x0007 : 0x0006;
-    a.abar = f.bar5;
+    AhciConfig a = AhciOf(f);
     a.ports = ReadAhciPorts(file, root.at("pci")[i], "\"pci\" function " + std::to_string(i));
     found = a;
   }

@@ -58,19 +58,7 @@ std::optional<std::vector<PciFunctionConfig>> PciFunctions(const MachineConfig& 
   if (!config.ahci) return config.pci;
   std::vector<PciFunctionConfig> all = config.pci ? *config.pci : std::vector<PciFunctionConfig>{};
   const AhciConfig& a = *config.ahci;
-  PciFunctionConfig f;
-  f.bus = a.bus;
-  f.device = a.device;
-  f.function = a.function;
-  f.vendor_id = a.vendor_id;
-  f.device_id = a.device_id;
-  f.class_code = 0x01;
-  f.subclass = 0x06;
-  f.prog_if = 0x01;
-  f.io_enabled = (a.command & 1) != 0;
-  f.other_command_bits = static_cast<uint16_t>(a.command & ~1u);
-  f.bar5 = a.abar;
-  all.push_back(f);
+  all.push_back(PciFunctionOf(a));
   // A scan looks at functions 1-7 only behind a function 0 (q35's is the
   // LPC bridge at 00:1F.0): one stands in when the list has none there.
   const bool function0 = std::any_of(all.begin(), all.end(), [&](const PciFunctionConfig& o) {

@@ -189,6 +189,41 @@ TEST_F(SimMachineFile, AhciFunctionAndItsPorts) {
   EXPECT_FALSE(modes.a20);
 }
 
+// The AHCI controller as a PCI function and back: each command register
+// the refusal tests use comes back as it went, I/O decoding in bit 0 of the
+// function and the other bits beside it; and a file's AHCI function with
+// "io_enabled": false keeps memory space and bus mastering on.
+TEST_F(SimMachineFile, AhciControllerAsPciFunctionAndBack) {
+  for (const uint16_t command : {0x0007, 0x0006, 0x0005, 0x0003}) {
+    SCOPED_TRACE(command);
+    AhciConfig a;
+    a.bus = 2;
+    a.device = 3;
+    a.function = 4;
+    a.vendor_id = 0x1B4B;
+    a.device_id = 0x9230;
+    a.command = command;
+    a.abar = 0xE0000000;
+    const PciFunctionConfig f = PciFunctionOf(a);
+    EXPECT_EQ(f.class_code, 0x01);
+    EXPECT_EQ(f.subclass, 0x06);
+    EXPECT_EQ(f.prog_if, 0x01);
+    EXPECT_EQ(f.bar5, 0xE0000000u);
+    EXPECT_EQ(f.io_enabled, (command & 1) != 0);
+    const AhciConfig back = AhciOf(f);
+    EXPECT_EQ(std::tie(back.bus, back.device, back.function, back.vendor_id, back.device_id),
+              std::tie(a.bus, a.device, a.function, a.vendor_id, a.device_id));
+    EXPECT_EQ(back.command, command);
+    EXPECT_EQ(back.abar, a.abar);
+  }
+  const MachineConfig m = LoadMachineFile(Write("m.json", R"({"pci": [
+    {"address": "00:1F.0", "vendor": "8086", "device": "2918", "class": "060100"},
+    {"address": "00:1F.2", "vendor": "8086", "device": "2922", "class": "010601",
+     "io_enabled": false, "abar": "FEBFF000", "ports": [null]}]})"));
+  ASSERT_TRUE(m.ahci.has_value());
+  EXPECT_EQ(m.ahci->command, 0x0006);
+}
+
 // The ISA channels and the PCI functions, with the keys of
 // docs/simulated-pc.md.
 TEST_F(SimMachineFile, IsaChannelsAndPciFunctions) {
