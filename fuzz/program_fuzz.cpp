@@ -181,7 +181,7 @@ class Script {
   uint8_t Error() { return next_error_ < errors_.size() ? errors_[next_error_++] : default_error_; }
   uint16_t Data() {
     if (next_word_ < words_.size()) return words_[next_word_++];
-    static const IdentifyWords example = ExampleIdentifyWords();
+    static const DriveSector example = ExampleIdentifyWords();
     return example[(next_word_++ - words_.size()) % 256];
   }
 

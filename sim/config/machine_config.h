@@ -10,7 +10,9 @@
 #include "sim/time/sim_clock.h"
 #include "sim/time/sim_time.h"
 
-using IdentifyWords = std::array<uint16_t, 256>;
+// One 512-byte sector a drive answers with, as 256 words: its identify
+// data, or a SMART data or thresholds sector.
+using DriveSector = std::array<uint16_t, 256>;
 
 enum class IndexFault : uint8_t {
   kNone,
@@ -36,22 +38,22 @@ struct DriveFaults {
 
 // A sector of SMART data holding no attribute, with its revision (0010h)
 // and a correct checksum: what a drive answers before it has kept anything.
-IdentifyWords EmptySmartSector();
+DriveSector EmptySmartSector();
 
 // The SMART feature set of a disk. Its two sectors are kept as the data
 // port delivers them: word k holds bytes 2k (low) and 2k+1 (high).
 struct SmartConfig {
   // READ DATA: 30 attribute entries of 12 bytes from byte 2, the offline
   // and self-test status at bytes 362 and 363, the checksum in byte 511.
-  IdentifyWords data = EmptySmartSector();
+  DriveSector data = EmptySmartSector();
   // READ THRESHOLDS: an ID and its threshold every 12 bytes from byte 2.
-  IdentifyWords thresholds = EmptySmartSector();
+  DriveSector thresholds = EmptySmartSector();
   bool enabled = true;  // shown in identify word 85 bit 0
   bool abort = false;   // every SMART command refused with ABRT
 };
 
 struct DriveConfig {
-  IdentifyWords identify{};
+  DriveSector identify{};
   // Spindle: revolutions per minute, 0 for a drive that gives no pulses. A
   // fraction is kept to the millionth of an rpm (see RpmMillionths).
   double rpm = 5400;
@@ -214,7 +216,7 @@ struct MachineConfig {
 };
 
 // The example drive: the master of the default machine.
-IdentifyWords ExampleIdentifyWords();
+DriveSector ExampleIdentifyWords();
 DriveConfig ExampleDrive();
 // Master = the example drive turning at 5400 rpm, no slave.
 MachineConfig DefaultMachine();

@@ -75,7 +75,7 @@ class AtaDrive {
   DriveResponse Abort(const TaskFileRegisters& command) const;
   DriveResponse SendIdentify(const TaskFileRegisters& command) const;
   DriveResponse Smart(const TaskFileRegisters& command) const;
-  DriveResponse SendSector(const TaskFileRegisters& command, const IdentifyWords& sector) const;
+  DriveResponse SendSector(const TaskFileRegisters& command, const DriveSector& sector) const;
   DriveResponse ReturnSmartStatus(const TaskFileRegisters& command) const;
   bool SmartEnabled() const;
 

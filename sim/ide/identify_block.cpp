@@ -1,6 +1,6 @@
 #include "sim/ide/identify_block.h"
 
-void PutAtaText(IdentifyWords& block, unsigned first, unsigned words, std::string_view text) {
+void PutAtaText(DriveSector& block, unsigned first, unsigned words, std::string_view text) {
   auto char_at = [&](size_t i) -> uint16_t {
     return i < text.size() ? static_cast<uint8_t>(text[i]) : static_cast<uint16_t>(' ');
   };
@@ -9,8 +9,8 @@ void PutAtaText(IdentifyWords& block, unsigned first, unsigned words, std::strin
   }
 }
 
-IdentifyWords BuildIdentifyBlock(const IdentifyFields& f) {
-  IdentifyWords block{};
+DriveSector BuildIdentifyBlock(const IdentifyFields& f) {
+  DriveSector block{};
   block[0] = f.general;
   block[1] = f.cylinders;
   block[3] = f.heads;
@@ -27,7 +27,7 @@ IdentifyWords BuildIdentifyBlock(const IdentifyFields& f) {
   return block;
 }
 
-IdentifyWords ExampleIdentifyWords() {
+DriveSector ExampleIdentifyWords() {
   return BuildIdentifyBlock(IdentifyFields{
       .general = 0x045A,
       .cylinders = 1024,
@@ -58,8 +58,8 @@ MachineConfig DefaultMachine() {
   return machine;
 }
 
-IdentifyWords WordsOfBlockBytes(const uint8_t bytes[512]) {
-  IdentifyWords words{};
+DriveSector WordsOfBlockBytes(const uint8_t bytes[512]) {
+  DriveSector words{};
   for (size_t k = 0; k < words.size(); ++k) {
     words[k] = static_cast<uint16_t>(bytes[2 * k] | bytes[2 * k + 1] << 8);
   }

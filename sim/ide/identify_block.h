@@ -11,7 +11,7 @@
 
 // Stores `text` in words [first, first + words), padded with blanks and cut
 // to 2 * words characters.
-void PutAtaText(IdentifyWords& block, unsigned first, unsigned words, std::string_view text);
+void PutAtaText(DriveSector& block, unsigned first, unsigned words, std::string_view text);
 
 struct IdentifyFields {
   uint16_t general = 0;         // word 0: general configuration
@@ -30,8 +30,8 @@ struct IdentifyFields {
 };
 
 // Every word not named by a field is 0.
-IdentifyWords BuildIdentifyBlock(const IdentifyFields& fields);
+DriveSector BuildIdentifyBlock(const IdentifyFields& fields);
 
 // The 256 words of a block as it lies in memory after the transfer: word k
 // in bytes 2k and 2k + 1, low byte first.
-IdentifyWords WordsOfBlockBytes(const uint8_t bytes[512]);
+DriveSector WordsOfBlockBytes(const uint8_t bytes[512]);

@@ -10,13 +10,13 @@ constexpr unsigned kAttributeSlots = 30;
 constexpr unsigned kEntryBytes = 12;
 constexpr unsigned kFirstEntry = 2;
 
-uint8_t ByteOf(const IdentifyWords& sector, unsigned i) {
+uint8_t ByteOf(const DriveSector& sector, unsigned i) {
   const uint16_t word = sector[(i >> 1) % sector.size()];
   return static_cast<uint8_t>((i & 1) != 0 ? word >> 8 : word);
 }
 
 // The threshold the thresholds sector gives this ID, 0 when none.
-uint8_t ThresholdOf(const IdentifyWords& thresholds, uint8_t id) {
+uint8_t ThresholdOf(const DriveSector& thresholds, uint8_t id) {
   for (unsigned n = 0; n < kAttributeSlots; ++n) {
     const unsigned at = kFirstEntry + n * kEntryBytes;
     if (ByteOf(thresholds, at) == id) return ByteOf(thresholds, at + 1);
@@ -25,7 +25,7 @@ uint8_t ThresholdOf(const IdentifyWords& thresholds, uint8_t id) {
 }
 
 // Is some attribute's current value at or below its non-zero threshold?
-bool ThresholdExceeded(const IdentifyWords& data, const IdentifyWords& thresholds) {
+bool ThresholdExceeded(const DriveSector& data, const DriveSector& thresholds) {
   for (unsigned n = 0; n < kAttributeSlots; ++n) {
     const unsigned at = kFirstEntry + n * kEntryBytes;
     const uint8_t id = ByteOf(data, at);
@@ -60,7 +60,7 @@ DriveResponse AtaDrive::Smart(const TaskFileRegisters& command) const {
   }
 }
 
-DriveResponse AtaDrive::SendSector(const TaskFileRegisters& command, const IdentifyWords& sector) const {
+DriveResponse AtaDrive::SendSector(const TaskFileRegisters& command, const DriveSector& sector) const {
   DriveResponse response;
   response.busy = config_.identify_busy;
   response.registers = Unchanged(command);

@@ -9,7 +9,7 @@ constexpr uint8_t kIntegritySignature = 0xA5;
 bool Filled(uint16_t word) { return word != 0x0000 && word != 0xFFFF; }
 }  // namespace
 
-void SetSectorChecksum(IdentifyWords& sector) {
+void SetSectorChecksum(DriveSector& sector) {
   uint8_t sum = 0;
   for (unsigned k = 0; k < sector.size(); ++k) {
     sum = static_cast<uint8_t>(sum + (sector[k] & 0xFF));
@@ -19,7 +19,7 @@ void SetSectorChecksum(IdentifyWords& sector) {
   sector.back() = static_cast<uint16_t>(checksum << 8 | (sector.back() & 0xFF));
 }
 
-void ShowSmartInIdentify(bool enabled, IdentifyWords& identify) {
+void ShowSmartInIdentify(bool enabled, DriveSector& identify) {
   identify[kWordCommandSets] |= kSmartBit;
   if (enabled) {
     identify[kWordEnabledSets] |= kSmartBit;
@@ -29,14 +29,14 @@ void ShowSmartInIdentify(bool enabled, IdentifyWords& identify) {
   if ((identify.back() & 0xFF) == kIntegritySignature) SetSectorChecksum(identify);
 }
 
-bool IdentifySaysSmartEnabled(const IdentifyWords& identify) {
+bool IdentifySaysSmartEnabled(const DriveSector& identify) {
   const uint16_t supported = identify[kWordCommandSets], enabled = identify[kWordEnabledSets];
   return Filled(supported) && Filled(enabled) && (supported & kSmartBit) != 0 &&
          (enabled & kSmartBit) != 0;
 }
 
-IdentifyWords EmptySmartSector() {
-  IdentifyWords sector{};
+DriveSector EmptySmartSector() {
+  DriveSector sector{};
   sector[0] = 0x0010;  // data structure revision
   SetSectorChecksum(sector);
   return sector;
@@ -49,22 +49,22 @@ constexpr unsigned kEntrySlots = 30;
 constexpr unsigned kOfflineStatusByte = 362;
 constexpr unsigned kSelfTestByte = 363;
 
-void PutByte(IdentifyWords& sector, unsigned i, uint8_t value) {
+void PutByte(DriveSector& sector, unsigned i, uint8_t value) {
   uint16_t& word = sector[i >> 1];
   word = (i & 1) != 0 ? static_cast<uint16_t>((word & 0x00FF) | value << 8)
                       : static_cast<uint16_t>((word & 0xFF00) | value);
 }
 
-IdentifyWords RevisionOnly() {
-  IdentifyWords sector{};
+DriveSector RevisionOnly() {
+  DriveSector sector{};
   sector[0] = 0x0010;
   return sector;
 }
 }  // namespace
 
-IdentifyWords BuildSmartData(std::span<const SmartAttributeEntry> attributes, uint8_t offline_status,
-                             uint8_t self_test) {
-  IdentifyWords sector = RevisionOnly();
+DriveSector BuildSmartData(std::span<const SmartAttributeEntry> attributes, uint8_t offline_status,
+                           uint8_t self_test) {
+  DriveSector sector = RevisionOnly();
   for (unsigned n = 0; n < attributes.size() && n < kEntrySlots; ++n) {
     const SmartAttributeEntry& a = attributes[n];
     const unsigned at = kFirstEntry + n * kEntryBytes;
@@ -81,8 +81,8 @@ IdentifyWords BuildSmartData(std::span<const SmartAttributeEntry> attributes, ui
   return sector;
 }
 
-IdentifyWords BuildSmartThresholds(std::span<const SmartAttributeEntry> attributes) {
-  IdentifyWords sector = RevisionOnly();
+DriveSector BuildSmartThresholds(std::span<const SmartAttributeEntry> attributes) {
+  DriveSector sector = RevisionOnly();
   for (unsigned n = 0; n < attributes.size() && n < kEntrySlots; ++n) {
     const unsigned at = kFirstEntry + n * kEntryBytes;
     PutByte(sector, at, attributes[n].id);

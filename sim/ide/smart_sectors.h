@@ -22,19 +22,19 @@ struct SmartAttributeEntry {
 
 // The entries in the given order, the offline status at byte 362, the
 // self-test status at 363, and the checksum.
-IdentifyWords BuildSmartData(std::span<const SmartAttributeEntry> attributes, uint8_t offline_status = 0x02,
-                             uint8_t self_test = 0x00);
+DriveSector BuildSmartData(std::span<const SmartAttributeEntry> attributes, uint8_t offline_status = 0x02,
+                           uint8_t self_test = 0x00);
 // The IDs and thresholds, in the given order, and the checksum.
-IdentifyWords BuildSmartThresholds(std::span<const SmartAttributeEntry> attributes);
+DriveSector BuildSmartThresholds(std::span<const SmartAttributeEntry> attributes);
 
 // Sets word 82 bit 0 (SMART supported) and word 85 bit 0 to `enabled`; when
 // word 255 carries the integrity signature, its checksum is made right again.
-void ShowSmartInIdentify(bool enabled, IdentifyWords& identify);
+void ShowSmartInIdentify(bool enabled, DriveSector& identify);
 
 // Do words 82 and 85 say SMART supported and enabled? 0000h and FFFFh mean
 // the word is not filled in.
-bool IdentifySaysSmartEnabled(const IdentifyWords& identify);
+bool IdentifySaysSmartEnabled(const DriveSector& identify);
 
 // Puts the checksum in byte 511 (the high byte of word 255): the 512 bytes
 // then sum to 0 modulo 256.
-void SetSectorChecksum(IdentifyWords& sector);
+void SetSectorChecksum(DriveSector& sector);

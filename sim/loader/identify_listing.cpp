@@ -147,7 +147,7 @@ bool IsListingLine(std::string_view line) {
   return true;
 }
 
-IdentifyWords WordsOfListing(const fs::path& path, const std::vector<TextLine>& lines) {
+DriveSector WordsOfListing(const fs::path& path, const std::vector<TextLine>& lines) {
   uint8_t block[kBlockBytes] = {};
   size_t count = 0;
   for (const TextLine& line : lines) {

@@ -23,4 +23,4 @@ bool IsListingLine(std::string_view line);
 
 // The block of the listing lines among `lines`; `path` names the file in
 // messages. Throws MachineFileError naming the line and what is wrong on it.
-IdentifyWords WordsOfListing(const std::filesystem::path& path, const std::vector<TextLine>& lines);
+DriveSector WordsOfListing(const std::filesystem::path& path, const std::vector<TextLine>& lines);

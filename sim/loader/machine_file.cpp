@@ -106,10 +106,10 @@ DriveFaults ReadFaults(const fs::path& file, const json& j, const std::string& w
 SmartConfig ReadSmart(const fs::path& file, const json& j, const std::string& where) {
   CheckKeys(file, j, where, {"data", "thresholds", "enabled", "abort"});
   SmartConfig smart;
-  auto sector = [&](const char* key, SavedBlock block, IdentifyWords& into) {
+  auto sector = [&](const char* key, SavedBlock block, DriveSector& into) {
     if (!j.contains(key)) return;
     if (!j.at(key).is_string()) Fail(file, std::string("\"") + key + "\" in " + where + " must be a file name");
-    into = LoadIdentifyFile(file.parent_path() / j.at(key).get<std::string>(), block);
+    into = LoadSectorFile(file.parent_path() / j.at(key).get<std::string>(), block);
   };
   sector("data", SavedBlock::kSmartData, smart.data);
   sector("thresholds", SavedBlock::kSmartThresholds, smart.thresholds);
@@ -141,7 +141,7 @@ DriveConfig ReadDriveObject(const fs::path& file, const json& j, const std::stri
   if (!j.contains("identify") || !j.at("identify").is_string()) {
     Fail(file, where + " needs \"identify\": the path of its identify file");
   }
-  d.identify = LoadIdentifyFile(file.parent_path() / j.at("identify").get<std::string>());
+  d.identify = LoadSectorFile(file.parent_path() / j.at("identify").get<std::string>());
   d.rpm = j.contains("rpm") ? RpmAt(file, j, where) : 0;
   if (j.contains("index_width_percent") && j.contains("index_width_us")) {
     Fail(file, where + " has both \"index_width_percent\" and \"index_width_us\"");

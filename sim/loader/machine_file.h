@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "sim/config/machine_config.h"
-#include "sim/loader/identify_file.h"
+#include "sim/loader/sector_file.h"
 #include "sim/loader/load_error.h"
 
 // The largest machine file read; a real one is a few hundred bytes.

@@ -11,7 +11,7 @@
 
 #include "expected_output.h"
 #include "platform/sim/runner.h"
-#include "sim/loader/identify_file.h"
+#include "sim/loader/sector_file.h"
 #include "sim/config/machine_config.h"
 #include "sim/loader/machine_file.h"
 
@@ -32,7 +32,7 @@ MachineConfig PcWithAhci() {
   m.ahci->ports.resize(6);
   m.ahci->ports[0] = AhciPortConfig{.drive = ExampleDrive()};
   DriveConfig dvd;
-  dvd.identify = LoadIdentifyFile(Machines() / "dvd-rom.hex");
+  dvd.identify = LoadSectorFile(Machines() / "dvd-rom.hex");
   dvd.packet = true;
   m.ahci->ports[3] = AhciPortConfig{.drive = dvd};
   return m;

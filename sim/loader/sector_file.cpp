@@ -1,4 +1,4 @@
-#include "sim/loader/identify_file.h"
+#include "sim/loader/sector_file.h"
 
 #include <string>
 #include <vector>
@@ -42,8 +42,8 @@ bool IsHexWord(std::string_view token) {
          token.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
 }
 
-IdentifyWords FromHexText(const fs::path& path, const std::vector<TextLine>& lines) {
-  IdentifyWords words{};
+DriveSector FromHexText(const fs::path& path, const std::vector<TextLine>& lines) {
+  DriveSector words{};
   size_t count = 0;
   bool words_seen = false;
   for (const TextLine& line : lines) {
@@ -115,7 +115,7 @@ std::vector<TextLine> LinesOfBlock(const fs::path& path, const std::vector<TextL
 // A file with a listing line is a listing; else a file holding a byte that
 // cannot occur in a hexadecimal text is binary (of the wrong size, or it
 // would not be read here); else it is hexadecimal text.
-IdentifyWords FromText(const fs::path& path, std::string_view bytes, SavedBlock block) {
+DriveSector FromText(const fs::path& path, std::string_view bytes, SavedBlock block) {
   const std::string_view text = WithoutMarks(bytes);
   const std::vector<TextLine> lines = SplitTextLines(text);
   for (const TextLine& line : lines) {
@@ -131,7 +131,7 @@ IdentifyWords FromText(const fs::path& path, std::string_view bytes, SavedBlock 
 
 }  // namespace
 
-IdentifyWords ParseIdentifyFile(const fs::path& path, std::string_view bytes, SavedBlock block) {
+DriveSector ParseSectorFile(const fs::path& path, std::string_view bytes, SavedBlock block) {
   if (bytes.size() == kBlockBytes) {
     // A block may hold nothing but bytes that text holds too, and a text
     // of short words may be 512 bytes long: the file is the block as it lay
@@ -145,7 +145,7 @@ IdentifyWords ParseIdentifyFile(const fs::path& path, std::string_view bytes, Sa
   return FromText(path, bytes, block);
 }
 
-IdentifyWords LoadIdentifyFile(const fs::path& path, SavedBlock block) {
-  return ParseIdentifyFile(path, ReadBoundedFile(path, kMaxIdentifyFileBytes, "an identify file"),
-                           block);
+DriveSector LoadSectorFile(const fs::path& path, SavedBlock block) {
+  return ParseSectorFile(path, ReadBoundedFile(path, kMaxSectorFileBytes, "an identify file"),
+                         block);
 }

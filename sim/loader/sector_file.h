@@ -1,5 +1,5 @@
-// Identify files: the 256 words a drive answers to IDENTIFY DEVICE, in one
-// of the forms a user has at hand:
+// Identify files: the 256 words a drive answers to IDENTIFY DEVICE (or one
+// of its SMART sectors), in one of the forms a user has at hand:
 //
 // - the 512-byte block as it lies in memory after the transfer (word k in
 //   bytes 2k, 2k+1, low byte first);
@@ -28,7 +28,7 @@
 #include "sim/config/machine_config.h"
 
 // The largest identify file read; a real one is a few kilobytes at most.
-inline constexpr size_t kMaxIdentifyFileBytes = 64 * 1024;
+inline constexpr size_t kMaxSectorFileBytes = 64 * 1024;
 
 // Which block of a saved listing a file is read for. A file in another
 // form (binary or hexadecimal words) gives its one block whatever is asked;
@@ -39,11 +39,11 @@ enum class SavedBlock : uint8_t {
   kSmartThresholds,  // the second
 };
 
-// Reads and decodes an identify file (or a SMART sector in the same
-// forms). Throws MachineFileError.
-IdentifyWords LoadIdentifyFile(const std::filesystem::path& path,
-                               SavedBlock block = SavedBlock::kIdentify);
+// Reads and decodes an identify file, or a SMART sector in the same forms.
+// Throws MachineFileError.
+DriveSector LoadSectorFile(const std::filesystem::path& path,
+                           SavedBlock block = SavedBlock::kIdentify);
 
 // Decodes the bytes of an identify file; `path` only names it in messages.
-IdentifyWords ParseIdentifyFile(const std::filesystem::path& path, std::string_view bytes,
-                                SavedBlock block = SavedBlock::kIdentify);
+DriveSector ParseSectorFile(const std::filesystem::path& path, std::string_view bytes,
+                            SavedBlock block = SavedBlock::kIdentify);
