@@ -62,11 +62,11 @@
 #include "hw/timer.h"
 #include "messages/catalogue.h"
 #include "platform/sim/console_sink.h"
-#include "platform/sim/sim_platform.h"
 #include "platform/sim/host_system.h"
 #include "platform/sim/port_guard.h"
-#include "sim/machine/machine.h"
+#include "platform/sim/sim_platform.h"
 #include "sim/config/machine_config.h"
+#include "sim/machine/machine.h"
 
 namespace {
 

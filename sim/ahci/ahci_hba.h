@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "sim/ide/ata_drive.h"
-#include "sim/config/machine_config.h"
 #include "sim/bus/dma.h"
 #include "sim/bus/memory_device.h"
+#include "sim/config/machine_config.h"
+#include "sim/ide/ata_drive.h"
 #include "sim/ide/task_file_registers.h"
 #include "sim/time/sim_time.h"
 

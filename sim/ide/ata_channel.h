@@ -23,9 +23,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "sim/ide/task_file_device.h"
-#include "sim/config/machine_config.h"
 #include "sim/bus/port_device.h"
+#include "sim/config/machine_config.h"
+#include "sim/ide/task_file_device.h"
 
 // The primary channel's ports.
 inline constexpr uint16_t kPortAtaData = 0x1F0;

@@ -14,10 +14,10 @@
 #pragma once
 #include <cstdint>
 
-#include "sim/ide/ata_drive.h"
 #include "sim/config/machine_config.h"
-#include "sim/time/sim_time.h"
+#include "sim/ide/ata_drive.h"
 #include "sim/ide/task_file_registers.h"
+#include "sim/time/sim_time.h"
 
 class TaskFileDevice {
  public:

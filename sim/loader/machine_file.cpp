@@ -1,9 +1,9 @@
 #include "sim/loader/machine_file.h"
 
-#include "sim/timer/bios_ticks.h"
 #include "sim/loader/bounded_file.h"
 #include "sim/loader/json_error.h"
 #include "sim/loader/load_error.h"
+#include "sim/timer/bios_ticks.h"
 
 #include <cctype>
 #include <cmath>

@@ -13,8 +13,8 @@
 #include <filesystem>
 
 #include "sim/config/machine_config.h"
-#include "sim/loader/sector_file.h"
 #include "sim/loader/load_error.h"
+#include "sim/loader/sector_file.h"
 
 // The largest machine file read; a real one is a few hundred bytes.
 inline constexpr size_t kMaxMachineFileBytes = 1024 * 1024;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/loader/bounded_file.h"
 #include "sim/ide/identify_block.h"
+#include "sim/loader/bounded_file.h"
 #include "sim/loader/identify_listing.h"
 #include "sim/loader/load_error.h"
 #include "sim/loader/text_lines.h"

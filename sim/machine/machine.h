@@ -21,13 +21,13 @@
 #include <vector>
 
 #include "sim/ahci/ahci_hba.h"
+#include "sim/bus/memory_map.h"
+#include "sim/config/machine_config.h"
 #include "sim/ide/ata_channel.h"
 #include "sim/pci/pci_host_bridge.h"
-#include "sim/timer/bios_ticks.h"
-#include "sim/config/machine_config.h"
-#include "sim/bus/memory_map.h"
-#include "sim/timer/pit.h"
 #include "sim/time/sim_clock.h"
+#include "sim/timer/bios_ticks.h"
+#include "sim/timer/pit.h"
 
 inline constexpr uint16_t kPortPitCounter0 = 0x40;
 inline constexpr uint16_t kPortPitControl = 0x43;

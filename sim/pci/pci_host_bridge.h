@@ -21,8 +21,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/config/machine_config.h"
 #include "sim/bus/port_device.h"
+#include "sim/config/machine_config.h"
 
 inline constexpr uint16_t kPortPciConfigAddress = 0x0CF8;
 inline constexpr uint16_t kPortPciConfigData = 0x0CFC;

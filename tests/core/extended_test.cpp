@@ -10,8 +10,8 @@
 #include "messages/catalogue.h"
 #include "report/sections.h"
 #include "report/value_line.h"
-#include "sim/ide/identify_block.h"
 #include "sim/config/machine_config.h"
+#include "sim/ide/identify_block.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "messages/catalogue.h"
 #include "platform/sim/runner.h"
 #include "report/sections.h"
-#include "sim/loader/sector_file.h"
 #include "sim/config/machine_config.h"
+#include "sim/loader/sector_file.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "expected_output.h"
 #include "platform/sim/runner.h"
-#include "sim/loader/sector_file.h"
 #include "sim/config/machine_config.h"
 #include "sim/loader/machine_file.h"
+#include "sim/loader/sector_file.h"
 
 namespace {
 

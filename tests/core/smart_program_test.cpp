@@ -10,8 +10,8 @@
 #include "expected_output.h"
 #include "messages/catalogue.h"
 #include "platform/sim/runner.h"
-#include "sim/ide/identify_block.h"
 #include "sim/config/machine_config.h"
+#include "sim/ide/identify_block.h"
 #include "sim/ide/smart_sectors.h"
 
 namespace {

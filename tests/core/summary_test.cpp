@@ -8,8 +8,8 @@
 #include "capture.h"
 #include "hw/ata.h"
 #include "report/sections.h"
-#include "sim/ide/identify_block.h"
 #include "sim/config/machine_config.h"
+#include "sim/ide/identify_block.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 
 #include "scratch_dir.h"
 #include "sim/ide/identify_block.h"
-#include "sim/loader/machine_file.h"
 #include "sim/ide/smart_sectors.h"
 #include "sim/ide/spindle.h"
+#include "sim/loader/machine_file.h"
 
 namespace {
 

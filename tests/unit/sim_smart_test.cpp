@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "sim/ide/identify_block.h"
-#include "sim/machine/machine.h"
 #include "sim/ide/smart_sectors.h"
+#include "sim/machine/machine.h"
 
 namespace {
 
