@@ -34,7 +34,8 @@ void PutControllerLine(const PciFunction& function, uint32_t version) {
   ReportPciFunctionName(function);
   Console.Put(MsgNvmeKind);
   if (version != 0) {
-    Console.Char(' ').Put(VersionItem(version).text());
+    Console.Char(' ');
+    PutNvmeVersion(version);
   }
   PciCapabilities caps;
   ReadPciCapabilities(function, caps);

@@ -13,7 +13,7 @@ namespace {
 constexpr uint16_t kVid = 0, kSsvid = 2, kOui = 73, kMdts = 77, kCntlid = 78, kOacs = 256;
 constexpr uint16_t kWctemp = 266, kCctemp = 268, kTnvmcap = 280, kUnvmcap = 296;
 constexpr uint16_t kSanicap = 328, kOncs = 520, kVwc = 525;
-constexpr uint8_t kAdminBits = 10;  // OACS bits 0-9; the last name is sanitize's
+constexpr uint8_t kAdminBits = 10;  // OACS bits 0-9; the name after them is sanitize's
 constexpr uint8_t kNvmBits = 9;
 
 const uint8_t* const kId = NvmeControllerData;
@@ -22,48 +22,49 @@ void PutHexWord(uint16_t value) {
   Console.Hex(static_cast<uint8_t>(value >> 8)).Hex(static_cast<uint8_t>(value)).Put(MsgHexSuffix);
 }
 
-// The names of the set bits; `extra` adds the name after them.
-void PrintBits(const Message& label, uint16_t bits, uint8_t count, const Message* names, bool extra) {
-  ValueLine line(label);
-  bool any = extra;
-  for (uint8_t n = 0; n < count; ++n) {
-    if ((bits >> n & 1) == 0) continue;
-    line.Item(names[n]);
-    any = true;
-  }
-  if (extra) line.Item(names[count]);
-  if (!any) line.Item(MsgNone);
-  line.Close();
-}
-
+// TNVMCAP and UNVMCAP, 128-bit byte counts: left out when 0.
 void PrintCapacity(const Message& label, uint16_t offset) {
   const U128 bytes = NvmeOword(kId + offset);
   if (bytes.high == 0 && bytes.low == 0) return;
+  Console.Put(label);
   if (bytes.high != 0) {
-    Console.Put(label).Put(CounterItem(bytes).text()).Line();
+    PutNvmeCounter(kId + offset);
   } else {
-    ReportNvmeBytes(label, bytes.low, nullptr);
+    PutNvmeBytes(bytes.low);
   }
+  Console.Line();
 }
 
-void PrintTemperature(const Message& which, uint16_t kelvin, bool first) {
+// WCTEMP and CCTEMP in kelvin, each left out when 0.
+void PutLimit(const Message& which, uint16_t offset, bool after) {
+  const uint16_t kelvin = NvmeWord(kId + offset);
   if (kelvin == 0) return;
-  if (!first) Console.Put(MsgCommaBlank);
+  if (after) Console.Put(MsgCommaBlank);
   Console.Put(which);
   PutCelsius(kelvin);
 }
 
 }  // namespace
 
-ItemText VersionItem(uint32_t version) {
-  ItemText item;
-  item.Decimal(version >> 16).Put(MakeMessage(".")).Decimal((version >> 8) & 0xFF);
-  if ((version & 0xFF) != 0) item.Put(MakeMessage(".")).Decimal(version & 0xFF);
-  return item;
+void PutNvmeVersion(uint32_t version) {
+  Console.Uint(version >> 16).Char('.').Uint((version >> 8) & 0xFF);
+  if ((version & 0xFF) != 0) Console.Char('.').Uint(version & 0xFF);
+}
+
+void PrintNamedBits(const Message& label, uint16_t bits, uint8_t count, const Message* names, bool extra) {
+  ValueLine line(label);
+  if (bits == 0 && !extra) line.Item(MsgNone);
+  for (uint8_t n = 0; n < count; ++n) {
+    if ((bits >> n & 1) != 0) line.Item(names[n]);
+  }
+  if (extra) line.Item(names[count]);
+  line.Close();
 }
 
 void ReportNvmeExtended(const NvmeNamespace& ns, uint32_t version, uint8_t mpsmin_shift) {
-  Console.Put(MsgNvmeVersion).Put(VersionItem(version).text()).Line();
+  Console.Put(MsgNvmeVersion);
+  PutNvmeVersion(version);
+  Console.Line();
   Console.Put(MsgControllerId).Uint(NvmeWord(kId + kCntlid)).Line();
   Console.Put(MsgIeeeOui).Hex(kId[kOui + 2]).Hex(kId[kOui + 1]).Hex(kId[kOui]).Put(MsgHexSuffix).Line();
   Console.Put(MsgPciVendor);
@@ -80,15 +81,16 @@ void ReportNvmeExtended(const NvmeNamespace& ns, uint32_t version, uint8_t mpsmi
     Console.Uint64(uint64_t{1} << (mdts + mpsmin_shift - 10)).Put(MsgKilobytes);
   }
   Console.Line();
-  PrintBits(MsgAdminCommands, NvmeWord(kId + kOacs), kAdminBits, MsgAdminCommandNames,
-            (NvmeDword(kId + kSanicap) & 7) != 0);
-  PrintBits(MsgNvmCommands, NvmeWord(kId + kOncs), kNvmBits, MsgNvmCommandNames, false);
+  PrintNamedBits(MsgAdminCommands, NvmeWord(kId + kOacs) & ((1u << kAdminBits) - 1), kAdminBits,
+                 MsgAdminCommandNames, (kId[kSanicap] & 7) != 0);
+  PrintNamedBits(MsgNvmCommands, NvmeWord(kId + kOncs) & ((1u << kNvmBits) - 1), kNvmBits,
+                 MsgNvmCommandNames, false);
   Console.Put(MsgWriteCache).Put((kId[kVwc] & 1) != 0 ? MsgVolatile : MsgNone).Line();
-  const uint16_t warning = NvmeWord(kId + kWctemp), critical = NvmeWord(kId + kCctemp);
-  if (warning != 0 || critical != 0) {
+  const bool warning = NvmeWord(kId + kWctemp) != 0;
+  if (warning || NvmeWord(kId + kCctemp) != 0) {
     Console.Put(MsgTemperatureLimits);
-    PrintTemperature(MsgWarningAt, warning, true);
-    PrintTemperature(MsgCriticalAt, critical, warning == 0);
+    PutLimit(MsgWarningAt, kWctemp, false);
+    PutLimit(MsgCriticalAt, kCctemp, warning);
     Console.Line();
   }
   PrintCapacity(MsgTotalCapacity, kTnvmcap);
@@ -97,9 +99,8 @@ void ReportNvmeExtended(const NvmeNamespace& ns, uint32_t version, uint8_t mpsmi
   ValueLine formats(MsgLbaFormats);
   for (uint8_t i = 0; i < ns.formats; ++i) {
     const uint32_t f = ns.format[i];
-    const uint8_t shift = NvmeFormatShift(f);
     ItemText item;
-    item.Decimal(shift < 32 ? uint64_t{1} << shift : 0).Put(MakeMessage("+")).Decimal(f & 0xFFFF);
+    item.Decimal(uint32_t{1} << (NvmeFormatShift(f) & 31)).Put(MsgPlus).Decimal(f & 0xFFFF);
     item.Put(MsgPerformance[(f >> 24) & 3]);
     if (i == ns.current) item.Put(MsgInUse);
     formats.Item(item);

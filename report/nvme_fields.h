@@ -25,8 +25,8 @@ void NvmeText(const uint8_t* field, uint8_t length, Text& text);
 inline constexpr uint16_t kNvmeSerial = 4, kNvmeModel = 24, kNvmeFirmware = 64;
 inline constexpr uint16_t kNvmeNamespaceCount = 516;
 
-// Bytes of the namespace in its current LBA format; false when the
-// product does not fit 64 bits.
+// Bytes of the namespace in its current LBA format; false when the block
+// size is not 512 bytes to 64 KiB or the product does not fit 64 bits.
 bool NvmeNamespaceBytes(const NvmeNamespace& ns, uint64_t& bytes);
 // log2 of a format's data size (LBADS).
 inline uint8_t NvmeFormatShift(uint32_t format) { return static_cast<uint8_t>(format >> 16); }

@@ -5,53 +5,39 @@
 #include "messages/catalogue.h"
 #include "report/nvme_fields.h"
 #include "report/nvme_sections.h"
-#include "report/value_line.h"
 
-namespace {
-
-struct TextField {
-  const Message* label;
-  uint16_t offset;
-  uint8_t length;
-};
-
-}  // namespace
-
-void ReportNvmeBytes(const Message& label, uint64_t bytes, const ItemText* after) {
-  ItemText size;
-  size.Decimal(bytes).Put(MsgBytesOpen);
-  // Megabytes up to 10 GiB, gigabytes above.
-  if ((bytes >> 30) < 10) {
-    size.Decimal(bytes >> 20).Put(MsgMegabytesClose);
-  } else {
-    size.Decimal(bytes >> 30).Put(MsgGigabytesClose);
-  }
-  ValueLine line(label);
-  line.Item(size);
-  if (after != nullptr) line.Item(*after);
-  line.Close();
+void PutNvmeBytes(uint64_t bytes) {
+  Console.Uint64(bytes).Put(MsgBytesOpen);
+  const bool giga = (bytes >> 30) >= 10;
+  Console.Uint64(bytes >> (giga ? 30 : 20)).Put(giga ? MsgGigabytesClose : MsgMegabytesClose);
 }
 
 void ReportNvmeSummary(const NvmeFindings& found, const NvmeNamespace& ns) {
-  static constexpr TextField kTexts[] = {
+  static constexpr struct {
+    const Message* label;
+    uint8_t offset;
+    uint8_t length;
+  } kTexts[] = {
       {&MsgSerial, kNvmeSerial, 20},
       {&MsgReference, kNvmeFirmware, 8},
       {&MsgModel, kNvmeModel, 40},
   };
-  for (const TextField& field : kTexts) {
+  for (const auto& field : kTexts) {
     Text text;
     NvmeText(NvmeControllerData + field.offset, field.length, text);
     Console.Put(*field.label).Put(text).Line();
   }
+  // The block size is 512 bytes to 64 KiB, or the line says only how many
+  // blocks there are.
+  Console.Put(MsgCapacity);
   uint64_t bytes;
-  ItemText block;
-  block.Decimal(1ull << NvmeFormatShift(ns.format[ns.current])).Put(MsgBytesPerBlock);
-  if (NvmeNamespaceBytes(ns, bytes)) {
-    ReportNvmeBytes(MsgCapacity, bytes, &block);
+  const bool sized = NvmeNamespaceBytes(ns, bytes);
+  if (sized) {
+    PutNvmeBytes(bytes);
   } else {
-    ValueLine(MsgCapacity).Item(ItemText().Put(MsgMoreThan).Decimal(~uint64_t{0})).Close();
+    Console.Uint64(ns.blocks).Put(MsgBlocks);
   }
-  ValueLine(MsgNamespaces)
-      .Item(ItemText().Decimal(found.active).Put(MsgOf).Decimal(NvmeDword(NvmeControllerData + kNvmeNamespaceCount)))
-      .Close();
+  Console.Line();
+  if (sized) Console.Put(MsgBlockSize).Uint(1ul << NvmeFormatShift(ns.format[ns.current])).Put(MsgPacketBytes).Line();
+  Console.Put(MsgNamespaces).Uint(found.active).Put(MsgOf).Uint(NvmeDword(NvmeControllerData + kNvmeNamespaceCount)).Line();
 }
