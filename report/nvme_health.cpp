@@ -26,7 +26,7 @@ void PutDataUnits(const uint8_t* at) {
   const U128 units = NvmeOword(at);
   if (units.high == 0 && (units.low >> 55) == 0) {
     const uint64_t kilobytes = units.low << 9;  // of 1000 bytes
-    const bool tera = kilobytes >= 10000000000000ull;
+    const bool tera = kilobytes >= 10000000000ull;  // 10000 GB
     PutDroppingDigits(kilobytes, tera ? 9 : 6);
     Console.Put(tera ? MsgTerabytes : MsgGigabytes).Char(' ');
   }
