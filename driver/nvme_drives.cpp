@@ -6,6 +6,7 @@
 #include "hw/nvme_identify.h"
 #include "hw/pci_capabilities.h"
 #include "messages/catalogue.h"
+#include "report/item_text.h"
 #include "report/nvme_sections.h"
 #include "report/sections.h"
 
@@ -28,22 +29,27 @@ const Message* const kRefusals[] = {
 // Link Status speeds, in tenths of GT/s.
 constexpr uint16_t kLinkTenths[] = {25, 50, 80, 160, 320, 640};
 
-// "Controller PCI 00:02.0 1B36h:0010h, NVMe 1.4, PCIe 8.0 GT/s x4", the
-// version only when the registers were read.
-void PutControllerLine(const PciFunction& function, uint32_t version) {
-  ReportPciFunctionName(function);
-  Console.Put(MsgNvmeKind);
+constexpr uint8_t kLineColumns = 79;
+constexpr uint8_t kPciNameColumns = 19;  // "00:02.0 1B36h:0010h"
+
+// What follows "Controller PCI 00:02.0 1B36h:0010h" on the controller's
+// line: ", NVMe 1.4, PCIe 8.0 GT/s x4", the version only when the
+// registers were read, the link only for a PCI Express function.
+ItemText LineTail(const PciFunction& function, uint32_t version) {
+  ItemText tail;
+  tail.Put(MsgNvmeKind);
   if (version != 0) {
-    Console.Char(' ');
-    PutNvmeVersion(version);
+    tail.Put(MakeMessage(" ")).Decimal(version >> 16).Put(MakeMessage(".")).Decimal((version >> 8) & 0xFF);
+    if ((version & 0xFF) != 0) tail.Put(MakeMessage(".")).Decimal(version & 0xFF);
   }
   PciCapabilities caps;
   ReadPciCapabilities(function, caps);
   if (caps.express && caps.link_speed >= 1 && caps.link_speed <= 6 && caps.link_width != 0) {
     const uint16_t tenths = kLinkTenths[caps.link_speed - 1];
-    Console.Put(MsgPcieOpen).Uint(tenths / 10u).Put(MsgDecimalSep).Uint(tenths % 10u);
-    Console.Put(MsgGtPerSecond).Uint(caps.link_width);
+    tail.Put(MsgPcieOpen).Decimal(tenths / 10u).Put(MsgDecimalSep).Decimal(tenths % 10u);
+    tail.Put(MsgGtPerSecond).Decimal(caps.link_width);
   }
+  return tail;
 }
 
 void ReportNamespace(const PciFunction& function, const NvmeController& c, const NvmeNamespace& ns,
@@ -75,17 +81,26 @@ void ReportNvmeController(const PciFunction& function, uint8_t& next_disk) {
     NvmeReadController(c, found, Options.Smart ? HealthLog() : nullptr);
   }
   if (refusal >= kNvmeNotStarted || refusal == kNvmeUsable) NvmeClose();
-  PutControllerLine(function, c.version);
-  if (refusal != kNvmeUsable) {
+  ReportPciFunctionName(function);
+  const ItemText tail = LineTail(function, c.version);
+  Console.Put(tail.text());
+  if (refusal != kNvmeUsable || !found.controller) {
     Console.Put(MsgNotRead).Line();
-    Console.Put(*kRefusals[refusal]).Line();
-    return;
-  }
-  if (!found.controller) {
-    Console.Put(MsgNotRead).Line();
+    if (refusal != kNvmeUsable) {
+      Console.Put(*kRefusals[refusal]).Line();
+      return;
+    }
   } else {
-    Console.Put(MsgPortsColon).Uint(found.active);
-    Console.Put(found.active == 1 ? MsgNamespaceOne : MsgNamespaceMany).Line();
+    // "1 namespace" after a colon, or, where the line would pass column
+    // 79, on the next line, indented.
+    const ItemText count = ItemText().Decimal(found.active).Put(found.active == 1 ? MsgNamespaceOne : MsgNamespaceMany);
+    if (MsgControllerPci.length + kPciNameColumns + tail.text().length + 2 + count.text().length > kLineColumns) {
+      Console.Char(':').Line();
+      Console.Char(' ').Char(' ');
+    } else {
+      Console.Put(MsgPortsColon);
+    }
+    Console.Put(count.text()).Line();
   }
   if (found.stop == kNvmeTimeout) Console.Put(MsgNvmeTimeout).Line();
   if (found.stop == kNvmeForeign) Console.Put(MsgNvmeForeign).Line();
