@@ -1500,6 +1500,37 @@ def _():
         check_screen_width(out)
 
 
+@case("drvscope.qemu.nvme_not_started")
+def _():
+    """With the floppy alone in SeaBIOS's boot order the NVMe controller is
+    never enabled (CC.EN 0): the program says so under the controller's
+    line, with the version it read, and writes nothing to it (QEMU's trace
+    shows register reads only); the BIOS still reads its IDE disk."""
+    need_emulator("qemu")
+    for lang in ("en", "fr"):
+        need_com(lang)
+        trace = os.path.join(WORKDIR, "nvme-off-%s.log" % lang)
+        old = os.environ.get("DRVSCOPE_QEMU_EXTRA")
+        os.environ["DRVSCOPE_QEMU_EXTRA"] = "-trace enable=pci_nvme_mmio_*,file=%s" % trace
+        try:
+            out, verdict = run_sata(lang, ["--strict-boot", "--nvme", "131072"], ["/A"])
+        finally:
+            if old is None:
+                del os.environ["DRVSCOPE_QEMU_EXTRA"]
+            else:
+                os.environ["DRVSCOPE_QEMU_EXTRA"] = old
+        check("sector 0 of master.img" in verdict, "%s: %s" % (lang, verdict))
+        line = {"en": "Controller PCI 00:02.0 1B36h:0010h, NVMe 1.4, PCIe 2.5 GT/s x1: not read\r\n"
+                      "  Not started: the BIOS left the controller off (CC.EN 0), not read.\r\n",
+                "fr": "Contrôleur PCI 00:02.0 1B36h:0010h, NVMe 1.4, PCIe 2,5 GT/s x1: non lu\r\n"
+                      "  Non démarré : le BIOS a laissé le contrôleur éteint (CC.EN 0), non lu.\r\n"}[lang]
+        check(out.endswith(enc(line)), "%s: %r" % (lang, out[-200:]))
+        with open(trace) as f:
+            events = [l.split()[0] for l in f if l.startswith("pci_nvme_mmio")]
+        check(events and all(e == "pci_nvme_mmio_read" for e in events),
+              "%s: register accesses other than reads: %r" % (lang, sorted(set(events))))
+
+
 @case("drvscope.qemu.nvme_boot_disk")
 def _():
     """Only an NVMe drive, booting from the floppy: the NVMe drive is BIOS

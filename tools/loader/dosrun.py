@@ -88,7 +88,7 @@ usage: {tool} [--lang en|fr] [--master SPEC] [--slave SPEC]
           [--tertiary-master SPEC] [--tertiary-slave SPEC]
           [--quaternary-master SPEC] [--quaternary-slave SPEC]
           [--machine pc|q35] [--report-ticks] [--ahci-port N SPEC]
-          [--nvme SPEC]...
+          [--nvme SPEC]... [--strict-boot]
           [--read-disk-after] [--a20-off]
           [--rotation-rate N] [--stdout console|file] [--disk-full N]
           [--write-error CODE] [--break-at N] [--build-dir DIR] [--com FILE]
@@ -134,6 +134,10 @@ other argument, and every one after "--", goes to the program (/D1, -d1, /L).
                         cdrom), serial NVME000n for the n-th (from 1), one
                         namespace; may be repeated, each drive a controller
                         of its own in the order given; QEMU only
+  --strict-boot         the floppy alone in the BIOS's boot order (QEMU's
+                        -boot strict=on): SeaBIOS then leaves every NVMe
+                        controller off, as a PC does a drive outside its boot
+                        order; QEMU only
   --read-disk-after     after the program, the loader reads sector 0 of BIOS
                         disk 80h through INT 13h; one line on standard error
                         says which drive's sector came back (each disk image
@@ -248,6 +252,7 @@ def parse_args(tool, emulator, argv):
         "rotation_rate": None,
         "ahci_ports": {},
         "nvme": [],
+        "strict_boot": False,
         "read_disk_after": False,
         "a20_off": False,
     }
@@ -268,6 +273,11 @@ def parse_args(tool, emulator, argv):
             continue
         if arg == "--read-disk-after":
             opts["read_disk_after"] = True
+            continue
+        if arg == "--strict-boot":
+            if emulator == "bochs":
+                raise UsageError("--strict-boot: QEMU only (use tools/qemu-run)")
+            opts["strict_boot"] = True
             continue
         if arg == "--a20-off":
             opts["a20_off"] = True
@@ -567,6 +577,8 @@ def run_qemu(opts, workdir, floppy):
         make_disk(img, spec)
         cmd += ["-drive", "if=none,id=n%d,file=%s,format=raw" % (n, img),
                 "-device", "nvme,serial=NVME%04d,drive=n%d" % (n, n)]
+    if opts["strict_boot"]:
+        cmd += ["-global", "isa-fdc.bootindexA=0", "-boot", "strict=on"]
     # Debugging aid: extra QEMU arguments, e.g. "-d trace:ide_*".
     cmd += os.environ.get("DRVSCOPE_QEMU_EXTRA", "").split()
     timed_out = False
