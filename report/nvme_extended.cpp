@@ -10,30 +10,23 @@
 namespace {
 
 // Identify Controller offsets.
-constexpr uint16_t kVid = 0, kSsvid = 2, kOui = 73, kMdts = 77, kCntlid = 78, kOacs = 256;
-constexpr uint16_t kWctemp = 266, kCctemp = 268, kTnvmcap = 280, kUnvmcap = 296;
+constexpr uint16_t kMdts = 77, kOacs = 256, kWctemp = 266, kCctemp = 268;
 constexpr uint16_t kSanicap = 328, kOncs = 520, kVwc = 525;
 constexpr uint8_t kAdminBits = 10;  // OACS bits 0-9; the name after them is sanitize's
 constexpr uint8_t kNvmBits = 9;
 
 const uint8_t* const kId = NvmeControllerData;
 
-void PutHexWord(uint16_t value) {
-  Console.Hex(static_cast<uint8_t>(value >> 8)).Hex(static_cast<uint8_t>(value)).Put(MsgHexSuffix);
-}
-
-// TNVMCAP and UNVMCAP, 128-bit byte counts: left out when 0.
-void PrintCapacity(const Message& label, uint16_t offset) {
-  const U128 bytes = NvmeOword(kId + offset);
-  if (bytes.high == 0 && bytes.low == 0) return;
-  Console.Put(label);
-  if (bytes.high != 0) {
-    PutNvmeCounter(kId + offset);
-  } else {
-    PutNvmeBytes(bytes.low);
-  }
-  Console.Line();
-}
+constexpr NvmeField kIdentityFields[] = {
+    {&MsgControllerId, 78, kFieldWord, 0},
+    {&MsgIeeeOui, 73, kFieldOui, 0},
+    {&MsgPciVendor, 0, kFieldVendor, 0},
+};
+// TNVMCAP and UNVMCAP.
+constexpr NvmeField kCapacityFields[] = {
+    {&MsgTotalCapacity, 280, kFieldBytes, 0},
+    {&MsgUnallocated, 296, kFieldBytes, 0},
+};
 
 // WCTEMP and CCTEMP in kelvin, each left out when 0.
 void PutLimit(const Message& which, uint16_t offset, bool after) {
@@ -65,13 +58,7 @@ void ReportNvmeExtended(const NvmeNamespace& ns, uint32_t version, uint8_t mpsmi
   Console.Put(MsgNvmeVersion);
   PutNvmeVersion(version);
   Console.Line();
-  Console.Put(MsgControllerId).Uint(NvmeWord(kId + kCntlid)).Line();
-  Console.Put(MsgIeeeOui).Hex(kId[kOui + 2]).Hex(kId[kOui + 1]).Hex(kId[kOui]).Put(MsgHexSuffix).Line();
-  Console.Put(MsgPciVendor);
-  PutHexWord(NvmeWord(kId + kVid));
-  Console.Put(MsgCommaBlank).Put(MsgSubsystem);
-  PutHexWord(NvmeWord(kId + kSsvid));
-  Console.Line();
+  PrintNvmeFields(kId, kIdentityFields, 3);
   // MDTS: a power of two in units of the smallest memory page; 0: no limit.
   const uint8_t mdts = kId[kMdts];
   Console.Put(MsgMaxTransfer);
@@ -93,8 +80,7 @@ void ReportNvmeExtended(const NvmeNamespace& ns, uint32_t version, uint8_t mpsmi
     PutLimit(MsgCriticalAt, kCctemp, warning);
     Console.Line();
   }
-  PrintCapacity(MsgTotalCapacity, kTnvmcap);
-  PrintCapacity(MsgUnallocated, kUnvmcap);
+  PrintNvmeFields(kId, kCapacityFields, 2);
   // Each format: data bytes + metadata bytes, relative performance.
   ValueLine formats(MsgLbaFormats);
   for (uint8_t i = 0; i < ns.formats; ++i) {

@@ -8,12 +8,22 @@
 #include "common/wide_arith.h"
 #include "hw/nvme_identify.h"
 
-inline uint16_t NvmeWord(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
+// Little-endian fields, read as the x86 reads its own memory: both builds
+// run on one. A copy, not a cast: the fields need not be aligned.
+inline uint16_t NvmeWord(const uint8_t* at) {
+  uint16_t v;
+  __builtin_memcpy(&v, at, sizeof v);
+  return v;
+}
 inline uint32_t NvmeDword(const uint8_t* at) {
-  return NvmeWord(at) | static_cast<uint32_t>(NvmeWord(at + 2)) << 16;
+  uint32_t v;
+  __builtin_memcpy(&v, at, sizeof v);
+  return v;
 }
 inline uint64_t NvmeQword(const uint8_t* at) {
-  return NvmeDword(at) | static_cast<uint64_t>(NvmeDword(at + 4)) << 32;
+  uint64_t v;
+  __builtin_memcpy(&v, at, sizeof v);
+  return v;
 }
 inline U128 NvmeOword(const uint8_t* at) { return U128{NvmeQword(at + 8), NvmeQword(at)}; }
 

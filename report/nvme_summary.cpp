@@ -6,27 +6,18 @@
 #include "report/nvme_fields.h"
 #include "report/nvme_sections.h"
 
-void PutNvmeBytes(uint64_t bytes) {
-  Console.Uint64(bytes).Put(MsgBytesOpen);
-  const bool giga = (bytes >> 30) >= 10;
-  Console.Uint64(bytes >> (giga ? 30 : 20)).Put(giga ? MsgGigabytesClose : MsgMegabytesClose);
-}
+namespace {
+
+constexpr NvmeField kTexts[] = {
+    {&MsgSerial, kNvmeSerial, kFieldText, 20},
+    {&MsgReference, kNvmeFirmware, kFieldText, 8},
+    {&MsgModel, kNvmeModel, kFieldText, 40},
+};
+
+}  // namespace
 
 void ReportNvmeSummary(const NvmeFindings& found, const NvmeNamespace& ns) {
-  static constexpr struct {
-    const Message* label;
-    uint8_t offset;
-    uint8_t length;
-  } kTexts[] = {
-      {&MsgSerial, kNvmeSerial, 20},
-      {&MsgReference, kNvmeFirmware, 8},
-      {&MsgModel, kNvmeModel, 40},
-  };
-  for (const auto& field : kTexts) {
-    Text text;
-    NvmeText(NvmeControllerData + field.offset, field.length, text);
-    Console.Put(*field.label).Put(text).Line();
-  }
+  PrintNvmeFields(NvmeControllerData, kTexts, 3);
   // The block size is 512 bytes to 64 KiB, or the line says only how many
   // blocks there are.
   Console.Put(MsgCapacity);
