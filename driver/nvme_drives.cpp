@@ -80,7 +80,7 @@ void ReportNvmeController(const PciFunction& function, uint8_t& next_disk) {
     // come while the admin queue is borrowed.
     NvmeReadController(c, found, Options.Smart ? HealthLog() : nullptr);
   }
-  if (refusal >= kNvmeNotStarted || refusal == kNvmeUsable) NvmeClose();
+  if (refusal == kNvmeUsable) NvmeClose();
   ReportPciFunctionName(function);
   const ItemText tail = LineTail(function, c.version);
   Console.Put(tail.text());

@@ -85,7 +85,9 @@ NvmeRefusal NvmeOpen(const PciFunction& f, NvmeController& c) {
     case kMemoryA20Stuck: return kNvmeA20Stuck;
     case kMemoryReady: break;
   }
-  return CheckRegisters(f, c);
+  const NvmeRefusal refusal = CheckRegisters(f, c);
+  if (refusal != kNvmeUsable) MemoryAccessEnd();
+  return refusal;
 }
 
 void NvmeClose() { MemoryAccessEnd(); }

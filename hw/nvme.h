@@ -63,8 +63,8 @@ struct NvmeController {
 };
 
 // Checks everything it can without writing; on kNvmeUsable memory access is
-// on and NvmeClose must follow (also after a refusal of kNvmeNotStarted or
-// later, which has read the registers).
+// on and NvmeClose must follow. After a refusal memory access is as it was
+// found; from kNvmeNotStarted on the registers were read (the version).
 NvmeRefusal NvmeOpen(const PciFunction& function, NvmeController& c);
 void NvmeClose();
 

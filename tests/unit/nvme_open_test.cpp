@@ -100,8 +100,11 @@ TEST(NvmeOpen, EachConditionRefusedBeforeAnyWrite) {
        [](Registers&, PciFunction&, PhysicalMemory& m) { m.DmaWriteDword(kAsq + 64 * 10, 0x0C | 10u << 16); },
        kNvmeEventPending},
   };
+  for (const bool a20 : {true, false})
   for (const Case& c : cases) {
-    Machine machine(DefaultMachine());
+    MachineConfig config = DefaultMachine();
+    config.a20 = a20;
+    Machine machine(config);
     InstalledMachine installed(machine);
     Registers registers;
     machine.memory().MapDevice(kBar, 0x2000, &registers);
@@ -110,11 +113,13 @@ TEST(NvmeOpen, EachConditionRefusedBeforeAnyWrite) {
     c.change(registers, f, machine.memory());
     NvmeController controller;
     const NvmeRefusal refusal = NvmeOpen(f, controller);
-    EXPECT_EQ(refusal, c.refusal) << c.what;
+    EXPECT_EQ(refusal, c.refusal) << c.what << (a20 ? "" : ", A20 off");
     if (refusal >= kNvmeNotStarted || refusal == kNvmeUsable) {
       EXPECT_EQ(controller.version, 0x00010400u) << c.what << ": the version stays shown";
-      NvmeClose();
     }
+    if (refusal == kNvmeUsable) NvmeClose();
+    // The A20 gate as found: turned on for the registers, off again.
+    EXPECT_EQ(machine.memory().a20(), a20) << c.what;
     if (refusal == kNvmeUsable) {
       EXPECT_EQ(controller.found.tail, 3) << c.what;
       EXPECT_EQ(controller.found.head, 3) << c.what;
