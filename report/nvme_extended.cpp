@@ -59,15 +59,18 @@ void ReportNvmeExtended(const NvmeNamespace& ns, uint32_t version, uint8_t mpsmi
   PutNvmeVersion(version);
   Console.Line();
   PrintNvmeFields(kId, kIdentityFields, 3);
-  // MDTS: a power of two in units of the smallest memory page; 0: no limit.
+  // MDTS: a power of two in units of the smallest memory page; 0: no
+  // limit. Beyond 2^40 bytes it cannot be meant: the line is left out.
   const uint8_t mdts = kId[kMdts];
-  Console.Put(MsgMaxTransfer);
-  if (mdts == 0 || mdts + mpsmin_shift > 40) {
-    Console.Put(MsgNoLimit);
-  } else {
-    Console.Uint64(uint64_t{1} << (mdts + mpsmin_shift - 10)).Put(MsgKilobytes);
+  if (mdts + mpsmin_shift <= 40) {
+    Console.Put(MsgMaxTransfer);
+    if (mdts == 0) {
+      Console.Put(MsgNoLimit);
+    } else {
+      Console.Uint64(uint64_t{1} << (mdts + mpsmin_shift - 10)).Put(MsgKilobytes);
+    }
+    Console.Line();
   }
-  Console.Line();
   PrintNamedBits(MsgAdminCommands, NvmeWord(kId + kOacs) & ((1u << kAdminBits) - 1), kAdminBits,
                  MsgAdminCommandNames, (kId[kSanicap] & 7) != 0);
   PrintNamedBits(MsgNvmCommands, NvmeWord(kId + kOncs) & ((1u << kNvmBits) - 1), kNvmBits,

@@ -182,6 +182,32 @@ TEST(NvmeExtended, EveryOptionalCommandAndCapacitiesWithinTheScreen) {
   EXPECT_NE(out.find("65536+3840 degraded (in use)\r\n"), std::string::npos) << out;
 }
 
+TEST(NvmeExtended, MaximumTransferFromMdtsAndTheSmallestPage) {
+  struct Case {
+    uint8_t mdts, page_shift;
+    const char* en;  // nullptr: the line is left out
+  };
+  const Case cases[] = {
+      {0, 12, "no limit"}, {1, 12, "8 KB"}, {5, 13, "256 KB"}, {28, 12, "1073741824 KB"}, {29, 12, nullptr},
+      {255, 12, nullptr},
+  };
+  for (const Case& c : cases) {
+    QemuController();
+    NvmeControllerData[77] = c.mdts;
+    const NvmeNamespace ns = QemuNamespace();
+    const std::string out = CaptureOutput([&] { ReportNvmeExtended(ns, 0x00010400, c.page_shift); });
+    const size_t at = out.find(InThisBuild("  Maximum transfer    : ", "  Transfert maximal     : "));
+    if (c.en == nullptr) {
+      EXPECT_EQ(at, std::string::npos) << int(c.mdts);
+      continue;
+    }
+    ASSERT_NE(at, std::string::npos) << int(c.mdts);
+    if (!kFrenchBuild) {
+      EXPECT_EQ(out.substr(at + 24, out.find("\r\n", at) - at - 24), c.en);
+    }
+  }
+}
+
 // A health log with the given bytes set.
 std::vector<uint8_t> HealthLog() {
   std::vector<uint8_t> log(512, 0);
