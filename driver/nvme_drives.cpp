@@ -25,6 +25,7 @@ const Message* const kRefusals[] = {
     &MsgNvmeNoNvmSet, &MsgNvmeQueueLayout, &MsgNvmeCircleTooLong, &MsgNvmeQueueUnclear,
     &MsgNvmeEventPending,
 };
+static_assert(sizeof kRefusals / sizeof kRefusals[0] == kNvmeEventPending + 1, "a line per refusal");
 
 // Link Status speeds, in tenths of GT/s.
 constexpr uint16_t kLinkTenths[] = {25, 50, 80, 160, 320, 640};

@@ -36,9 +36,11 @@ NvmeRefusal CheckRegisters(const PciFunction& f, NvmeController& c) {
   c.csts = Read(c, kCsts);
   c.intms = Read(c, kIntms);
   const uint32_t aqa = Read(c, kAqa);
-  const uint32_t asq_high = Read(c, kAsq + 4), acq_high = Read(c, kAcq + 4);
+  // ASQ and ACQ too, each low dword first.
   c.queue.sq = Read(c, kAsq);
+  const uint32_t asq_high = Read(c, kAsq + 4);
   c.queue.cq = Read(c, kAcq);
+  const uint32_t acq_high = Read(c, kAcq + 4);
   if ((c.cc & kEnable) == 0 || (c.csts & kReady) == 0) return kNvmeNotStarted;
   if ((c.csts & kFatal) != 0) return kNvmeFatal;
   if ((c.csts & kShutdownStatus) != 0 || (c.cc & kShutdownNotify) != 0) return kNvmeShutDown;
