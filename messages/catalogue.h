@@ -244,6 +244,7 @@ extern const Message MsgLbaFormats;
 extern const Message MsgInUse;
 extern const Message MsgPerformance[4];
 extern const Message MsgNone;
+extern const Message MsgNoneOfThem;  // no command, no warning: French "aucune"
 extern const Message MsgCriticalWarning;
 extern const Message MsgWarningNames[5];
 extern const Message MsgNvmeFailing;

@@ -323,6 +323,7 @@ constexpr Message MsgInUse = MakeMessage(" (in use)");
 constexpr Message MsgPerformance[4] = {MakeMessage(" best"), MakeMessage(" better"),
                                        MakeMessage(" good"), MakeMessage(" degraded")};
 constexpr Message MsgNone = MakeMessage("none");
+constexpr Message MsgNoneOfThem = MakeMessage("none");
 constexpr Message MsgCriticalWarning = MakeMessage("  Critical warning    : ");
 constexpr Message MsgWarningNames[5] = {
     MakeMessage("spare below threshold"), MakeMessage("temperature"),

@@ -337,6 +337,7 @@ constexpr Message MsgInUse = MakeMessage(" (utilis\x82)");
 constexpr Message MsgPerformance[4] = {MakeMessage(" optimal"), MakeMessage(" tr\x8A" "s bon"),
                                        MakeMessage(" bon"), MakeMessage(" d\x82" "grad\x82")};
 constexpr Message MsgNone = MakeMessage("aucun");
+constexpr Message MsgNoneOfThem = MakeMessage("aucune");
 constexpr Message MsgCriticalWarning = MakeMessage("  Alerte critique       : ");
 constexpr Message MsgWarningNames[5] = {
     MakeMessage("r\x82" "serve sous le seuil"), MakeMessage("temp\x82" "rature"),

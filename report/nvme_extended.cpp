@@ -46,7 +46,7 @@ void PutNvmeVersion(uint32_t version) {
 
 void PrintNamedBits(const Message& label, uint16_t bits, uint8_t count, const Message* names, bool extra) {
   ValueLine line(label);
-  if (bits == 0 && !extra) line.Item(MsgNone);
+  if (bits == 0 && !extra) line.Item(MsgNoneOfThem);
   for (uint8_t n = 0; n < count; ++n) {
     if ((bits >> n & 1) != 0) line.Item(names[n]);
   }

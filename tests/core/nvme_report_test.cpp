@@ -238,7 +238,7 @@ TEST(NvmeHealth, QemuLikeLogEveryLine) {
                      "  Media errors        : 0\r\n"
                      "  Error log entries   : 0\r\n",
                      "  \x90tat SMART            : bon\r\n"
-                     "  Alerte critique       : aucun\r\n"
+                     "  Alerte critique       : aucune\r\n"
                      "  Temp\x82rature           : 50 \xF8" "C\r\n"
                      "  R\x82serve disponible    : 100 %, seuil 10 %\r\n"
                      "  Taux d'usure          : 3 %\r\n"
