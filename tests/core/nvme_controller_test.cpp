@@ -12,8 +12,8 @@
 #include "driver/options.h"
 #include "messages/catalogue.h"
 #include "platform/sim/sim_platform.h"
-#include "sim/machine.h"
-#include "sim/machine_config.h"
+#include "sim/machine/machine.h"
+#include "sim/config/machine_config.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ TEST(NvmeController, RefusedWithItsReasonUnderTheLineAndNoDiskNumber) {
     InstalledMachine installed(machine);
     Registers registers;
     machine.memory().MapDevice(kBar, 0x2000, &registers);
-    BiosQueue(machine.memory());
+    BiosQueue(machine.memory().ram());
     PciFunction f = Function();
     c.change(registers, f);
     ResetOptions();

@@ -9,7 +9,7 @@
 #include <map>
 
 #include "hw/pci.h"
-#include "sim/physical_memory.h"
+#include "sim/bus/memory_map.h"
 
 namespace nvme_fixture {
 
@@ -34,7 +34,7 @@ struct Registers : MemoryDevice {
 
 // SeaBIOS's admin queue after its 259 commands: 64/256 entries, tail 3,
 // head 3, phase 0 (entries 0-2 of the second pass carry 0, the rest 1).
-inline void BiosQueue(PhysicalMemory& m) {
+inline void BiosQueue(DmaMemory& m) {
   for (uint32_t n = 0; n < 259; ++n) {
     const uint32_t slot = n % 64, entry = n % 256;
     m.DmaWriteDword(kAsq + 64 * slot, 0x06 | slot << 16);

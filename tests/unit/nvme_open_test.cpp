@@ -11,8 +11,8 @@
 #include "core/nvme_registers.h"
 #include "hw/nvme.h"
 #include "platform/sim/sim_platform.h"
-#include "sim/machine.h"
-#include "sim/machine_config.h"
+#include "sim/machine/machine.h"
+#include "sim/config/machine_config.h"
 
 namespace {
 
@@ -20,52 +20,52 @@ using namespace nvme_fixture;
 
 struct Case {
   const char* what;
-  std::function<void(Registers&, PciFunction&, PhysicalMemory&)> change;
+  std::function<void(Registers&, PciFunction&, DmaMemory&)> change;
   NvmeRefusal refusal;
 };
 
 TEST(NvmeOpen, EachConditionRefusedBeforeAnyWrite) {
   const Case cases[] = {
-      {"as SeaBIOS leaves it", [](Registers&, PciFunction&, PhysicalMemory&) {}, kNvmeUsable},
-      {"an I/O BAR", [](Registers&, PciFunction& f, PhysicalMemory&) { f.bars[0] = 0xC001; }, kNvmeNoMemoryBar},
-      {"no BAR", [](Registers&, PciFunction& f, PhysicalMemory&) { f.bars[0] = 0; }, kNvmeNoMemoryBar},
-      {"a 64-bit BAR above 4 GiB", [](Registers&, PciFunction& f, PhysicalMemory&) { f.bars[1] = 1; },
+      {"as SeaBIOS leaves it", [](Registers&, PciFunction&, DmaMemory&) {}, kNvmeUsable},
+      {"an I/O BAR", [](Registers&, PciFunction& f, DmaMemory&) { f.bars[0] = 0xC001; }, kNvmeNoMemoryBar},
+      {"no BAR", [](Registers&, PciFunction& f, DmaMemory&) { f.bars[0] = 0; }, kNvmeNoMemoryBar},
+      {"a 64-bit BAR above 4 GiB", [](Registers&, PciFunction& f, DmaMemory&) { f.bars[1] = 1; },
        kNvmeNoMemoryBar},
-      {"memory space off", [](Registers&, PciFunction& f, PhysicalMemory&) { f.command = 0x0105; },
+      {"memory space off", [](Registers&, PciFunction& f, DmaMemory&) { f.command = 0x0105; },
        kNvmeMemoryDisabled},
-      {"not enabled", [](Registers& r, PciFunction&, PhysicalMemory&) { r.values[0x14] = 0x00460000; },
+      {"not enabled", [](Registers& r, PciFunction&, DmaMemory&) { r.values[0x14] = 0x00460000; },
        kNvmeNotStarted},
-      {"not ready", [](Registers& r, PciFunction&, PhysicalMemory&) { r.values[0x1C] = 0; }, kNvmeNotStarted},
+      {"not ready", [](Registers& r, PciFunction&, DmaMemory&) { r.values[0x1C] = 0; }, kNvmeNotStarted},
       {"left off by the BIOS, bus mastering off too",
-       [](Registers& r, PciFunction& f, PhysicalMemory&) {
+       [](Registers& r, PciFunction& f, DmaMemory&) {
          r.values[0x14] = r.values[0x1C] = r.values[0x24] = r.values[0x28] = r.values[0x30] = 0;
          f.command = 0x0103;
        },
        kNvmeNotStarted},
-      {"fatal status", [](Registers& r, PciFunction&, PhysicalMemory&) { r.values[0x1C] = 3; }, kNvmeFatal},
-      {"shutdown complete", [](Registers& r, PciFunction&, PhysicalMemory&) { r.values[0x1C] = 0x9; },
+      {"fatal status", [](Registers& r, PciFunction&, DmaMemory&) { r.values[0x1C] = 3; }, kNvmeFatal},
+      {"shutdown complete", [](Registers& r, PciFunction&, DmaMemory&) { r.values[0x1C] = 0x9; },
        kNvmeShutDown},
-      {"shutdown asked for", [](Registers& r, PciFunction&, PhysicalMemory&) { r.values[0x14] |= 1u << 14; },
+      {"shutdown asked for", [](Registers& r, PciFunction&, DmaMemory&) { r.values[0x14] |= 1u << 14; },
        kNvmeShutDown},
-      {"bus mastering off", [](Registers&, PciFunction& f, PhysicalMemory&) { f.command = 0x0103; },
+      {"bus mastering off", [](Registers&, PciFunction& f, DmaMemory&) { f.command = 0x0103; },
        kNvmeBusMasterOff},
-      {"no NVM command set", [](Registers& r, PciFunction&, PhysicalMemory&) { r.values[0x04] &= ~0x20u; },
+      {"no NVM command set", [](Registers& r, PciFunction&, DmaMemory&) { r.values[0x04] &= ~0x20u; },
        kNvmeNoNvmSet},
       {"another command set selected",
-       [](Registers& r, PciFunction&, PhysicalMemory&) { r.values[0x14] |= 1u << 4; }, kNvmeNoNvmSet},
-      {"admin SQ above 4 GiB", [](Registers& r, PciFunction&, PhysicalMemory&) { r.values[0x2C] = 1; },
+       [](Registers& r, PciFunction&, DmaMemory&) { r.values[0x14] |= 1u << 4; }, kNvmeNoNvmSet},
+      {"admin SQ above 4 GiB", [](Registers& r, PciFunction&, DmaMemory&) { r.values[0x2C] = 1; },
        kNvmeQueueLayout},
-      {"admin CQ not page-aligned", [](Registers& r, PciFunction&, PhysicalMemory&) { r.values[0x30] += 0x200; },
+      {"admin CQ not page-aligned", [](Registers& r, PciFunction&, DmaMemory&) { r.values[0x30] += 0x200; },
        kNvmeQueueLayout},
-      {"a queue of one entry", [](Registers& r, PciFunction&, PhysicalMemory&) { r.values[0x24] = 0x00FF0000; },
+      {"a queue of one entry", [](Registers& r, PciFunction&, DmaMemory&) { r.values[0x24] = 0x00FF0000; },
        kNvmeQueueLayout},
       {"lcm(4095, 8192) commands to come round",
-       [](Registers& r, PciFunction&, PhysicalMemory&) { r.values[0x24] = 0x0FFF0FFE; }, kNvmeCircleTooLong},
+       [](Registers& r, PciFunction&, DmaMemory&) { r.values[0x24] = 0x0FFF0FFE; }, kNvmeCircleTooLong},
       {"phase tags changing twice",
-       [](Registers&, PciFunction&, PhysicalMemory& m) { m.DmaWriteDword(kAcq + 16 * 100 + 12, 100 % 64); },
+       [](Registers&, PciFunction&, DmaMemory& m) { m.DmaWriteDword(kAcq + 16 * 100 + 12, 100 % 64); },
        kNvmeQueueUnclear},
       {"an asynchronous event request outstanding",
-       [](Registers&, PciFunction&, PhysicalMemory& m) { m.DmaWriteDword(kAsq + 64 * 10, 0x0C | 10u << 16); },
+       [](Registers&, PciFunction&, DmaMemory& m) { m.DmaWriteDword(kAsq + 64 * 10, 0x0C | 10u << 16); },
        kNvmeEventPending},
   };
   for (const bool a20 : {true, false})
@@ -76,9 +76,9 @@ TEST(NvmeOpen, EachConditionRefusedBeforeAnyWrite) {
     InstalledMachine installed(machine);
     Registers registers;
     machine.memory().MapDevice(kBar, 0x2000, &registers);
-    BiosQueue(machine.memory());
+    BiosQueue(machine.memory().ram());
     PciFunction f = Function();
-    c.change(registers, f, machine.memory());
+    c.change(registers, f, machine.memory().ram());
     NvmeController controller;
     const NvmeRefusal refusal = NvmeOpen(f, controller);
     EXPECT_EQ(refusal, c.refusal) << c.what << (a20 ? "" : ", A20 off");
