@@ -262,13 +262,15 @@ void IdentifyText(const IdentifyBlock& block, IdentifyTextField field, bool swap
     TextAppend(text, IdentifyByte(block, swap ? static_cast<uint16_t>(i ^ 1) : i),
                kIdentifyTextCapacity);
   }
-  TrimText(text);
+  TrimDriveText(text);
 }
 
 bool ModelHasText(const IdentifyBlock& block) {
   const TextRange& model = RangeOf(IdentifyTextField::kModel);
   for (uint16_t i = model.first_byte; i <= model.last_byte; ++i) {
-    if (IdentifyByte(block, i) > kBlank) return true;
+    // Padding (blanks, NUL, FFh) is no text.
+    const uint8_t c = IdentifyByte(block, i);
+    if (c > kBlank && c != 0xFF) return true;
   }
   return false;
 }

@@ -127,10 +127,11 @@ inline constexpr uint8_t kIdentifyTextCapacity = 50;
 
 // Builds the field's text into text: the block's bytes, with each pair
 // exchanged when swap (ATA stores the first character of a pair in the high
-// byte), then TrimText. The block itself is left as it is.
+// byte), then TrimDriveText. The block itself is left as it is.
 void IdentifyText(const IdentifyBlock& block, IdentifyTextField field, bool swap, Text& text);
 
-// Does the model text (words 27-46) hold a character above 20h?
+// Does the model text (words 27-46) hold a character other than padding
+// (blanks, NUL, other codes up to 20h, FFh)?
 bool ModelHasText(const IdentifyBlock& block);
 
 // Did a drive answer IDENTIFY DEVICE with this block? A drive that answered
