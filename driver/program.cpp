@@ -148,7 +148,7 @@ void ReportDrive(const IdeChannel& channel, uint8_t unit) {
       if (Options.ListCodes) {
         ReportListing(IdentifyBuffer, Options.DumpSize);  // listed whatever the block holds
         if (Options.Smart) ReportSmartListing(channel, unit, IdentifyBuffer);
-      } else if (!DrivePresent(IdentifyBuffer, Options.Extended)) {
+      } else if (!DrivePresent(IdentifyBuffer)) {
         Console.Put(MsgNotFound).Line();
         return;
       } else {

@@ -93,7 +93,7 @@ void ReportDisk(const SataPort& port) {
   if (Options.ListCodes) {
     ReportListing(IdentifyBuffer, Options.DumpSize);
     if (Options.Smart) ReportSmartListing(port, IdentifyBuffer);
-  } else if (!DrivePresent(IdentifyBuffer, Options.Extended)) {
+  } else if (!DrivePresent(IdentifyBuffer)) {
     Console.Put(MsgNotFound).Line();
   } else {
     Console.Put(MsgIdentDone).Line();

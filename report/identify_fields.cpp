@@ -275,7 +275,6 @@ bool ModelHasText(const IdentifyBlock& block) {
   return false;
 }
 
-bool DrivePresent(const IdentifyBlock& block, bool model_counts) {
-  if (IdentifyByte(block, 0) != 0) return true;
-  return model_counts && ModelHasText(block);
+bool DrivePresent(const IdentifyBlock& block) {
+  return IdentifyByte(block, 0) != 0 || ModelHasText(block);
 }

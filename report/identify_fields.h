@@ -135,6 +135,6 @@ void IdentifyText(const IdentifyBlock& block, IdentifyTextField field, bool swap
 bool ModelHasText(const IdentifyBlock& block);
 
 // Did a drive answer IDENTIFY DEVICE with this block? A drive that answered
-// leaves a non-zero byte 0. Some solid-state drives leave word 0 at zero;
-// with `model_counts` (the /X option) a model text counts as an answer too.
-bool DrivePresent(const IdentifyBlock& block, bool model_counts);
+// leaves a non-zero byte 0, or names itself: some solid-state drives leave
+// word 0 at zero (ATA-8 allows it). An absent drive's block reads all zeros.
+bool DrivePresent(const IdentifyBlock& block);
