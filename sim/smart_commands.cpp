@@ -9,6 +9,7 @@ namespace {
 constexpr unsigned kAttributeSlots = 30;
 constexpr unsigned kEntryBytes = 12;
 constexpr unsigned kFirstEntry = 2;
+constexpr uint8_t kPreFailureFlag = 0x01;
 
 uint8_t ByteOf(const IdentifyWords& sector, unsigned i) {
   const uint16_t word = sector[(i >> 1) % sector.size()];
@@ -24,12 +25,15 @@ uint8_t ThresholdOf(const IdentifyWords& thresholds, uint8_t id) {
   return 0;
 }
 
-// Is some attribute's current value at or below its non-zero threshold?
+// Is some pre-failure attribute's current value at or below its non-zero
+// threshold? A life-span (old-age) attribute at its threshold says the drive
+// is worn, not failing: real drives keep the passed answer for it. The
+// pre-failure flag is bit 0 of the entry's first flag byte.
 bool ThresholdExceeded(const IdentifyWords& data, const IdentifyWords& thresholds) {
   for (unsigned n = 0; n < kAttributeSlots; ++n) {
     const unsigned at = kFirstEntry + n * kEntryBytes;
     const uint8_t id = ByteOf(data, at);
-    if (id == 0) continue;
+    if (id == 0 || (ByteOf(data, at + 1) & kPreFailureFlag) == 0) continue;
     const uint8_t threshold = ThresholdOf(thresholds, id);
     if (threshold != 0 && ByteOf(data, at + 3) <= threshold) return true;
   }
