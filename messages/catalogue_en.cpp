@@ -166,9 +166,15 @@ constexpr Message MsgSmartChecksumData = MakeMessage("wrong in the data sector")
 constexpr Message MsgSmartChecksumThresholds = MakeMessage("wrong in the thresholds sector");
 constexpr Message MsgSmartChecksumBoth = MakeMessage("wrong in both sectors");
 constexpr Message MsgSmartTableHeader =
-    MakeMessage("     ID  Attribute                     Value  Worst  Threshold  Raw");
+    MakeMessage("   ID  T  Attribute                    Value  Worst  Threshold  Raw");
+// The T column: flag bit 0 of the attribute.
+constexpr Message MsgPreFailure = MakeMessage("P");
+constexpr Message MsgLifeSpan = MakeMessage("L");
+constexpr Message MsgSmartTypeLegend =
+    MakeMessage("  T: P pre-failure (below its threshold a failure is near), L life-span");
 constexpr Message MsgUnknownAttribute = MakeMessage("Unknown attribute");
-constexpr Message MsgCelsius = MakeMessage(" C");
+constexpr Message MsgCelsius = MakeMessage(" \xF8" "C");
+constexpr Message MsgRawAverage = MakeMessage("avg ");
 constexpr Message MsgFailingNow = MakeMessage("FAILING NOW");
 constexpr Message MsgFailedBefore = MakeMessage("failed in the past");
 constexpr Message MsgSmartDataListHeader = MakeMessage("SMART data sector : ");
@@ -188,17 +194,34 @@ constexpr AttributeName kAttributeNames[] = {
     {10, MakeMessage("Spin-up retries")},
     {11, MakeMessage("Recalibration retries")},
     {12, MakeMessage("Power cycles")},
+    {13, MakeMessage("Soft read error rate")},
+    {22, MakeMessage("Helium level")},
+    {160, MakeMessage("Uncorrectable sectors")},
+    {161, MakeMessage("Valid spare blocks")},
+    {163, MakeMessage("Initial invalid blocks")},
+    {164, MakeMessage("Total erase count")},
+    {165, MakeMessage("Maximum erase count")},
+    {166, MakeMessage("Minimum erase count")},
+    {167, MakeMessage("Average erase count")},
+    {168, MakeMessage("SATA PHY errors")},
+    {169, MakeMessage("Remaining life")},
     {170, MakeMessage("Reserve blocks available")},
     {171, MakeMessage("Program failures")},
     {172, MakeMessage("Erase failures")},
     {173, MakeMessage("Average block erases")},
     {174, MakeMessage("Unexpected power losses")},
+    {175, MakeMessage("Program failures (chip)")},
+    {176, MakeMessage("Erase failures (chip)")},
     {177, MakeMessage("Wear levelling count")},
     {179, MakeMessage("Reserve blocks used")},
+    {180, MakeMessage("Reserve blocks unused")},
+    {181, MakeMessage("Program failures (total)")},
+    {182, MakeMessage("Erase failures (total)")},
     {183, MakeMessage("Interface speed downshifts")},
     {184, MakeMessage("End-to-end errors")},
     {187, MakeMessage("Reported uncorrectable errors")},
     {188, MakeMessage("Command timeouts")},
+    {189, MakeMessage("High fly writes")},
     {190, MakeMessage("Airflow temperature")},
     {191, MakeMessage("Shocks sensed")},
     {192, MakeMessage("Emergency head retracts")},
@@ -212,12 +235,15 @@ constexpr AttributeName kAttributeNames[] = {
     {200, MakeMessage("Write error rate")},
     {220, MakeMessage("Disk shift")},
     {222, MakeMessage("Hours with heads loaded")},
+    {225, MakeMessage("Host writes")},
     {231, MakeMessage("Life left")},
     {232, MakeMessage("Endurance left")},
     {233, MakeMessage("Media wear indicator")},
     {240, MakeMessage("Head flying hours")},
     {241, MakeMessage("Sectors written")},
     {242, MakeMessage("Sectors read")},
+    {249, MakeMessage("NAND writes")},
+    {250, MakeMessage("Read error retries")},
     {254, MakeMessage("Free-fall events")},
 };
 constexpr auto kPackedAttributeNames = PackAttributeNames<PackedSize(kAttributeNames)>(kAttributeNames);

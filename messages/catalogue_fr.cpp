@@ -176,9 +176,14 @@ constexpr Message MsgSmartChecksumData = MakeMessage("fausse dans le secteur des
 constexpr Message MsgSmartChecksumThresholds = MakeMessage("fausse dans le secteur des seuils");
 constexpr Message MsgSmartChecksumBoth = MakeMessage("fausse dans les deux secteurs");
 constexpr Message MsgSmartTableHeader =
-    MakeMessage("     ID  Attribut                     Valeur   Pire      Seuil  Brut");
+    MakeMessage("   ID  T  Attribut                    Valeur   Pire      Seuil  Brut");
+constexpr Message MsgPreFailure = MakeMessage("P");
+constexpr Message MsgLifeSpan = MakeMessage("U");
+constexpr Message MsgSmartTypeLegend =
+    MakeMessage("  T : P pr\x82" "-d\x82" "faillance (sous son seuil, une panne est proche), U usure");
 constexpr Message MsgUnknownAttribute = MakeMessage("Attribut inconnu");
 constexpr Message MsgCelsius = MakeMessage(" \xF8" "C");
+constexpr Message MsgRawAverage = MakeMessage("moy. ");
 constexpr Message MsgFailingNow = MakeMessage("EN D\x90" "FAUT");
 constexpr Message MsgFailedBefore = MakeMessage("en d\x82" "faut par le pass\x82");
 constexpr Message MsgSmartDataListHeader = MakeMessage("Secteur des donn\x82" "es SMART : ");
@@ -198,17 +203,34 @@ constexpr AttributeName kAttributeNames[] = {
     {10, MakeMessage("Reprises du d\x82" "marrage")},
     {11, MakeMessage("Reprises du recalibrage")},
     {12, MakeMessage("Mises sous tension")},
+    {13, MakeMessage("Erreurs de lecture douces")},
+    {22, MakeMessage("Niveau d'h\x82" "lium")},
+    {160, MakeMessage("Secteurs non corrigibles")},
+    {161, MakeMessage("Blocs de r\x82" "serve valides")},
+    {163, MakeMessage("Blocs invalides d'origine")},
+    {164, MakeMessage("Effacements au total")},
+    {165, MakeMessage("Effacements au plus")},
+    {166, MakeMessage("Effacements au moins")},
+    {167, MakeMessage("Effacements en moyenne")},
+    {168, MakeMessage("Erreurs PHY SATA")},
+    {169, MakeMessage("Vie restante (blocs)")},
     {170, MakeMessage("Blocs de r\x82" "serve disponibles")},
     {171, MakeMessage("\x90" "checs de programmation")},
     {172, MakeMessage("\x90" "checs d'effacement")},
     {173, MakeMessage("Effacements moyens par bloc")},
     {174, MakeMessage("Coupures inattendues")},
+    {175, MakeMessage("\x90" "checs de program. (puce)")},
+    {176, MakeMessage("\x90" "checs d'effacement (puce)")},
     {177, MakeMessage("Compteur d'usure")},
     {179, MakeMessage("Blocs de r\x82" "serve utilis\x82" "s")},
+    {180, MakeMessage("Blocs de r\x82" "serve libres")},
+    {181, MakeMessage("\x90" "checs de program. (total)")},
+    {182, MakeMessage("\x90" "checs d'effacement (total)")},
     {183, MakeMessage("Baisses de d\x82" "bit d'interface")},
     {184, MakeMessage("Erreurs de bout en bout")},
     {187, MakeMessage("Erreurs non corrigibles")},
     {188, MakeMessage("Commandes expir\x82" "es")},
+    {189, MakeMessage("\x90" "critures t\x88" "te trop haute")},
     {190, MakeMessage("Temp\x82" "rature de l'air")},
     {191, MakeMessage("Chocs d\x82" "tect\x82" "s")},
     {192, MakeMessage("Retraits d'urgence des t\x88" "tes")},
@@ -217,17 +239,20 @@ constexpr AttributeName kAttributeNames[] = {
     {195, MakeMessage("Corrections ECC")},
     {196, MakeMessage("R\x82" "allocations")},
     {197, MakeMessage("Secteurs en attente")},
-    {198, MakeMessage("Secteurs illisibles hors ligne")},
+    {198, MakeMessage("Secteurs illisibles diff\x82" "r\x82" "s")},
     {199, MakeMessage("Erreurs CRC d'interface")},
     {200, MakeMessage("Erreurs d'\x82" "criture")},
     {220, MakeMessage("D\x82" "calage des plateaux")},
     {222, MakeMessage("Heures t\x88" "tes charg\x82" "es")},
+    {225, MakeMessage("\x90" "critures de l'h\x93" "te")},
     {231, MakeMessage("Vie restante")},
     {232, MakeMessage("Endurance restante")},
     {233, MakeMessage("Indicateur d'usure")},
     {240, MakeMessage("Heures de vol des t\x88" "tes")},
     {241, MakeMessage("Secteurs \x82" "crits")},
     {242, MakeMessage("Secteurs lus")},
+    {249, MakeMessage("\x90" "critures NAND")},
+    {250, MakeMessage("Relectures sur erreur")},
     {254, MakeMessage("Chutes d\x82" "tect\x82" "es")},
 };
 constexpr auto kPackedAttributeNames = PackAttributeNames<PackedSize(kAttributeNames)>(kAttributeNames);

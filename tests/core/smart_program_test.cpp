@@ -37,27 +37,29 @@ const std::vector<SmartAttributeEntry> kHealthy = {
     {.id = 194, .value = 64, .worst = 55, .threshold = 0, .raw = 0x0028'0014'0024},
 };
 
-const char kHeaderEn[] = "     ID  Attribute                     Value  Worst  Threshold  Raw\r\n";
-const char kHeaderFr[] = "     ID  Attribut                     Valeur   Pire      Seuil  Brut\r\n";
+const char kHeaderEn[] = "   ID  T  Attribute                    Value  Worst  Threshold  Raw\r\n";
+const char kHeaderFr[] = "   ID  T  Attribut                    Valeur   Pire      Seuil  Brut\r\n";
 
 // Each built by appending: GCC 12 sees a false overread in a literal added
 // to a std::string temporary once the tests are optimised at link time.
 std::string HealthyRowsEn() {
   std::string rows = kHeaderEn;
   return rows +=
-         "      1  Raw read error rate             100    100          6  0\r\n"
-         "      5  Reallocated sectors             100    100         36  0\r\n"
-         "      9  Power-on hours                   98     98          0  12345\r\n"
-         "    194  Temperature                      64     55          0  36 C\r\n";
+         "    1  P  Raw read error rate            100    100          6  0\r\n"
+         "    5  P  Reallocated sectors            100    100         36  0\r\n"
+         "    9  P  Power-on hours                  98     98          0  12345\r\n"
+         "  194  P  Temperature                     64     55          0  36 \xF8" "C (20-40)\r\n" +
+         M(MsgSmartTypeLegend) + "\r\n";
 }
 
 std::string HealthyRowsFr() {
   std::string rows = kHeaderFr;
   return rows +=
-         "      1  Erreurs de lecture brutes       100    100          6  0\r\n"
-         "      5  Secteurs r\x82" "allou\x82" "s              100    100         36  0\r\n"
-         "      9  Heures sous tension              98     98          0  12345\r\n"
-         "    194  Temp\x82" "rature                      64     55          0  36 \xF8" "C\r\n";
+         "    1  P  Erreurs de lecture brutes      100    100          6  0\r\n"
+         "    5  P  Secteurs r\x82" "allou\x82" "s             100    100         36  0\r\n"
+         "    9  P  Heures sous tension             98     98          0  12345\r\n"
+         "  194  P  Temp\x82" "rature                     64     55          0  36 \xF8" "C (20-40)\r\n" +
+         M(MsgSmartTypeLegend) + "\r\n";
 }
 
 // The lines /S adds, cut out of a report of drive 0: from the end of the
@@ -111,16 +113,18 @@ std::vector<SmartCase> Cases() {
                      {.id = 9, .value = 90, .worst = 90, .threshold = 0, .raw = 7}}),
        Health(kFailingEn, kFailingFr) + Completed(3) +
            InThisBuild(std::string(kHeaderEn) +
-                           "      5  Reallocated sectors              36     36         36  12  FAILING NOW\r\n"
-                           "      1  Raw read error rate               5      5          6  123456789\r\n"
-                           "         FAILING NOW\r\n"
-                           "      9  Power-on hours                   90     90          0  7\r\n",
+                           "    5  P  Reallocated sectors             36     36         36  12  FAILING NOW\r\n"
+                           "    1  P  Raw read error rate              5      5          6  123456789\r\n"
+                           "          FAILING NOW\r\n"
+                           "    9  P  Power-on hours                  90     90          0  7\r\n" +
+                           M(MsgSmartTypeLegend) + "\r\n",
                        std::string(kHeaderFr) +
-                           "      5  Secteurs r\x82" "allou\x82" "s               36     36         36  12"
+                           "    5  P  Secteurs r\x82" "allou\x82" "s              36     36         36  12"
                            "  EN D\x90" "FAUT\r\n"
-                           "      1  Erreurs de lecture brutes         5      5          6  123456789\r\n"
-                           "         EN D\x90" "FAUT\r\n"
-                           "      9  Heures sous tension              90     90          0  7\r\n"),
+                           "    1  P  Erreurs de lecture brutes        5      5          6  123456789\r\n"
+                           "          EN D\x90" "FAUT\r\n"
+                           "    9  P  Heures sous tension             90     90          0  7\r\n" +
+                           M(MsgSmartTypeLegend) + "\r\n"),
        {0xDA, 0xD0, 0xD1}});
 
   // Only the worst value went below: the drive passes, the row says when.
@@ -129,11 +133,13 @@ std::vector<SmartCase> Cases() {
        SmartMachine({{.id = 5, .value = 100, .worst = 20, .threshold = 36, .raw = 0}}),
        Health(kPassedEn, kPassedFr) + Completed(1) +
            InThisBuild(std::string(kHeaderEn) +
-                           "      5  Reallocated sectors             100     20         36  0\r\n"
-                           "         failed in the past\r\n",
+                           "    5  P  Reallocated sectors            100     20         36  0\r\n"
+                           "          failed in the past\r\n" +
+                           M(MsgSmartTypeLegend) + "\r\n",
                        std::string(kHeaderFr) +
-                           "      5  Secteurs r\x82" "allou\x82" "s              100     20         36  0\r\n"
-                           "         en d\x82" "faut par le pass\x82\r\n"),
+                           "    5  P  Secteurs r\x82" "allou\x82" "s             100     20         36  0\r\n"
+                           "          en d\x82" "faut par le pass\x82\r\n" +
+                           M(MsgSmartTypeLegend) + "\r\n"),
        {0xDA, 0xD0, 0xD1}});
 
   {
@@ -171,13 +177,33 @@ std::vector<SmartCase> Cases() {
   }
   cases.push_back(
       {"unknown ID and self-test in progress",
-       SmartMachine({{.id = 250, .value = 100, .worst = 100, .threshold = 0, .raw = 0xFFFF'FFFF'FFFF}}, 0xF3),
+       SmartMachine({{.id = 251, .value = 100, .worst = 100, .threshold = 0, .raw = 0xFFFF'FFFF'FFFF}}, 0xF3),
        Health(kPassedEn, kPassedFr) +
            Attributes("1, last self-test in progress, 30% left", "1, dernier autotest en cours, 30 % restant") +
            InThisBuild(std::string(kHeaderEn) +
-                           "    250  Unknown attribute               100    100          0  281474976710655\r\n",
+                           "  251  P  Unknown attribute              100    100          0  281474976710655\r\n" +
+                           M(MsgSmartTypeLegend) + "\r\n",
                        std::string(kHeaderFr) +
-                           "    250  Attribut inconnu                100    100          0  281474976710655\r\n"),
+                           "  251  P  Attribut inconnu               100    100          0  281474976710655\r\n" +
+                           M(MsgSmartTypeLegend) + "\r\n"),
+       {0xDA, 0xD0, 0xD1}});
+  // A life-span attribute at its threshold: the drive is worn, not failing,
+  // and its verdict stays passed; the row still says where it stands.
+  cases.push_back(
+      {"life-span attribute at its threshold",
+       SmartMachine({{.id = 193, .value = 20, .worst = 20, .threshold = 20, .raw = 600000, .flags = 0x0032},
+                     {.id = 5, .value = 100, .worst = 100, .threshold = 36, .raw = 0, .flags = 0x0033}}),
+       Health(kPassedEn, kPassedFr) + Completed(2) +
+           InThisBuild(std::string(kHeaderEn) +
+                           "  193  L  Head load/unload cycles         20     20         20  600000\r\n"
+                           "          FAILING NOW\r\n"
+                           "    5  P  Reallocated sectors            100    100         36  0\r\n" +
+                           M(MsgSmartTypeLegend) + "\r\n",
+                       std::string(kHeaderFr) +
+                           "  193  U  Chargements des t\x88" "tes           20     20         20  600000\r\n"
+                           "          EN D\x90" "FAUT\r\n"
+                           "    5  P  Secteurs r\x82" "allou\x82" "s             100    100         36  0\r\n" +
+                           M(MsgSmartTypeLegend) + "\r\n"),
        {0xDA, 0xD0, 0xD1}});
   return cases;
 }
@@ -241,7 +267,7 @@ TEST(SmartProgram, ThirtyAttributesAllWithinTheScreen) {
   }
   const RunResult r = RunProgram(SmartMachine(attributes, 0x21), {"/D0", "/S"});
   const std::vector<std::string> lines = SplitLines(SmartLines(r.output));
-  ASSERT_EQ(lines.size(), 2u + 1u + 30u * 2u);
+  ASSERT_EQ(lines.size(), 2u + 1u + 30u * 2u + 1u);  // health, attributes, header, rows, legend
   EXPECT_EQ(lines[1], M(MsgSmartAttributes) +
                           InThisBuild("30, last self-test interrupted by a reset",
                                       "30, dernier autotest interrompu par une remise \x85 z\x82ro"));
