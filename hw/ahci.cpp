@@ -282,3 +282,12 @@ CommandResult SendDataInCommand(const SataPort& port, const TaskFile& task, Iden
 CommandResult SendNoDataCommand(const SataPort& port, const TaskFile& task) {
   return RunOnPort(port, task, nullptr);
 }
+
+uint64_t SataAnswerAddress(bool ext) {
+  const uint8_t* fis = PlaceStructures().fis_at + 0x40;
+  const uint64_t low = fis[4] | static_cast<uint32_t>(fis[5]) << 8 | static_cast<uint32_t>(fis[6]) << 16;
+  if (!ext) return low | static_cast<uint32_t>(fis[7] & 0x0F) << 24;
+  return low | static_cast<uint64_t>(fis[8] | static_cast<uint32_t>(fis[9]) << 8 |
+                                     static_cast<uint32_t>(fis[10]) << 16)
+                   << 24;
+}

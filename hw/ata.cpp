@@ -29,8 +29,10 @@ void ReadOutcome(const IdeChannel& channel, CommandResult& result) {
   result.error = (result.status & kAtaStatusErr) != 0 ? PortInByte(AtaPort(channel, kAtaRegError)) : 0;
 }
 
+// A command in LBA form needs its drive/head value written too.
 bool HasParameters(const TaskFile& task) {
-  return (task.features | task.sector_count | task.lba_low | task.lba_mid | task.lba_high) != 0;
+  return ((task.features | task.sector_count | task.lba_low | task.lba_mid | task.lba_high) != 0) ||
+         (task.device & kAtaSelectLba) != 0;
 }
 
 // The parameter registers, then the device register last, as the ATA
@@ -42,6 +44,15 @@ void WriteParameters(const IdeChannel& channel, const TaskFile& task) {
   PortOutByte(AtaPort(channel, kAtaRegCylinderLow), task.lba_mid);
   PortOutByte(AtaPort(channel, kAtaRegCylinderHigh), task.lba_high);
   PortOutByte(AtaPort(channel, kAtaRegDriveHead), task.device);
+}
+
+// LBA high, mid and low as one 24-bit number.
+uint32_t ReadLbaBytes(const IdeChannel& channel) {
+  uint32_t value = 0;
+  for (uint16_t reg = kAtaRegCylinderHigh; reg >= kAtaRegLbaLow; --reg) {
+    value = value << 8 | PortInByte(AtaPort(channel, reg));
+  }
+  return value;
 }
 
 void ReadLbaRegisters(const IdeChannel& channel, CommandResult& result) {
@@ -143,6 +154,15 @@ CommandResult SendNoDataCommand(const IdeChannel& channel, const TaskFile& task)
   result.outcome = result.error != 0 ? kErrorDuring : kIdentified;
   ReadLbaRegisters(channel, result);
   return result;
+}
+
+uint64_t ReadAnswerAddress(const IdeChannel& channel, bool ext) {
+  const uint32_t low = ReadLbaBytes(channel);
+  if (!ext) return low | static_cast<uint32_t>(PortInByte(AtaPort(channel, kAtaRegDriveHead)) & 0x0F) << 24;
+  PortOutByte(channel.control, static_cast<uint8_t>(ControlValue(channel, 0) | kAtaControlHob));
+  const uint32_t high = ReadLbaBytes(channel);
+  PortOutByte(channel.control, ControlValue(channel, 0));
+  return low | static_cast<uint64_t>(high) << 24;
 }
 
 // On an error the code is read once more for the report: the drive's

@@ -153,6 +153,27 @@ extern const Message MsgRawAverage;
 extern const Message MsgPreFailure;
 extern const Message MsgLifeSpan;
 extern const Message MsgSmartTypeLegend;
+// The drive's logs under /S.
+extern const Message MsgSmartErrorLog;
+extern const Message MsgSmartSelfTestLog;
+extern const Message MsgLogNotAvailable;
+extern const Message MsgErrorsLogged;
+extern const Message MsgSelfTestsLogged;
+extern const Message MsgChecksumErrorLog;
+extern const Message MsgChecksumSelfTestLog;
+extern const Message MsgLogHour;
+extern const Message MsgLogCommand;
+extern const Message MsgLogStatus;
+extern const Message MsgLogError;
+extern const Message MsgLogLba;
+extern const Message MsgLogIndent;
+extern const Message MsgLogComma;
+extern const Message MsgLogAtHour;
+extern const Message MsgLogLbaOnly;
+// The self-test's kind by its number (LBA low when it was started), 0-4:
+// offline, short, extended, conveyance, selective.
+inline constexpr uint8_t kSelfTestKinds = 5;
+extern const Message MsgSelfTestKinds[kSelfTestKinds];
 extern const Message MsgFailingNow;
 extern const Message MsgFailedBefore;
 extern const Message MsgSmartDataListHeader;

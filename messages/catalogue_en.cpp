@@ -175,6 +175,26 @@ constexpr Message MsgSmartTypeLegend =
 constexpr Message MsgUnknownAttribute = MakeMessage("Unknown attribute");
 constexpr Message MsgCelsius = MakeMessage(" \xF8" "C");
 constexpr Message MsgRawAverage = MakeMessage("avg ");
+constexpr Message MsgSmartErrorLog = MakeMessage("  SMART error log     : ");
+constexpr Message MsgSmartSelfTestLog = MakeMessage("  SMART self-tests    : ");
+constexpr Message MsgLogNotAvailable = MakeMessage("not available");
+constexpr Message MsgErrorsLogged = MakeMessage(" logged");
+constexpr Message MsgSelfTestsLogged = MakeMessage(" logged");
+constexpr Message MsgChecksumErrorLog = MakeMessage("wrong in the error log");
+constexpr Message MsgChecksumSelfTestLog = MakeMessage("wrong in the self-test log");
+constexpr Message MsgLogHour = MakeMessage("    hour ");
+constexpr Message MsgLogCommand = MakeMessage(": command ");
+constexpr Message MsgLogStatus = MakeMessage("h, status ");
+constexpr Message MsgLogError = MakeMessage("h, error ");
+constexpr Message MsgLogLba = MakeMessage("h, LBA ");
+constexpr Message MsgLogIndent = MakeMessage("    ");
+constexpr Message MsgLogComma = MakeMessage(", ");
+constexpr Message MsgLogAtHour = MakeMessage(", hour ");
+constexpr Message MsgLogLbaOnly = MakeMessage("LBA ");
+constexpr Message MsgSelfTestKinds[kSelfTestKinds] = {
+    MakeMessage("offline"), MakeMessage("short"), MakeMessage("extended"), MakeMessage("conveyance"),
+    MakeMessage("selective"),
+};
 constexpr Message MsgFailingNow = MakeMessage("FAILING NOW");
 constexpr Message MsgFailedBefore = MakeMessage("failed in the past");
 constexpr Message MsgSmartDataListHeader = MakeMessage("SMART data sector : ");

@@ -184,6 +184,26 @@ constexpr Message MsgSmartTypeLegend =
 constexpr Message MsgUnknownAttribute = MakeMessage("Attribut inconnu");
 constexpr Message MsgCelsius = MakeMessage(" \xF8" "C");
 constexpr Message MsgRawAverage = MakeMessage("moy. ");
+constexpr Message MsgSmartErrorLog = MakeMessage("  Erreurs SMART         : ");
+constexpr Message MsgSmartSelfTestLog = MakeMessage("  Autotests SMART       : ");
+constexpr Message MsgLogNotAvailable = MakeMessage("non disponible");
+constexpr Message MsgErrorsLogged = MakeMessage(" enregistr\x82" "es");
+constexpr Message MsgSelfTestsLogged = MakeMessage(" enregistr\x82" "s");
+constexpr Message MsgChecksumErrorLog = MakeMessage("fausse dans le journal des erreurs");
+constexpr Message MsgChecksumSelfTestLog = MakeMessage("fausse dans le journal des autotests");
+constexpr Message MsgLogHour = MakeMessage("    heure ");
+constexpr Message MsgLogCommand = MakeMessage(" : commande ");
+constexpr Message MsgLogStatus = MakeMessage("h, \x82" "tat ");
+constexpr Message MsgLogError = MakeMessage("h, erreur ");
+constexpr Message MsgLogLba = MakeMessage("h, LBA ");
+constexpr Message MsgLogIndent = MakeMessage("    ");
+constexpr Message MsgLogComma = MakeMessage(", ");
+constexpr Message MsgLogAtHour = MakeMessage(", heure ");
+constexpr Message MsgLogLbaOnly = MakeMessage("LBA ");
+constexpr Message MsgSelfTestKinds[kSelfTestKinds] = {
+    MakeMessage("hors ligne"), MakeMessage("court"), MakeMessage("long"), MakeMessage("transport"),
+    MakeMessage("s\x82" "lectif"),
+};
 constexpr Message MsgFailingNow = MakeMessage("EN D\x90" "FAUT");
 constexpr Message MsgFailedBefore = MakeMessage("en d\x82" "faut par le pass\x82");
 constexpr Message MsgSmartDataListHeader = MakeMessage("Secteur des donn\x82" "es SMART : ");

@@ -134,8 +134,11 @@ ItemText RawText(const SmartAttribute& a) {
   return text;
 }
 
-void PrintSelfTest(uint8_t result, uint8_t left, uint8_t byte) {
-  Console.Put(MsgSmartLastSelfTest);
+}  // namespace
+
+void PrintSelfTestResult(uint8_t byte) {
+  const uint8_t result = static_cast<uint8_t>(byte >> 4);
+  const uint8_t left = static_cast<uint8_t>((byte & 0x0F) * 10);
   if (result <= kSelfTestFailedHandling) {
     Console.Put(MsgSelfTestResults[result]);
   } else if (result == kSelfTestInProgress) {
@@ -144,6 +147,8 @@ void PrintSelfTest(uint8_t result, uint8_t left, uint8_t byte) {
     Console.Put(MsgSelfTestStatusOpen).Hex(byte).Put(MsgHexSuffix);
   }
 }
+
+namespace {
 
 void PrintChecksumLine(const DecodedSmart& smart) {
   if (smart.data_checksum_ok && smart.thresholds_checksum_ok) return;
@@ -208,8 +213,8 @@ Message AttributeNameOf(uint8_t id) {
 }
 
 void PrintSmartAttributes(const DecodedSmart& smart) {
-  Console.Put(MsgSmartAttributes).Uint(smart.count);
-  PrintSelfTest(smart.self_test_result, smart.self_test_left, smart.self_test);
+  Console.Put(MsgSmartAttributes).Uint(smart.count).Put(MsgSmartLastSelfTest);
+  PrintSelfTestResult(smart.self_test);
   Console.Line();
   PrintChecksumLine(smart);
   if (smart.count == 0) return;

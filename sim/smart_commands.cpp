@@ -1,5 +1,5 @@
-// SMART (B0h) on the simulated disk: the three reads, and nothing that
-// changes the drive. ENABLE, DISABLE, SAVE, the offline and self-tests are
+// SMART (B0h) on the simulated disk: the three reads and READ LOG of the
+// error and self-test logs, and nothing that changes the drive. ENABLE, DISABLE, SAVE, the offline and self-tests are
 // refused like an unknown subcommand, so a program that sent one would see
 // ABRT (and the port guard stops it before that).
 #include "sim/ata_drive.h"
@@ -59,6 +59,8 @@ DriveResponse AtaDrive::Smart(const TaskFileRegisters& command) const {
       return SendSector(command, config_.smart ? config_.smart->thresholds : EmptySmartSector());
     case kSmartReturnStatus:
       return ReturnSmartStatus(command);
+    case kSmartReadLog:
+      return ReadSmartLog(command);
     default:
       return Abort(command);
   }
@@ -83,4 +85,16 @@ DriveResponse AtaDrive::ReturnSmartStatus(const TaskFileRegisters& command) cons
   response.registers.lba_mid = exceeded ? kSmartExceededMid : kSmartKeyMid;
   response.registers.lba_high = exceeded ? kSmartExceededHigh : kSmartKeyHigh;
   return response;
+}
+
+// One sector of a log the drive keeps; a log it does not keep, an address
+// other than the two it has, or more than one sector, is refused.
+DriveResponse AtaDrive::ReadSmartLog(const TaskFileRegisters& command) const {
+  if (!config_.smart) return Abort(command);
+  const SmartConfig& smart = *config_.smart;
+  const std::optional<IdentifyWords>* log = command.lba_low == kLogSummaryError ? &smart.error_log
+                                          : command.lba_low == kLogSelfTest    ? &smart.self_test_log
+                                                                               : nullptr;
+  if (log == nullptr || !*log || command.sector_count != 1) return Abort(command);
+  return SendSector(command, **log);
 }

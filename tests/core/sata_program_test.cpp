@@ -134,7 +134,7 @@ TEST(SataProgram, Q35MachineFile) {
 
 namespace {
 
-// SMART over a SATA port: the same three reads, the same section as on an
+// SMART over a SATA port: the same reads, the same section as on an
 // IDE channel for the same drive, and the port back in place after each.
 TEST(SataProgram, SmartOverASataPort) {
   const MachineConfig ide = LoadMachineFile(Machines() / "qemu-smart.json");
@@ -162,7 +162,8 @@ TEST(SataProgram, SmartOverASataPort) {
     ide_part = ide_part.substr(0, std::min(ide_part.find(M(MsgSpeed)), ide_part.find("\r\n\r\n" + header)));
     if (*listing != '\0') ide_part += "\r\n";
     EXPECT_EQ(sata_part, ide_part) << "SATA:\n" << sata_part << "IDE:\n" << ide_part;
-    EXPECT_EQ(on_sata.ahci_commands.size(), *listing != '\0' ? 3u : 4u);
+    // IDENTIFY, then the three reads and both logs (QEMU says it logs errors).
+    EXPECT_EQ(on_sata.ahci_commands.size(), *listing != '\0' ? 3u : 6u);
     EXPECT_EQ(on_sata.not_as_found, std::vector<std::string>{});
   }
 }

@@ -34,7 +34,9 @@ TEST_F(SmartReplay, ASavedListingGivesTheSameReport) {
   original.master->smart = SmartConfig{.data = BuildSmartData(attributes, 0x82, 0x74),
                                        .thresholds = BuildSmartThresholds(attributes),
                                        .enabled = true,
-                                       .abort = false};
+                                       .abort = false,
+                                .error_log = std::nullopt,
+                                .self_test_log = std::nullopt};
   const RunResult listing = RunProgram(original, {"/D0", "/S", "/L512"});
   ASSERT_NE(listing.output.find(M(MsgSmartThresholdsListHeader)), std::string::npos);
   Write("saved.txt", listing.output);

@@ -30,7 +30,9 @@ DriveConfig SmartDisk(std::span<const SmartAttributeEntry> attributes) {
   d.smart = SmartConfig{.data = BuildSmartData(attributes),
                         .thresholds = BuildSmartThresholds(attributes),
                         .enabled = true,
-                        .abort = false};
+                        .abort = false,
+                                .error_log = std::nullopt,
+                                .self_test_log = std::nullopt};
   return d;
 }
 
