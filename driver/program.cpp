@@ -154,7 +154,10 @@ void ReportDrive(const IdeChannel& channel, uint8_t unit) {
       } else {
         Console.Put(MsgIdentDone).Line();
         ReportSummary(IdentifyBuffer, Options.SwapTextBytes);
-        if (Options.Extended) ReportExtended(IdentifyBuffer);
+        if (Options.Extended) {
+          ReportExtended(IdentifyBuffer);
+          ReportHiddenCapacity(channel, unit, IdentifyBuffer);
+        }
         if (Options.Smart) ReportSmart(channel, unit, IdentifyBuffer);
       }
       break;

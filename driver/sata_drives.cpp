@@ -98,7 +98,10 @@ void ReportDisk(const SataPort& port) {
   } else {
     Console.Put(MsgIdentDone).Line();
     ReportSummary(IdentifyBuffer, Options.SwapTextBytes);
-    if (Options.Extended) ReportExtended(IdentifyBuffer);
+    if (Options.Extended) {
+      ReportExtended(IdentifyBuffer);
+      ReportHiddenCapacity(port, IdentifyBuffer);
+    }
     if (Options.Smart) ReportSmart(port, IdentifyBuffer);
   }
 }

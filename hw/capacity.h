@@ -11,18 +11,16 @@
 #pragma once
 #include <stdint.h>
 
-#include "hw/ahci.h"
-#include "hw/ata.h"
+#include "hw/drive_link.h"
 
 inline constexpr uint8_t kAtaCmdReadNativeMax = 0xF8;
 inline constexpr uint8_t kAtaCmdReadNativeMaxExt = 0x27;
 inline constexpr uint8_t kAtaCmdConfigurationOverlay = 0xB1;
 inline constexpr uint8_t kAtaOverlayIdentify = 0xC2;
 
-// On the drive of the channel selected last: its highest address into
-// `max` when the command ended without error (with `ext` the 48-bit form).
-CommandResult ReadNativeMax(const IdeChannel& channel, uint8_t unit, bool ext, uint64_t& max);
-CommandResult ReadNativeMax(const SataPort& port, bool ext, uint64_t& max);
+// On the drive of the link (on a channel, the drive selected last): its
+// highest address into `max` when the command ended without error (with
+// `ext` the 48-bit form).
+CommandResult ReadNativeMax(const DriveLink& link, bool ext, uint64_t& max);
 // The overlay's 512 bytes into `sector`.
-CommandResult ReadConfigurationOverlay(const IdeChannel& channel, uint8_t unit, IdentifyBlock& sector);
-CommandResult ReadConfigurationOverlay(const SataPort& port, IdentifyBlock& sector);
+CommandResult ReadConfigurationOverlay(const DriveLink& link, IdentifyBlock& sector);

@@ -15,8 +15,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "hw/ahci.h"
-#include "hw/ata.h"
+#include "hw/drive_link.h"
 
 inline constexpr uint8_t kAtaCmdSmart = 0xB0;
 inline constexpr uint8_t kAtaSmartReadData = 0xD0;
@@ -28,12 +27,9 @@ inline constexpr uint8_t kAtaLogSelfTest = 0x06;
 inline constexpr uint8_t kAtaSmartKeyMid = 0x4F;
 inline constexpr uint8_t kAtaSmartKeyHigh = 0xC2;
 
-// One of the three reads on the drive of the channel selected last (its
-// identify command was the last one sent): READ DATA and READ THRESHOLDS
-// fill `sector`; RETURN STATUS leaves it as it is.
-CommandResult ReadSmart(const IdeChannel& channel, uint8_t unit, uint8_t subcommand, IdentifyBlock& sector);
-// The same reads over a SATA port (hw/ahci.h).
-CommandResult ReadSmart(const SataPort& port, uint8_t subcommand, IdentifyBlock& sector);
+// One of the three reads on the drive of the link (on a channel, the drive
+// selected last: its identify command was the last one sent): READ DATA
+// and READ THRESHOLDS fill `sector`; RETURN STATUS leaves it as it is.
+CommandResult ReadSmart(const DriveLink& link, uint8_t subcommand, IdentifyBlock& sector);
 // READ LOG of one sector of the log at `address` into `sector`.
-CommandResult ReadSmartLog(const IdeChannel& channel, uint8_t unit, uint8_t address, IdentifyBlock& sector);
-CommandResult ReadSmartLog(const SataPort& port, uint8_t address, IdentifyBlock& sector);
+CommandResult ReadSmartLog(const DriveLink& link, uint8_t address, IdentifyBlock& sector);

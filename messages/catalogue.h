@@ -153,6 +153,16 @@ extern const Message MsgRawAverage;
 extern const Message MsgPreFailure;
 extern const Message MsgLifeSpan;
 extern const Message MsgSmartTypeLegend;
+// The capacity a drive hides (/X).
+extern const Message MsgNativeMaximum;
+extern const Message MsgOverlayMaximum;
+extern const Message MsgOverlayHides;
+extern const Message MsgSectorsUnit;
+extern const Message MsgHiddenOpen;
+extern const Message MsgOverlayUnchecked;
+extern const Message MsgOverlayNothing;
+extern const Message MsgUltraDmaMode;
+extern const Message MsgMultiwordDmaMode;
 // The drive's logs under /S.
 extern const Message MsgSmartErrorLog;
 extern const Message MsgSmartSelfTestLog;

@@ -171,10 +171,19 @@ constexpr Message MsgSmartTableHeader =
 constexpr Message MsgPreFailure = MakeMessage("P");
 constexpr Message MsgLifeSpan = MakeMessage("L");
 constexpr Message MsgSmartTypeLegend =
-    MakeMessage("  T: P pre-failure (below its threshold a failure is near), L life-span");
+    MakeMessage("  T: P pre-failure, L life-span");
 constexpr Message MsgUnknownAttribute = MakeMessage("Unknown attribute");
 constexpr Message MsgCelsius = MakeMessage(" \xF8" "C");
 constexpr Message MsgRawAverage = MakeMessage("avg ");
+constexpr Message MsgNativeMaximum = MakeMessage("  Native maximum      : ");
+constexpr Message MsgOverlayMaximum = MakeMessage("  Overlay maximum     : ");
+constexpr Message MsgOverlayHides = MakeMessage("  Overlay hides       : ");
+constexpr Message MsgSectorsUnit = MakeMessage(" sectors");
+constexpr Message MsgHiddenOpen = MakeMessage(" hidden (");
+constexpr Message MsgOverlayUnchecked = MakeMessage("not shown: its checksum is wrong");
+constexpr Message MsgOverlayNothing = MakeMessage("nothing");
+constexpr Message MsgUltraDmaMode = MakeMessage("Ultra DMA ");
+constexpr Message MsgMultiwordDmaMode = MakeMessage("Multiword DMA ");
 constexpr Message MsgSmartErrorLog = MakeMessage("  SMART error log     : ");
 constexpr Message MsgSmartSelfTestLog = MakeMessage("  SMART self-tests    : ");
 constexpr Message MsgLogNotAvailable = MakeMessage("not available");
@@ -214,27 +223,18 @@ constexpr AttributeName kAttributeNames[] = {
     {10, MakeMessage("Spin-up retries")},
     {11, MakeMessage("Recalibration retries")},
     {12, MakeMessage("Power cycles")},
-    {13, MakeMessage("Soft read error rate")},
     {22, MakeMessage("Helium level")},
     {160, MakeMessage("Uncorrectable sectors")},
-    {161, MakeMessage("Valid spare blocks")},
-    {163, MakeMessage("Initial invalid blocks")},
     {164, MakeMessage("Total erase count")},
-    {165, MakeMessage("Maximum erase count")},
-    {166, MakeMessage("Minimum erase count")},
-    {167, MakeMessage("Average erase count")},
     {168, MakeMessage("SATA PHY errors")},
-    {169, MakeMessage("Remaining life")},
     {170, MakeMessage("Reserve blocks available")},
     {171, MakeMessage("Program failures")},
     {172, MakeMessage("Erase failures")},
     {173, MakeMessage("Average block erases")},
     {174, MakeMessage("Unexpected power losses")},
-    {175, MakeMessage("Program failures (chip)")},
     {176, MakeMessage("Erase failures (chip)")},
     {177, MakeMessage("Wear levelling count")},
     {179, MakeMessage("Reserve blocks used")},
-    {180, MakeMessage("Reserve blocks unused")},
     {181, MakeMessage("Program failures (total)")},
     {182, MakeMessage("Erase failures (total)")},
     {183, MakeMessage("Interface speed downshifts")},
@@ -263,7 +263,6 @@ constexpr AttributeName kAttributeNames[] = {
     {241, MakeMessage("Sectors written")},
     {242, MakeMessage("Sectors read")},
     {249, MakeMessage("NAND writes")},
-    {250, MakeMessage("Read error retries")},
     {254, MakeMessage("Free-fall events")},
 };
 constexpr auto kPackedAttributeNames = PackAttributeNames<PackedSize(kAttributeNames)>(kAttributeNames);

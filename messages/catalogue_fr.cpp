@@ -180,10 +180,19 @@ constexpr Message MsgSmartTableHeader =
 constexpr Message MsgPreFailure = MakeMessage("P");
 constexpr Message MsgLifeSpan = MakeMessage("U");
 constexpr Message MsgSmartTypeLegend =
-    MakeMessage("  T : P pr\x82" "-d\x82" "faillance (sous son seuil, une panne est proche), U usure");
+    MakeMessage("  T : P pr\x82" "-d\x82" "faillance, U usure");
 constexpr Message MsgUnknownAttribute = MakeMessage("Attribut inconnu");
 constexpr Message MsgCelsius = MakeMessage(" \xF8" "C");
 constexpr Message MsgRawAverage = MakeMessage("moy. ");
+constexpr Message MsgNativeMaximum = MakeMessage("  Maximum natif         : ");
+constexpr Message MsgOverlayMaximum = MakeMessage("  Maximum configurable  : ");
+constexpr Message MsgOverlayHides = MakeMessage("  Masqu\x82 par l'overlay  : ");
+constexpr Message MsgSectorsUnit = MakeMessage(" secteurs");
+constexpr Message MsgHiddenOpen = MakeMessage(" cach\x82s (");
+constexpr Message MsgOverlayUnchecked = MakeMessage("non affich\x82 : somme de contr\x93le fausse");
+constexpr Message MsgOverlayNothing = MakeMessage("rien");
+constexpr Message MsgUltraDmaMode = MakeMessage("Ultra DMA ");
+constexpr Message MsgMultiwordDmaMode = MakeMessage("DMA multimot ");
 constexpr Message MsgSmartErrorLog = MakeMessage("  Erreurs SMART         : ");
 constexpr Message MsgSmartSelfTestLog = MakeMessage("  Autotests SMART       : ");
 constexpr Message MsgLogNotAvailable = MakeMessage("non disponible");
@@ -223,27 +232,18 @@ constexpr AttributeName kAttributeNames[] = {
     {10, MakeMessage("Reprises du d\x82" "marrage")},
     {11, MakeMessage("Reprises du recalibrage")},
     {12, MakeMessage("Mises sous tension")},
-    {13, MakeMessage("Erreurs de lecture douces")},
     {22, MakeMessage("Niveau d'h\x82" "lium")},
     {160, MakeMessage("Secteurs non corrigibles")},
-    {161, MakeMessage("Blocs de r\x82" "serve valides")},
-    {163, MakeMessage("Blocs invalides d'origine")},
     {164, MakeMessage("Effacements au total")},
-    {165, MakeMessage("Effacements au plus")},
-    {166, MakeMessage("Effacements au moins")},
-    {167, MakeMessage("Effacements en moyenne")},
     {168, MakeMessage("Erreurs PHY SATA")},
-    {169, MakeMessage("Vie restante (blocs)")},
     {170, MakeMessage("Blocs de r\x82" "serve disponibles")},
     {171, MakeMessage("\x90" "checs de programmation")},
     {172, MakeMessage("\x90" "checs d'effacement")},
     {173, MakeMessage("Effacements moyens par bloc")},
     {174, MakeMessage("Coupures inattendues")},
-    {175, MakeMessage("\x90" "checs de program. (puce)")},
     {176, MakeMessage("\x90" "checs d'effacement (puce)")},
     {177, MakeMessage("Compteur d'usure")},
     {179, MakeMessage("Blocs de r\x82" "serve utilis\x82" "s")},
-    {180, MakeMessage("Blocs de r\x82" "serve libres")},
     {181, MakeMessage("\x90" "checs de program. (total)")},
     {182, MakeMessage("\x90" "checs d'effacement (total)")},
     {183, MakeMessage("Baisses de d\x82" "bit d'interface")},
@@ -272,7 +272,6 @@ constexpr AttributeName kAttributeNames[] = {
     {241, MakeMessage("Secteurs \x82" "crits")},
     {242, MakeMessage("Secteurs lus")},
     {249, MakeMessage("\x90" "critures NAND")},
-    {250, MakeMessage("Relectures sur erreur")},
     {254, MakeMessage("Chutes d\x82" "tect\x82" "es")},
 };
 constexpr auto kPackedAttributeNames = PackAttributeNames<PackedSize(kAttributeNames)>(kAttributeNames);

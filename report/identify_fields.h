@@ -112,6 +112,11 @@ struct DecodedIdentify {
   ChecksumState checksum;
 };
 
+// Word 255 of a 512-byte block: the signature A5h in its low byte, and a
+// high byte that makes the 512 bytes sum to 0 modulo 256. The device
+// configuration overlay's data is checked the same way.
+ChecksumState BlockChecksum(const IdentifyBlock& block);
+
 // Decodes block into fields; never fails, whatever the block holds.
 void DecodeIdentify(const IdentifyBlock& block, DecodedIdentify& fields);
 

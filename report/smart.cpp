@@ -64,22 +64,8 @@ void ListSector(const Message& header, const CommandResult& result, const Identi
   ListBlock(sector, kIdentifyWords * 2);
 }
 
-// The drive the section reads: on an IDE channel, or on a SATA port.
-struct SmartDrive {
-  const IdeChannel* channel;
-  uint8_t unit;
-  const SataPort* port;
-};
-
-CommandResult Read(const SmartDrive& d, uint8_t subcommand, IdentifyBlock& sector) {
-  return d.port != nullptr ? ReadSmart(*d.port, subcommand, sector)
-                           : ReadSmart(*d.channel, d.unit, subcommand, sector);
-}
-
-bool ReadLog(const SmartDrive& d, uint8_t address, IdentifyBlock& sector) {
-  const CommandResult r = d.port != nullptr ? ReadSmartLog(*d.port, address, sector)
-                                            : ReadSmartLog(*d.channel, d.unit, address, sector);
-  return r.outcome == kIdentified;
+bool ReadLog(const DriveLink& d, uint8_t address, IdentifyBlock& sector) {
+  return ReadSmartLog(d, address, sector).outcome == kIdentified;
 }
 
 // Identify word 84 (valid when bits 15:14 = 01b) bit 0, or bit 0 of the
@@ -94,7 +80,7 @@ bool LogsErrors(const IdentifyBlock& identify, const IdentifyBlock& data) {
 
 // The two logs, read into `sector` one after the other. A log the drive
 // does not keep, or refuses, is one line: it says nothing about the drive.
-void PrintLogs(const SmartDrive& d, const IdentifyBlock& identify, IdentifyBlock& sector) {
+void PrintLogs(const DriveLink& d, const IdentifyBlock& identify, IdentifyBlock& sector) {
   if (LogsErrors(identify, SmartData) && ReadLog(d, kAtaLogSummaryError, sector)) {
     DecodedErrorLog errors;
     DecodeErrorLog(sector, errors);
@@ -111,12 +97,12 @@ void PrintLogs(const SmartDrive& d, const IdentifyBlock& identify, IdentifyBlock
   }
 }
 
-void SmartSection(const SmartDrive& d, const IdentifyBlock& identify) {
+void SmartSection(const DriveLink& d, const IdentifyBlock& identify) {
   if (!PrintAvailability(identify)) return;
-  PrintHealth(Read(d, kAtaSmartReturnStatus, SmartData));
-  const CommandResult data = Read(d, kAtaSmartReadData, SmartData);
+  PrintHealth(ReadSmart(d, kAtaSmartReturnStatus, SmartData));
+  const CommandResult data = ReadSmart(d, kAtaSmartReadData, SmartData);
   if (PrintRefused(MsgSmartAttributes, data)) return;
-  const CommandResult thresholds = Read(d, kAtaSmartReadThresholds, SmartThresholds);
+  const CommandResult thresholds = ReadSmart(d, kAtaSmartReadThresholds, SmartThresholds);
   if (PrintRefused(MsgSmartAttributes, thresholds)) return;
   DecodeSmart(SmartData, SmartThresholds, Smart);
   PrintSmartAttributes(Smart);
@@ -124,25 +110,25 @@ void SmartSection(const SmartDrive& d, const IdentifyBlock& identify) {
   PrintLogs(d, identify, SmartThresholds);
 }
 
-void SmartListing(const SmartDrive& d, const IdentifyBlock& identify) {
+void SmartListing(const DriveLink& d, const IdentifyBlock& identify) {
   if (!PrintAvailability(identify)) return;
-  ListSector(MsgSmartDataListHeader, Read(d, kAtaSmartReadData, SmartData), SmartData);
-  ListSector(MsgSmartThresholdsListHeader, Read(d, kAtaSmartReadThresholds, SmartThresholds), SmartThresholds);
+  ListSector(MsgSmartDataListHeader, ReadSmart(d, kAtaSmartReadData, SmartData), SmartData);
+  ListSector(MsgSmartThresholdsListHeader, ReadSmart(d, kAtaSmartReadThresholds, SmartThresholds), SmartThresholds);
 }
 }  // namespace
 
 void ReportSmart(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify) {
-  SmartSection(SmartDrive{&channel, unit, nullptr}, identify);
+  SmartSection(DriveLink{&channel, unit, nullptr}, identify);
 }
 
 void ReportSmartListing(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify) {
-  SmartListing(SmartDrive{&channel, unit, nullptr}, identify);
+  SmartListing(DriveLink{&channel, unit, nullptr}, identify);
 }
 
 void ReportSmart(const SataPort& port, const IdentifyBlock& identify) {
-  SmartSection(SmartDrive{nullptr, 0, &port}, identify);
+  SmartSection(DriveLink{nullptr, 0, &port}, identify);
 }
 
 void ReportSmartListing(const SataPort& port, const IdentifyBlock& identify) {
-  SmartListing(SmartDrive{nullptr, 0, &port}, identify);
+  SmartListing(DriveLink{nullptr, 0, &port}, identify);
 }

@@ -123,7 +123,9 @@ TEST(SataProgram, Q35MachineFile) {
     m.a20 = a20;
     const RunResult r = RunProgram(m, {"/A", "/X"});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.ahci_commands, (std::vector<uint8_t>{0xEC, 0xA1, 0xEC}));
+    // The 3 TiB disk has the host protected area feature: /X asks for its
+    // native maximum (27h, 48-bit), which this drive refuses without a line.
+    EXPECT_EQ(r.ahci_commands, (std::vector<uint8_t>{0xEC, 0xA1, 0xEC, 0x27}));
     EXPECT_NE(r.output.find(M(MsgPhysicalDisk) + "10 : " + M(MsgIdentDone)), std::string::npos);
     EXPECT_EQ(r.not_as_found, std::vector<std::string>{});
     for (const std::string& l : SplitLines(r.output)) EXPECT_LE(l.size(), 79u) << l;

@@ -67,7 +67,7 @@ TEST(SmartReplayQemu, QemuDiskListingGivesQemusAttributes) {
       "    9  P  Power-on hours                 100    100          0  1\r\n"
       "   12  P  Power cycles                   100    100          0  0\r\n"
       "  190  P  Airflow temperature             69     69         50  31 \xF8" "C\r\n"
-      "  T: P pre-failure (below its threshold a failure is near), L life-span\r\n",
+      "  T: P pre-failure, L life-span\r\n",
       "  \x90tat SMART            : bon\r\n"
       "  Attributs SMART       : 7, dernier autotest termin\x82 sans erreur\r\n"
       "   ID  T  Attribut                    Valeur   Pire      Seuil  Brut\r\n"
@@ -78,7 +78,7 @@ TEST(SmartReplayQemu, QemuDiskListingGivesQemusAttributes) {
       "    9  P  Heures sous tension            100    100          0  1\r\n"
       "   12  P  Mises sous tension             100    100          0  0\r\n"
       "  190  P  Temp\x82rature de l'air            69     69         50  31 \xF8" "C\r\n"
-      "  T : P pr\x82-d\x82" "faillance (sous son seuil, une panne est proche), U usure\r\n");
+      "  T : P pr\x82-d\x82" "faillance, U usure\r\n");
   EXPECT_NE(r.output.find(M(MsgModel) + "QEMU HARDDISK\r\n" ), std::string::npos);
   EXPECT_NE(r.output.find(table), std::string::npos) << r.output;
 }
