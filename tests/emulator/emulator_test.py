@@ -1354,7 +1354,7 @@ def _():
     for lang in ("en", "fr"):
         need_com(lang)
         t = TEXTS[lang]
-        error = "Error" if lang == "en" else "Erreur"
+        error = "Error #" if lang == "en" else "Erreur n°"  # the error line of a refused command
         ide = run_ok("qemu", ["--lang", lang, "/D0", "/S", "/X"])
         sata, _ = run_sata(lang, ["--machine", "q35", "--ahci-port", "0", "1024/16/63"], ["/A", "/S", "/X"])
         for where, out in (("pc IDE", ide), ("q35 AHCI", sata)):
