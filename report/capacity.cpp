@@ -1,8 +1,7 @@
 // The capacity a drive hides from the BIOS (/X), read only: its native
 // maximum when it has the host protected area feature, and what its device
 // configuration overlay allows when it has one. A drive that refuses either
-// command (QEMU's disks refuse both) gets no line for it: a refusal says
-// nothing about the drive's health.
+// command gets no line for it: a refusal says nothing about the drive.
 #include "hw/capacity.h"
 #include "messages/catalogue.h"
 #include "report/identify_fields.h"
@@ -37,9 +36,11 @@ IdentifyBlock Overlay;
 void PrintSectors(const Message& label, uint64_t sectors, const DecodedIdentify& f) {
   ValueLine line(label);
   line.Number(sectors, MsgSectorsUnit);
-  if (sectors > f.user_sectors) {
-    // Below 2^48 sectors of at most 2^16 bytes: the product fits 64 bits.
-    const uint64_t hidden = sectors - f.user_sectors;
+  const uint64_t hidden = sectors - f.user_sectors;
+  // Only what a drive can have is multiplied: below 2^48 sectors of at most
+  // 64 KiB each, the bytes fit 64 bits. Words 117-118 and the overlay's
+  // address are the drive's to fill with anything.
+  if (sectors > f.user_sectors && hidden < (uint64_t{1} << 48) && f.logical_sector_bytes <= 0x10000) {
     const uint64_t megabytes = (hidden * f.logical_sector_bytes) >> 20;
     line.Item(ItemText().Decimal(hidden).Put(MsgHiddenOpen).Decimal(megabytes).Put(MsgMegabytesClose));
   }
@@ -66,9 +67,10 @@ void PrintOverlay(const DecodedIdentify& f) {
   PrintSectors(MsgOverlayMaximum, max + 1, f);
 
   ValueLine line(MsgOverlayHides);
-  bool any = PutHiddenModes(line, MsgMultiwordDmaMode, Overlay.words[kOverlayMultiwordDma] & 0x07, f.multiword_dma.supported);
+  bool any = PutHiddenModes(line, MsgMultiwordDmaMode, Overlay.words[kOverlayMultiwordDma] & 0x07,
+                            f.multiword_dma.supported);
   any |= PutHiddenModes(line, MsgUltraDmaMode, Overlay.words[kOverlayUltraDma] & 0x7F,
-                 f.ultra_dma_valid ? f.ultra_dma.supported : 0);
+                        f.ultra_dma_valid ? f.ultra_dma.supported : 0);
   for (const OverlayFeature& o : kOverlayFeatureRows) {
     if ((Overlay.words[kOverlayFeatures] >> o.bit & 1) != 0 && (f.features_supported >> o.row & 1) == 0) {
       line.Item(*kFeatureRows[o.row].name);
