@@ -283,11 +283,11 @@ CommandResult SendNoDataCommand(const SataPort& port, const TaskFile& task) {
   return RunOnPort(port, task, nullptr);
 }
 
-uint64_t SataAnswerAddress(bool ext) {
+void SataAnswerAddress(bool ext, uint8_t address[6]) {
   const uint8_t* fis = PlaceStructures().fis_at + 0x40;
-  const uint64_t low = fis[4] | static_cast<uint32_t>(fis[5]) << 8 | static_cast<uint32_t>(fis[6]) << 16;
-  if (!ext) return low | static_cast<uint32_t>(fis[7] & 0x0F) << 24;
-  return low | static_cast<uint64_t>(fis[8] | static_cast<uint32_t>(fis[9]) << 8 |
-                                     static_cast<uint32_t>(fis[10]) << 16)
-                   << 24;
+  for (uint8_t i = 0; i < 3; ++i) {
+    address[i] = fis[4 + i];
+    address[3 + i] = ext ? fis[8 + i] : 0;
+  }
+  if (!ext) address[3] = static_cast<uint8_t>(fis[7] & 0x0F);
 }

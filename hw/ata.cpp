@@ -46,13 +46,11 @@ void WriteParameters(const IdeChannel& channel, const TaskFile& task) {
   PortOutByte(AtaPort(channel, kAtaRegDriveHead), task.device);
 }
 
-// LBA high, mid and low as one 24-bit number.
-uint32_t ReadLbaBytes(const IdeChannel& channel) {
-  uint32_t value = 0;
-  for (uint16_t reg = kAtaRegCylinderHigh; reg >= kAtaRegLbaLow; --reg) {
-    value = value << 8 | PortInByte(AtaPort(channel, reg));
+// LBA low, mid and high, in that order.
+void ReadLbaBytes(const IdeChannel& channel, uint8_t* bytes) {
+  for (uint16_t reg = kAtaRegLbaLow; reg <= kAtaRegCylinderHigh; ++reg) {
+    *bytes++ = PortInByte(AtaPort(channel, reg));
   }
-  return value;
 }
 
 void ReadLbaRegisters(const IdeChannel& channel, CommandResult& result) {
@@ -156,13 +154,16 @@ CommandResult SendNoDataCommand(const IdeChannel& channel, const TaskFile& task)
   return result;
 }
 
-uint64_t ReadAnswerAddress(const IdeChannel& channel, bool ext) {
-  const uint32_t low = ReadLbaBytes(channel);
-  if (!ext) return low | static_cast<uint32_t>(PortInByte(AtaPort(channel, kAtaRegDriveHead)) & 0x0F) << 24;
+void ReadAnswerAddress(const IdeChannel& channel, bool ext, uint8_t address[6]) {
+  ReadLbaBytes(channel, address);
+  address[4] = address[5] = 0;
+  if (!ext) {
+    address[3] = static_cast<uint8_t>(PortInByte(AtaPort(channel, kAtaRegDriveHead)) & 0x0F);
+    return;
+  }
   PortOutByte(channel.control, static_cast<uint8_t>(ControlValue(channel, 0) | kAtaControlHob));
-  const uint32_t high = ReadLbaBytes(channel);
+  ReadLbaBytes(channel, address + 3);
   PortOutByte(channel.control, ControlValue(channel, 0));
-  return low | static_cast<uint64_t>(high) << 24;
 }
 
 // On an error the code is read once more for the report: the drive's

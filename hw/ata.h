@@ -132,11 +132,12 @@ CommandResult SendDataInCommand(const IdeChannel& channel, const TaskFile& task,
 // The same for a command without data: the LBA registers are always read
 // when it is over (SMART RETURN STATUS answers there).
 CommandResult SendNoDataCommand(const IdeChannel& channel, const TaskFile& task);
-// The address a command without data left in the LBA registers: bits 0-23
-// in LBA low, mid and high, and bits 24-27 in the drive/head register, or
-// with `ext` bits 24-47 in the same three read again with HOB set (device
-// control is put back after). Reads only, apart from the HOB bit.
-uint64_t ReadAnswerAddress(const IdeChannel& channel, bool ext);
+// The address a command without data left in the LBA registers, into
+// `address` low byte first: bits 0-23 in LBA low, mid and high, and bits
+// 24-27 in the drive/head register, or with `ext` bits 24-47 in the same
+// three read again with HOB set (device control is put back after). Reads
+// only, apart from the HOB bit.
+void ReadAnswerAddress(const IdeChannel& channel, bool ext, uint8_t address[6]);
 // Reset, select, IDENTIFY DEVICE and its transfer into `block`. On an error
 // the code in the result is read once more, for the report.
 CommandResult IdentifyDrive(const IdeChannel& channel, uint8_t drive, IdentifyBlock& block);

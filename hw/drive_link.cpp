@@ -10,5 +10,13 @@ CommandResult SendNoData(const DriveLink& link, const TaskFile& task) {
 }
 
 uint64_t AnswerAddress(const DriveLink& link, bool ext) {
-  return link.port != nullptr ? SataAnswerAddress(ext) : ReadAnswerAddress(*link.channel, ext);
+  uint8_t bytes[6];
+  if (link.port != nullptr) {
+    SataAnswerAddress(ext, bytes);
+  } else {
+    ReadAnswerAddress(*link.channel, ext, bytes);
+  }
+  uint64_t address = 0;
+  for (uint8_t i = 6; i-- > 0;) address = address << 8 | bytes[i];
+  return address;
 }

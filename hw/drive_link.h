@@ -22,5 +22,5 @@ inline uint8_t DriveLinkDevice(const DriveLink& link, uint8_t lba) {
 CommandResult SendDataIn(const DriveLink& link, const TaskFile& task, IdentifyBlock& block);
 CommandResult SendNoData(const DriveLink& link, const TaskFile& task);
 // The address the last command without data answered with (ReadAnswerAddress,
-// SataAnswerAddress).
+// SataAnswerAddress): 28 bits, or 48 with `ext`.
 uint64_t AnswerAddress(const DriveLink& link, bool ext);
