@@ -341,7 +341,8 @@ TEST(Catalogue, AttributeNamesByIdAscending) {
 }
 
 TEST(Catalogue, SmartLabelsLineUpWithTheSummarys) {
-  for (const Message* m : {&MsgSmartHealth, &MsgSmartAttributes, &MsgSmartChecksum}) {
+  for (const Message* m : {&MsgSmartHealth, &MsgSmartAttributes, &MsgSmartChecksum, &MsgSmartErrorLog,
+                          &MsgSmartSelfTestLog, &MsgNativeMaximum, &MsgOverlayMaximum, &MsgOverlayHides}) {
     EXPECT_EQ(m->length, MsgGeometry.length);
     EXPECT_EQ(Bytes(*m).substr(m->length - 2), ": ");
   }
