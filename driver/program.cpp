@@ -152,13 +152,16 @@ void ReportDrive(const IdeChannel& channel, uint8_t unit) {
       if (Options.ListCodes) {
         ReportListing(IdentifyBuffer, Options.DumpSize);  // listed whatever the block holds
         if (Options.Smart) ReportSmartListing(channel, unit, IdentifyBuffer);
-      } else if (!DrivePresent(IdentifyBuffer, Options.Extended)) {
+      } else if (!DrivePresent(IdentifyBuffer)) {
         Console.Put(MsgNotFound).Line();
         return;
       } else {
         Console.Put(MsgIdentDone).Line();
         ReportSummary(IdentifyBuffer, Options.SwapTextBytes);
-        if (Options.Extended) ReportExtended(IdentifyBuffer);
+        if (Options.Extended) {
+          ReportExtended(IdentifyBuffer);
+          ReportHiddenCapacity(channel, unit, IdentifyBuffer);
+        }
         if (Options.Smart) ReportSmart(channel, unit, IdentifyBuffer);
       }
       break;

@@ -93,12 +93,15 @@ void ReportDisk(const SataPort& port) {
   if (Options.ListCodes) {
     ReportListing(IdentifyBuffer, Options.DumpSize);
     if (Options.Smart) ReportSmartListing(port, IdentifyBuffer);
-  } else if (!DrivePresent(IdentifyBuffer, Options.Extended)) {
+  } else if (!DrivePresent(IdentifyBuffer)) {
     Console.Put(MsgNotFound).Line();
   } else {
     Console.Put(MsgIdentDone).Line();
     ReportSummary(IdentifyBuffer, Options.SwapTextBytes);
-    if (Options.Extended) ReportExtended(IdentifyBuffer);
+    if (Options.Extended) {
+      ReportExtended(IdentifyBuffer);
+      ReportHiddenCapacity(port, IdentifyBuffer);
+    }
     if (Options.Smart) ReportSmart(port, IdentifyBuffer);
   }
 }

@@ -149,6 +149,41 @@ extern const Message MsgSmartChecksumBoth;
 extern const Message MsgSmartTableHeader;
 extern const Message MsgUnknownAttribute;
 extern const Message MsgCelsius;
+extern const Message MsgRawAverage;
+extern const Message MsgPreFailure;
+extern const Message MsgLifeSpan;
+extern const Message MsgSmartTypeLegend;
+// The capacity a drive hides (/X).
+extern const Message MsgNativeMaximum;
+extern const Message MsgOverlayMaximum;
+extern const Message MsgOverlayHides;
+extern const Message MsgSectorsUnit;
+extern const Message MsgHiddenOpen;
+extern const Message MsgOverlayUnchecked;
+extern const Message MsgOverlayNothing;
+extern const Message MsgUltraDmaMode;
+extern const Message MsgMultiwordDmaMode;
+// The drive's logs under /S.
+extern const Message MsgSmartErrorLog;
+extern const Message MsgSmartSelfTestLog;
+extern const Message MsgLogNotAvailable;
+extern const Message MsgErrorsLogged;
+extern const Message MsgSelfTestsLogged;
+extern const Message MsgChecksumErrorLog;
+extern const Message MsgChecksumSelfTestLog;
+extern const Message MsgLogHour;
+extern const Message MsgLogCommand;
+extern const Message MsgLogStatus;
+extern const Message MsgLogError;
+extern const Message MsgLogLba;
+extern const Message MsgLogIndent;
+extern const Message MsgLogComma;
+extern const Message MsgLogAtHour;
+extern const Message MsgLogLbaOnly;
+// The self-test's kind by its number (LBA low when it was started), 0-4:
+// offline, short, extended, conveyance, selective.
+inline constexpr uint8_t kSelfTestKinds = 5;
+extern const Message MsgSelfTestKinds[kSelfTestKinds];
 extern const Message MsgFailingNow;
 extern const Message MsgFailedBefore;
 extern const Message MsgSmartDataListHeader;

@@ -166,9 +166,44 @@ constexpr Message MsgSmartChecksumData = MakeMessage("wrong in the data sector")
 constexpr Message MsgSmartChecksumThresholds = MakeMessage("wrong in the thresholds sector");
 constexpr Message MsgSmartChecksumBoth = MakeMessage("wrong in both sectors");
 constexpr Message MsgSmartTableHeader =
-    MakeMessage("     ID  Attribute                     Value  Worst  Threshold  Raw");
+    MakeMessage("   ID  T  Attribute                    Value  Worst  Threshold  Raw");
+// The T column: flag bit 0 of the attribute.
+constexpr Message MsgPreFailure = MakeMessage("P");
+constexpr Message MsgLifeSpan = MakeMessage("L");
+constexpr Message MsgSmartTypeLegend =
+    MakeMessage("  T: P pre-failure, L life-span");
 constexpr Message MsgUnknownAttribute = MakeMessage("Unknown attribute");
-constexpr Message MsgCelsius = MakeMessage(" C");
+constexpr Message MsgCelsius = MakeMessage(" \xF8" "C");
+constexpr Message MsgRawAverage = MakeMessage("avg ");
+constexpr Message MsgNativeMaximum = MakeMessage("  Native maximum      : ");
+constexpr Message MsgOverlayMaximum = MakeMessage("  Overlay maximum     : ");
+constexpr Message MsgOverlayHides = MakeMessage("  Overlay hides       : ");
+constexpr Message MsgSectorsUnit = MakeMessage(" sectors");
+constexpr Message MsgHiddenOpen = MakeMessage(" hidden (");
+constexpr Message MsgOverlayUnchecked = MakeMessage("not shown: its checksum is wrong");
+constexpr Message MsgOverlayNothing = MakeMessage("nothing");
+constexpr Message MsgUltraDmaMode = MakeMessage("Ultra DMA ");
+constexpr Message MsgMultiwordDmaMode = MakeMessage("Multiword DMA ");
+constexpr Message MsgSmartErrorLog = MakeMessage("  SMART error log     : ");
+constexpr Message MsgSmartSelfTestLog = MakeMessage("  SMART self-tests    : ");
+constexpr Message MsgLogNotAvailable = MakeMessage("not available");
+constexpr Message MsgErrorsLogged = MakeMessage(" logged");
+constexpr Message MsgSelfTestsLogged = MakeMessage(" logged");
+constexpr Message MsgChecksumErrorLog = MakeMessage("wrong in the error log");
+constexpr Message MsgChecksumSelfTestLog = MakeMessage("wrong in the self-test log");
+constexpr Message MsgLogHour = MakeMessage("    hour ");
+constexpr Message MsgLogCommand = MakeMessage(": command ");
+constexpr Message MsgLogStatus = MakeMessage("h, status ");
+constexpr Message MsgLogError = MakeMessage("h, error ");
+constexpr Message MsgLogLba = MakeMessage("h, LBA ");
+constexpr Message MsgLogIndent = MakeMessage("    ");
+constexpr Message MsgLogComma = MakeMessage(", ");
+constexpr Message MsgLogAtHour = MakeMessage(", hour ");
+constexpr Message MsgLogLbaOnly = MakeMessage("LBA ");
+constexpr Message MsgSelfTestKinds[kSelfTestKinds] = {
+    MakeMessage("offline"), MakeMessage("short"), MakeMessage("extended"), MakeMessage("conveyance"),
+    MakeMessage("selective"),
+};
 constexpr Message MsgFailingNow = MakeMessage("FAILING NOW");
 constexpr Message MsgFailedBefore = MakeMessage("failed in the past");
 constexpr Message MsgSmartDataListHeader = MakeMessage("SMART data sector : ");
@@ -188,17 +223,25 @@ constexpr AttributeName kAttributeNames[] = {
     {10, MakeMessage("Spin-up retries")},
     {11, MakeMessage("Recalibration retries")},
     {12, MakeMessage("Power cycles")},
+    {22, MakeMessage("Helium level")},
+    {160, MakeMessage("Uncorrectable sectors")},
+    {164, MakeMessage("Total erase count")},
+    {168, MakeMessage("SATA PHY errors")},
     {170, MakeMessage("Reserve blocks available")},
     {171, MakeMessage("Program failures")},
     {172, MakeMessage("Erase failures")},
     {173, MakeMessage("Average block erases")},
     {174, MakeMessage("Unexpected power losses")},
+    {176, MakeMessage("Erase failures (chip)")},
     {177, MakeMessage("Wear levelling count")},
     {179, MakeMessage("Reserve blocks used")},
+    {181, MakeMessage("Program failures (total)")},
+    {182, MakeMessage("Erase failures (total)")},
     {183, MakeMessage("Interface speed downshifts")},
     {184, MakeMessage("End-to-end errors")},
     {187, MakeMessage("Reported uncorrectable errors")},
     {188, MakeMessage("Command timeouts")},
+    {189, MakeMessage("High fly writes")},
     {190, MakeMessage("Airflow temperature")},
     {191, MakeMessage("Shocks sensed")},
     {192, MakeMessage("Emergency head retracts")},
@@ -212,12 +255,14 @@ constexpr AttributeName kAttributeNames[] = {
     {200, MakeMessage("Write error rate")},
     {220, MakeMessage("Disk shift")},
     {222, MakeMessage("Hours with heads loaded")},
+    {225, MakeMessage("Host writes")},
     {231, MakeMessage("Life left")},
     {232, MakeMessage("Endurance left")},
     {233, MakeMessage("Media wear indicator")},
     {240, MakeMessage("Head flying hours")},
     {241, MakeMessage("Sectors written")},
     {242, MakeMessage("Sectors read")},
+    {249, MakeMessage("NAND writes")},
     {254, MakeMessage("Free-fall events")},
 };
 constexpr auto kPackedAttributeNames = PackAttributeNames<PackedSize(kAttributeNames)>(kAttributeNames);

@@ -176,9 +176,43 @@ constexpr Message MsgSmartChecksumData = MakeMessage("fausse dans le secteur des
 constexpr Message MsgSmartChecksumThresholds = MakeMessage("fausse dans le secteur des seuils");
 constexpr Message MsgSmartChecksumBoth = MakeMessage("fausse dans les deux secteurs");
 constexpr Message MsgSmartTableHeader =
-    MakeMessage("     ID  Attribut                     Valeur   Pire      Seuil  Brut");
+    MakeMessage("   ID  T  Attribut                    Valeur   Pire      Seuil  Brut");
+constexpr Message MsgPreFailure = MakeMessage("P");
+constexpr Message MsgLifeSpan = MakeMessage("U");
+constexpr Message MsgSmartTypeLegend =
+    MakeMessage("  T : P pr\x82" "-d\x82" "faillance, U usure");
 constexpr Message MsgUnknownAttribute = MakeMessage("Attribut inconnu");
 constexpr Message MsgCelsius = MakeMessage(" \xF8" "C");
+constexpr Message MsgRawAverage = MakeMessage("moy. ");
+constexpr Message MsgNativeMaximum = MakeMessage("  Maximum natif         : ");
+constexpr Message MsgOverlayMaximum = MakeMessage("  Maximum configurable  : ");
+constexpr Message MsgOverlayHides = MakeMessage("  Masqu\x82 par l'overlay  : ");
+constexpr Message MsgSectorsUnit = MakeMessage(" secteurs");
+constexpr Message MsgHiddenOpen = MakeMessage(" cach\x82s (");
+constexpr Message MsgOverlayUnchecked = MakeMessage("non affich\x82 : somme de contr\x93le fausse");
+constexpr Message MsgOverlayNothing = MakeMessage("rien");
+constexpr Message MsgUltraDmaMode = MakeMessage("Ultra DMA ");
+constexpr Message MsgMultiwordDmaMode = MakeMessage("DMA multimot ");
+constexpr Message MsgSmartErrorLog = MakeMessage("  Erreurs SMART         : ");
+constexpr Message MsgSmartSelfTestLog = MakeMessage("  Autotests SMART       : ");
+constexpr Message MsgLogNotAvailable = MakeMessage("non disponible");
+constexpr Message MsgErrorsLogged = MakeMessage(" enregistr\x82" "es");
+constexpr Message MsgSelfTestsLogged = MakeMessage(" enregistr\x82" "s");
+constexpr Message MsgChecksumErrorLog = MakeMessage("fausse dans le journal des erreurs");
+constexpr Message MsgChecksumSelfTestLog = MakeMessage("fausse dans le journal des autotests");
+constexpr Message MsgLogHour = MakeMessage("    heure ");
+constexpr Message MsgLogCommand = MakeMessage(" : commande ");
+constexpr Message MsgLogStatus = MakeMessage("h, \x82" "tat ");
+constexpr Message MsgLogError = MakeMessage("h, erreur ");
+constexpr Message MsgLogLba = MakeMessage("h, LBA ");
+constexpr Message MsgLogIndent = MakeMessage("    ");
+constexpr Message MsgLogComma = MakeMessage(", ");
+constexpr Message MsgLogAtHour = MakeMessage(", heure ");
+constexpr Message MsgLogLbaOnly = MakeMessage("LBA ");
+constexpr Message MsgSelfTestKinds[kSelfTestKinds] = {
+    MakeMessage("hors ligne"), MakeMessage("court"), MakeMessage("long"), MakeMessage("transport"),
+    MakeMessage("s\x82" "lectif"),
+};
 constexpr Message MsgFailingNow = MakeMessage("EN D\x90" "FAUT");
 constexpr Message MsgFailedBefore = MakeMessage("en d\x82" "faut par le pass\x82");
 constexpr Message MsgSmartDataListHeader = MakeMessage("Secteur des donn\x82" "es SMART : ");
@@ -198,17 +232,25 @@ constexpr AttributeName kAttributeNames[] = {
     {10, MakeMessage("Reprises du d\x82" "marrage")},
     {11, MakeMessage("Reprises du recalibrage")},
     {12, MakeMessage("Mises sous tension")},
+    {22, MakeMessage("Niveau d'h\x82" "lium")},
+    {160, MakeMessage("Secteurs non corrigibles")},
+    {164, MakeMessage("Effacements au total")},
+    {168, MakeMessage("Erreurs PHY SATA")},
     {170, MakeMessage("Blocs de r\x82" "serve disponibles")},
     {171, MakeMessage("\x90" "checs de programmation")},
     {172, MakeMessage("\x90" "checs d'effacement")},
     {173, MakeMessage("Effacements moyens par bloc")},
     {174, MakeMessage("Coupures inattendues")},
+    {176, MakeMessage("\x90" "checs d'effacement (puce)")},
     {177, MakeMessage("Compteur d'usure")},
     {179, MakeMessage("Blocs de r\x82" "serve utilis\x82" "s")},
+    {181, MakeMessage("\x90" "checs de program. (total)")},
+    {182, MakeMessage("\x90" "checs d'effacement (total)")},
     {183, MakeMessage("Baisses de d\x82" "bit d'interface")},
     {184, MakeMessage("Erreurs de bout en bout")},
     {187, MakeMessage("Erreurs non corrigibles")},
     {188, MakeMessage("Commandes expir\x82" "es")},
+    {189, MakeMessage("\x90" "critures t\x88" "te trop haute")},
     {190, MakeMessage("Temp\x82" "rature de l'air")},
     {191, MakeMessage("Chocs d\x82" "tect\x82" "s")},
     {192, MakeMessage("Retraits d'urgence des t\x88" "tes")},
@@ -217,17 +259,19 @@ constexpr AttributeName kAttributeNames[] = {
     {195, MakeMessage("Corrections ECC")},
     {196, MakeMessage("R\x82" "allocations")},
     {197, MakeMessage("Secteurs en attente")},
-    {198, MakeMessage("Secteurs illisibles hors ligne")},
+    {198, MakeMessage("Secteurs illisibles diff\x82" "r\x82" "s")},
     {199, MakeMessage("Erreurs CRC d'interface")},
     {200, MakeMessage("Erreurs d'\x82" "criture")},
     {220, MakeMessage("D\x82" "calage des plateaux")},
     {222, MakeMessage("Heures t\x88" "tes charg\x82" "es")},
+    {225, MakeMessage("\x90" "critures de l'h\x93" "te")},
     {231, MakeMessage("Vie restante")},
     {232, MakeMessage("Endurance restante")},
     {233, MakeMessage("Indicateur d'usure")},
     {240, MakeMessage("Heures de vol des t\x88" "tes")},
     {241, MakeMessage("Secteurs \x82" "crits")},
     {242, MakeMessage("Secteurs lus")},
+    {249, MakeMessage("\x90" "critures NAND")},
     {254, MakeMessage("Chutes d\x82" "tect\x82" "es")},
 };
 constexpr auto kPackedAttributeNames = PackAttributeNames<PackedSize(kAttributeNames)>(kAttributeNames);

@@ -33,6 +33,13 @@ void ReportSmartListing(const IdeChannel& channel, uint8_t unit, const IdentifyB
 // The same for a drive on a SATA port.
 void ReportSmart(const SataPort& port, const IdentifyBlock& identify);
 void ReportSmartListing(const SataPort& port, const IdentifyBlock& identify);
+// The capacity the drive of the channel identified last may hide (/X),
+// after the extended block: its native maximum (host protected area) and
+// its configuration overlay's largest capacity and hidden modes and
+// features, each when identify words 82-83 say the drive has it and the
+// drive answers.
+void ReportHiddenCapacity(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify);
+void ReportHiddenCapacity(const SataPort& port, const IdentifyBlock& identify);
 // The ATAPI block of a packet device (/X), from its IDENTIFY PACKET DEVICE
 // data: device type, the three texts (put in reading order with swap),
 // packet size, ATA versions, transfer modes and checksum.

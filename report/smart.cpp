@@ -7,6 +7,7 @@
 #include "report/sections.h"
 #include "report/smart_fields.h"
 #include "report/smart_lines.h"
+#include "report/smart_logs.h"
 
 namespace {
 IdentifyBlock SmartData;
@@ -63,43 +64,71 @@ void ListSector(const Message& header, const CommandResult& result, const Identi
   ListBlock(sector, kIdentifyWords * 2);
 }
 
-// The section over either transport: `read(subcommand, sector)` makes one
-// of the three reads.
-template <typename Read>
-void SmartSection(Read read, const IdentifyBlock& identify) {
+bool ReadLog(const DriveLink& d, uint8_t address, IdentifyBlock& sector) {
+  return ReadSmartLog(d, address, sector).outcome == kIdentified;
+}
+
+// Identify word 84 (valid when bits 15:14 = 01b) bit 0, or bit 0 of the
+// SMART data's error logging capability (byte 370): the drive logs errors.
+constexpr uint16_t kWordFeaturesExtension = 84;
+constexpr uint16_t kErrorLoggingByte = 370;
+
+bool LogsErrors(const IdentifyBlock& identify, const IdentifyBlock& data) {
+  const uint16_t word = identify.words[kWordFeaturesExtension];
+  return ((word & 0xC000) == 0x4000 && (word & 1) != 0) || (IdentifyByte(data, kErrorLoggingByte) & 1) != 0;
+}
+
+// The two logs, read into `sector` one after the other. A log the drive
+// does not keep, or refuses, is one line: it says nothing about the drive.
+void PrintLogs(const DriveLink& d, const IdentifyBlock& identify, IdentifyBlock& sector) {
+  if (LogsErrors(identify, SmartData) && ReadLog(d, kAtaLogSummaryError, sector)) {
+    DecodedErrorLog errors;
+    DecodeErrorLog(sector, errors);
+    PrintErrorLog(errors);
+  } else {
+    PrintLogNotAvailable(MsgSmartErrorLog);
+  }
+  if (ReadLog(d, kAtaLogSelfTest, sector)) {
+    DecodedSelfTestLog tests;
+    DecodeSelfTestLog(sector, tests);
+    PrintSelfTestLog(tests);
+  } else {
+    PrintLogNotAvailable(MsgSmartSelfTestLog);
+  }
+}
+
+void SmartSection(const DriveLink& d, const IdentifyBlock& identify) {
   if (!PrintAvailability(identify)) return;
-  PrintHealth(read(kAtaSmartReturnStatus, SmartData));
-  const CommandResult data = read(kAtaSmartReadData, SmartData);
+  PrintHealth(ReadSmart(d, kAtaSmartReturnStatus, SmartData));
+  const CommandResult data = ReadSmart(d, kAtaSmartReadData, SmartData);
   if (PrintRefused(MsgSmartAttributes, data)) return;
-  const CommandResult thresholds = read(kAtaSmartReadThresholds, SmartThresholds);
+  const CommandResult thresholds = ReadSmart(d, kAtaSmartReadThresholds, SmartThresholds);
   if (PrintRefused(MsgSmartAttributes, thresholds)) return;
   DecodeSmart(SmartData, SmartThresholds, Smart);
   PrintSmartAttributes(Smart);
+  // The thresholds are decoded: their sector takes the logs.
+  PrintLogs(d, identify, SmartThresholds);
 }
 
-template <typename Read>
-void SmartListing(Read read, const IdentifyBlock& identify) {
+void SmartListing(const DriveLink& d, const IdentifyBlock& identify) {
   if (!PrintAvailability(identify)) return;
-  ListSector(MsgSmartDataListHeader, read(kAtaSmartReadData, SmartData), SmartData);
-  ListSector(MsgSmartThresholdsListHeader, read(kAtaSmartReadThresholds, SmartThresholds),
-             SmartThresholds);
+  ListSector(MsgSmartDataListHeader, ReadSmart(d, kAtaSmartReadData, SmartData), SmartData);
+  ListSector(MsgSmartThresholdsListHeader, ReadSmart(d, kAtaSmartReadThresholds, SmartThresholds), SmartThresholds);
 }
 }  // namespace
 
 void ReportSmart(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify) {
-  SmartSection([&](uint8_t sub, IdentifyBlock& sector) { return ReadSmart(channel, unit, sub, sector); },
-               identify);
+  SmartSection(DriveLink{&channel, unit, nullptr}, identify);
 }
 
 void ReportSmartListing(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify) {
-  SmartListing([&](uint8_t sub, IdentifyBlock& sector) { return ReadSmart(channel, unit, sub, sector); },
-               identify);
+  SmartListing(DriveLink{&channel, unit, nullptr}, identify);
 }
 
 void ReportSmart(const SataPort& port, const IdentifyBlock& identify) {
-  SmartSection([&](uint8_t sub, IdentifyBlock& sector) { return ReadSmart(port, sub, sector); }, identify);
+  SmartSection(DriveLink{nullptr, 0, &port}, identify);
 }
 
 void ReportSmartListing(const SataPort& port, const IdentifyBlock& identify) {
-  SmartListing([&](uint8_t sub, IdentifyBlock& sector) { return ReadSmart(port, sub, sector); }, identify);
+  SmartListing(DriveLink{nullptr, 0, &port}, identify);
 }

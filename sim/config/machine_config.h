@@ -50,6 +50,10 @@ struct SmartConfig {
   DriveSector thresholds = EmptySmartSector();
   bool enabled = true;  // shown in identify word 85 bit 0
   bool abort = false;   // every SMART command refused with ABRT
+  // READ LOG (D5h) of the summary error log (address 01h) and of the
+  // self-test log (06h); none: the drive refuses that log with ABRT.
+  std::optional<DriveSector> error_log;
+  std::optional<DriveSector> self_test_log;
 };
 
 struct DriveConfig {
@@ -79,6 +83,14 @@ struct DriveConfig {
   // identify data held. Without it, words 82 and 85 decide, and a disk that
   // claims SMART on answers with empty sectors.
   std::optional<SmartConfig> smart;
+  // The highest address the drive has (a host protected area hides what
+  // lies above the maximum identify words 60-61 and 100-103 give): READ
+  // NATIVE MAX ADDRESS (F8h) answers it, cut to 28 bits, and its EXT form
+  // (27h) whole. None: the drive refuses both with ABRT.
+  std::optional<uint64_t> native_max;
+  // The sector DEVICE CONFIGURATION IDENTIFY (B1h, feature C2h) delivers;
+  // none: the drive refuses it with ABRT.
+  std::optional<DriveSector> configuration_overlay;
   DriveFaults faults;
 };
 

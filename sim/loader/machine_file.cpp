@@ -104,7 +104,7 @@ DriveFaults ReadFaults(const fs::path& file, const json& j, const std::string& w
 // A disk's SMART: each sector from a file in the identify file's forms (a
 // saved /S /L512 listing gives both); a sector not given holds no attribute.
 SmartConfig ReadSmart(const fs::path& file, const json& j, const std::string& where) {
-  CheckKeys(file, j, where, {"data", "thresholds", "enabled", "abort"});
+  CheckKeys(file, j, where, {"data", "thresholds", "enabled", "abort", "error_log", "self_test_log"});
   SmartConfig smart;
   auto sector = [&](const char* key, SavedBlock block, DriveSector& into) {
     if (!j.contains(key)) return;
@@ -115,6 +115,13 @@ SmartConfig ReadSmart(const fs::path& file, const json& j, const std::string& wh
   sector("thresholds", SavedBlock::kSmartThresholds, smart.thresholds);
   if (j.contains("enabled")) smart.enabled = BoolAt(file, j, where, "enabled");
   if (j.contains("abort")) smart.abort = BoolAt(file, j, where, "abort");
+  auto log = [&](const char* key, std::optional<DriveSector>& into) {
+    if (!j.contains(key)) return;
+    into = DriveSector{};
+    sector(key, SavedBlock::kIdentify, *into);
+  };
+  log("error_log", smart.error_log);
+  log("self_test_log", smart.self_test_log);
   return smart;
 }
 
@@ -134,7 +141,7 @@ DriveConfig ReadDriveObject(const fs::path& file, const json& j, const std::stri
                             const std::set<std::string>& also_allowed) {
   std::set<std::string> keys = {"identify", "rpm", "index_width_percent", "index_width_us",
                                 "index_phase_percent", "reset_busy_us", "identify_busy_us",
-                                "packet", "smart", "faults"};
+                                "packet", "smart", "faults", "native_max", "configuration_overlay"};
   keys.insert(also_allowed.begin(), also_allowed.end());
   CheckKeys(file, j, where, keys);
   DriveConfig d;
@@ -165,6 +172,17 @@ DriveConfig ReadDriveObject(const fs::path& file, const json& j, const std::stri
   if (j.contains("smart")) {
     if (d.packet) Fail(file, where + " is a packet device, which has no SMART");
     d.smart = ReadSmart(file, j.at("smart"), where + " smart");
+  }
+  if (j.contains("native_max") || j.contains("configuration_overlay")) {
+    if (d.packet) Fail(file, where + " is a packet device, which has no host protected area or overlay");
+  }
+  if (j.contains("native_max")) d.native_max = UnsignedAt(file, j, where, "native_max", 0xFFFF'FFFF'FFFF);
+  if (j.contains("configuration_overlay")) {
+    if (!j.at("configuration_overlay").is_string()) {
+      Fail(file, "\"configuration_overlay\" in " + where + " must be a file name");
+    }
+    d.configuration_overlay =
+        LoadSectorFile(file.parent_path() / j.at("configuration_overlay").get<std::string>());
   }
   if (j.contains("faults")) d.faults = ReadFaults(file, j.at("faults"), where + " faults");
   return d;

@@ -11,6 +11,7 @@
 #include "expected_output.h"
 #include "messages/catalogue.h"
 #include "platform/sim/runner.h"
+#include "sim/ide/identify_block.h"
 #include "sim/config/machine_config.h"
 
 namespace {
@@ -200,11 +201,18 @@ TEST(Program, ListingReplacesSummaryAndSpeedForBothDrives) {
   EXPECT_EQ(r.exit_code, 0);
 }
 
-TEST(Program, AbsentWhenOnlyByteZeroIsZero) {
+TEST(Program, ByteZeroOfZeroIsAbsentOnlyWithoutAModel) {
   MachineConfig m = DefaultMachine();
   m.master->identify[0] = 0x0400;  // high byte set, low byte zero
+  for (int k = 27; k <= 46; ++k) m.master->identify[k] = 0x2000;  // blanks and NUL
   const RunResult r = RunProgram(m, {"/D0"});
   EXPECT_EQ(r.output, Banner() + Header(0) + NotFound() + "\r\n");
+  // The same drive naming itself answered: its summary, then its speed.
+  PutAtaText(m.master->identify, 27, 20, "EXAMPLE DRIVE 540A");
+  const std::string out = MaskSpeed(RunProgram(m, {"/D0"}).output);
+  EXPECT_NE(out.find(M(MsgModel) + "EXAMPLE DRIVE 540A\r\n"), std::string::npos);
+  EXPECT_NE(out.find(M(MsgMiscMedia) + "00h"), std::string::npos);
+  EXPECT_NE(out.find(SpeedMeasured()), std::string::npos);
 }
 
 TEST(Program, ErrorLinesAreFollowedByTheSpeedSection) {

@@ -123,7 +123,9 @@ TEST(SataProgram, Q35MachineFile) {
     m.a20 = a20;
     const RunResult r = RunProgram(m, {"/A", "/X"});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.ahci_commands, (std::vector<uint8_t>{0xEC, 0xA1, 0xEC}));
+    // The 3 TiB disk has the host protected area feature: /X asks for its
+    // native maximum (27h, 48-bit), which this drive refuses without a line.
+    EXPECT_EQ(r.ahci_commands, (std::vector<uint8_t>{0xEC, 0xA1, 0xEC, 0x27}));
     EXPECT_NE(r.output.find(M(MsgPhysicalDisk) + "10 : " + M(MsgIdentDone)), std::string::npos);
     EXPECT_EQ(r.not_as_found, std::vector<std::string>{});
     for (const std::string& l : SplitLines(r.output)) EXPECT_LE(l.size(), 79u) << l;
@@ -134,7 +136,7 @@ TEST(SataProgram, Q35MachineFile) {
 
 namespace {
 
-// SMART over a SATA port: the same three reads, the same section as on an
+// SMART over a SATA port: the same reads, the same section as on an
 // IDE channel for the same drive, and the port back in place after each.
 TEST(SataProgram, SmartOverASataPort) {
   const MachineConfig ide = LoadMachineFile(Machines() / "qemu-smart.json");
@@ -162,7 +164,8 @@ TEST(SataProgram, SmartOverASataPort) {
     ide_part = ide_part.substr(0, std::min(ide_part.find(M(MsgSpeed)), ide_part.find("\r\n\r\n" + header)));
     if (*listing != '\0') ide_part += "\r\n";
     EXPECT_EQ(sata_part, ide_part) << "SATA:\n" << sata_part << "IDE:\n" << ide_part;
-    EXPECT_EQ(on_sata.ahci_commands.size(), *listing != '\0' ? 3u : 4u);
+    // IDENTIFY, then the three reads and both logs (QEMU says it logs errors).
+    EXPECT_EQ(on_sata.ahci_commands.size(), *listing != '\0' ? 3u : 6u);
     EXPECT_EQ(on_sata.not_as_found, std::vector<std::string>{});
   }
 }

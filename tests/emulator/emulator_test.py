@@ -1343,6 +1343,31 @@ def _():
         check_equal(sata_smart, smart_lines(ide, t), "%s SMART over AHCI and over PIIX" % lang)
 
 
+@case("drvscope.qemu.smart_extended")
+def _():
+    """/S /X on QEMU's disk, on the PIIX's primary channel (pc) and on an
+    AHCI port (q35): the SMART lines as with /S alone, both logs read, and no
+    error line anywhere. QEMU's identify data claims neither a host protected
+    area nor a configuration overlay, so no capacity line is printed and
+    neither command is sent."""
+    need_emulator("qemu")
+    for lang in ("en", "fr"):
+        need_com(lang)
+        t = TEXTS[lang]
+        error = "Error #" if lang == "en" else "Erreur n°"  # the error line of a refused command
+        ide = run_ok("qemu", ["--lang", lang, "/D0", "/S", "/X"])
+        sata, _ = run_sata(lang, ["--machine", "q35", "--ahci-port", "0", "1024/16/63"], ["/A", "/S", "/X"])
+        for where, out in (("pc IDE", ide), ("q35 AHCI", sata)):
+            text = out.decode("cp437")
+            check_equal(smart_lines(out, t), SMART[lang], "%s SMART lines with /X on %s" % (lang, where))
+            check(error not in text, "%s: an error line on %s: %r" % (lang, where, text))
+            for label in ("  Native maximum", "  Overlay maximum", "  Maximum natif", "  Maximum configurable"):
+                check(label not in text, "%s: %s on %s" % (lang, label, where))
+            for l in text.split("\r\n"):
+                # A backspace takes back the character before it.
+                check(len(l) - 2 * l.count("\b") <= 79, "line over 79 characters: %r" % l)
+
+
 @case("drvscope.qemu.pc_ahci")
 def _():
     """QEMU pc with an AHCI controller added beside the PIIX: the IDE disk
@@ -1555,24 +1580,31 @@ def _():
 SMART = {
     "en": ["  SMART health        : passed",
            "  SMART attributes    : 7, last self-test completed without error",
-           "     ID  Attribute                     Value  Worst  Threshold  Raw",
-           "      1  Raw read error rate             100    100          6  0",
-           "      3  Spin-up time                    100    100          0  16",
-           "      4  Start/stop count                100    100         20  100",
-           "      5  Reallocated sectors             100    100         36  0",
-           "      9  Power-on hours                  100    100          0  1",
-           "     12  Power cycles                    100    100          0  0",
-           "    190  Airflow temperature              69     69         50  31 C"],
+           "   ID  T  Attribute                    Value  Worst  Threshold  Raw",
+           "    1  P  Raw read error rate            100    100          6  0",
+           "    3  P  Spin-up time                   100    100          0  16",
+           "    4  L  Start/stop count               100    100         20  100",
+           "    5  P  Reallocated sectors            100    100         36  0",
+           "    9  P  Power-on hours                 100    100          0  1",
+           "   12  P  Power cycles                   100    100          0  0",
+           "  190  P  Airflow temperature             69     69         50  31 °C",
+           "  T: P pre-failure, L life-span",
+           # QEMU answers READ LOG of both logs, each empty.
+           "  SMART error log     : 0 logged",
+           "  SMART self-tests    : 0 logged"],
     "fr": ["  État SMART            : bon",
            "  Attributs SMART       : 7, dernier autotest terminé sans erreur",
-           "     ID  Attribut                     Valeur   Pire      Seuil  Brut",
-           "      1  Erreurs de lecture brutes       100    100          6  0",
-           "      3  Temps de démarrage              100    100          0  16",
-           "      4  Démarrages et arrêts            100    100         20  100",
-           "      5  Secteurs réalloués              100    100         36  0",
-           "      9  Heures sous tension             100    100          0  1",
-           "     12  Mises sous tension              100    100          0  0",
-           "    190  Température de l'air             69     69         50  31 °C"],
+           "   ID  T  Attribut                    Valeur   Pire      Seuil  Brut",
+           "    1  P  Erreurs de lecture brutes      100    100          6  0",
+           "    3  P  Temps de démarrage             100    100          0  16",
+           "    4  U  Démarrages et arrêts           100    100         20  100",
+           "    5  P  Secteurs réalloués             100    100         36  0",
+           "    9  P  Heures sous tension            100    100          0  1",
+           "   12  P  Mises sous tension             100    100          0  0",
+           "  190  P  Température de l'air            69     69         50  31 °C",
+           "  T : P pré-défaillance, U usure",
+           "  Erreurs SMART         : 0 enregistrées",
+           "  Autotests SMART       : 0 enregistrés"],
 }
 SMART_NOT_SUPPORTED = {"en": "  SMART health        : not supported",
                        "fr": "  État SMART            : non pris en charge"}
