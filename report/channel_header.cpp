@@ -33,6 +33,12 @@ void PutPort(uint16_t port) {
   Console.Put(MsgHexSuffix);
 }
 
+}  // namespace
+
+void PutPortNumber(uint16_t port) { PutPort(port); }
+
+namespace {
+
 void PutHexWord(uint16_t value) {
   Console.Hex(static_cast<uint8_t>(value >> 8)).Hex(static_cast<uint8_t>(value)).Put(MsgHexSuffix);
 }

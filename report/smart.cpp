@@ -4,6 +4,7 @@
 #include "common/console_writer.h"
 #include "hw/smart.h"
 #include "messages/catalogue.h"
+#include "report/overview.h"
 #include "report/sections.h"
 #include "report/smart_fields.h"
 #include "report/smart_lines.h"
@@ -13,37 +14,43 @@ IdentifyBlock SmartData;
 IdentifyBlock SmartThresholds;
 DecodedSmart Smart;
 
-// The health line when SMART cannot be read; true when it can.
-bool PrintAvailability(const IdentifyBlock& identify) {
+// The health line when SMART cannot be read, and the verdict the overview
+// shows for it; kHealthNotRead when it can be read.
+DriveHealth PrintAvailability(const IdentifyBlock& identify) {
   switch (SmartAvailabilityOf(identify)) {
     case SmartAvailability::kNotSupported:
       Console.Put(MsgSmartHealth).Put(MsgSmartNotSupported).Line();
-      return false;
+      return kHealthNotSupported;
     case SmartAvailability::kDisabled:
       Console.Put(MsgSmartHealth).Put(MsgSmartDisabled).Line();
-      return false;
+      return kHealthDisabled;
     case SmartAvailability::kEnabled:
       break;
   }
-  return true;
+  return kHealthNotRead;
 }
 
-// A refused command shows its error code in place of the value.
+// A refused command shows what failed, in words, in place of the value.
 bool PrintRefused(const Message& label, const CommandResult& result) {
   if (result.outcome == kIdentified) return false;
-  Console.Put(label).Put(MsgError).Uint(result.error).Line();
+  Console.Put(label);
+  PutFailureWords(result);
+  Console.Line();
   return true;
 }
 
-void PrintHealth(const CommandResult& status) {
-  if (PrintRefused(MsgSmartHealth, status)) return;
+DriveHealth PrintHealth(const CommandResult& status) {
+  if (PrintRefused(MsgSmartHealth, status)) return kHealthUnknown;
   Console.Put(MsgSmartHealth);
+  DriveHealth health = kHealthUnknown;
   switch (SmartVerdictOf(status.lba_mid, status.lba_high)) {
     case SmartVerdict::kPassed:
       Console.Put(MsgSmartPassed);
+      health = kHealthPassed;
       break;
     case SmartVerdict::kExceeded:
       Console.Put(MsgSmartFailing);
+      health = kHealthFailing;
       break;
     case SmartVerdict::kUnknown:
       Console.Put(MsgSmartUnknownAnswer).Hex(status.lba_mid).Put(MsgHexSuffix).Char('/');
@@ -51,6 +58,7 @@ void PrintHealth(const CommandResult& status) {
       break;
   }
   Console.Line();
+  return health;
 }
 
 // The listing of one sector after its header line, or the code the drive
@@ -66,28 +74,30 @@ void ListSector(const Message& header, const CommandResult& result, const Identi
 // The section over either transport: `read(subcommand, sector)` makes one
 // of the three reads.
 template <typename Read>
-void SmartSection(Read read, const IdentifyBlock& identify) {
-  if (!PrintAvailability(identify)) return;
-  PrintHealth(read(kAtaSmartReturnStatus, SmartData));
+DriveHealth SmartSection(Read read, const IdentifyBlock& identify) {
+  const DriveHealth unavailable = PrintAvailability(identify);
+  if (unavailable != kHealthNotRead) return unavailable;
+  const DriveHealth health = PrintHealth(read(kAtaSmartReturnStatus, SmartData));
   const CommandResult data = read(kAtaSmartReadData, SmartData);
-  if (PrintRefused(MsgSmartAttributes, data)) return;
+  if (PrintRefused(MsgSmartAttributes, data)) return health;
   const CommandResult thresholds = read(kAtaSmartReadThresholds, SmartThresholds);
-  if (PrintRefused(MsgSmartAttributes, thresholds)) return;
+  if (PrintRefused(MsgSmartAttributes, thresholds)) return health;
   DecodeSmart(SmartData, SmartThresholds, Smart);
   PrintSmartAttributes(Smart);
+  return health;
 }
 
 template <typename Read>
 void SmartListing(Read read, const IdentifyBlock& identify) {
-  if (!PrintAvailability(identify)) return;
+  if (PrintAvailability(identify) != kHealthNotRead) return;
   ListSector(MsgSmartDataListHeader, read(kAtaSmartReadData, SmartData), SmartData);
   ListSector(MsgSmartThresholdsListHeader, read(kAtaSmartReadThresholds, SmartThresholds),
              SmartThresholds);
 }
 }  // namespace
 
-void ReportSmart(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify) {
-  SmartSection([&](uint8_t sub, IdentifyBlock& sector) { return ReadSmart(channel, unit, sub, sector); },
+DriveHealth ReportSmart(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify) {
+  return SmartSection([&](uint8_t sub, IdentifyBlock& sector) { return ReadSmart(channel, unit, sub, sector); },
                identify);
 }
 
@@ -96,8 +106,8 @@ void ReportSmartListing(const IdeChannel& channel, uint8_t unit, const IdentifyB
                identify);
 }
 
-void ReportSmart(const SataPort& port, const IdentifyBlock& identify) {
-  SmartSection([&](uint8_t sub, IdentifyBlock& sector) { return ReadSmart(port, sub, sector); }, identify);
+DriveHealth ReportSmart(const SataPort& port, const IdentifyBlock& identify) {
+  return SmartSection([&](uint8_t sub, IdentifyBlock& sector) { return ReadSmart(port, sub, sector); }, identify);
 }
 
 void ReportSmartListing(const SataPort& port, const IdentifyBlock& identify) {

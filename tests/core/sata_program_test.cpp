@@ -157,9 +157,12 @@ TEST(SataProgram, SmartOverASataPort) {
     ASSERT_NE(ide_at, std::string::npos);
     ASSERT_NE(sata_at, std::string::npos) << on_sata.output;
     std::string ide_part = on_ide.output.substr(on_ide.output.find(" : ", ide_at) + 3);
-    const std::string sata_part = on_sata.output.substr(on_sata.output.find(" : ", sata_at) + 3);
-    // The IDE run goes on with the speed line, or with the absent slave.
+    std::string sata_part = on_sata.output.substr(on_sata.output.find(" : ", sata_at) + 3);
+    // The IDE run goes on with the speed line, or with the absent slave;
+    // the SATA run with the line saying the speed cannot be timed there,
+    // or with the overview.
     ide_part = ide_part.substr(0, std::min(ide_part.find(M(MsgSpeed)), ide_part.find("\r\n\r\n" + header)));
+    sata_part = sata_part.substr(0, std::min(sata_part.find(M(MsgSpeed)), sata_part.find(Overview(""))));
     if (*listing != '\0') ide_part += "\r\n";
     EXPECT_EQ(sata_part, ide_part) << "SATA:\n" << sata_part << "IDE:\n" << ide_part;
     EXPECT_EQ(on_sata.ahci_commands.size(), *listing != '\0' ? 3u : 4u);

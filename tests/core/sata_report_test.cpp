@@ -101,7 +101,8 @@ TEST(SataReport, DiskAndPacketDeviceOnQ35) {
       ControllerLine(InThisBuild(": 6 ports, 2 in use", ": 6 ports, 2 utilis\x82s")) +
       PortLine(0, kRate15) + Header(8) + M(MsgIdentDone) + "\r\n" +
       Summary(config.ahci->ports[0]->drive.identify) +
-      CaptureOutput([&] { ReportExtended(disk); }) + "\r\n" + PortLine(1, kRate60) + Header(9) +
+      CaptureOutput([&] { ReportExtended(disk); }) + M(MsgSpeed) + M(MsgSpeedNotTimed) + ".\r\n" +
+      "\r\n" + PortLine(1, kRate60) + Header(9) +
       M(MsgPacketIdentDone) + "\r\n" + PacketBlock(config.ahci->ports[1]->drive.identify);
   EXPECT_EQ(run.output, expected);
   EXPECT_EQ(run.commands, (std::vector<uint8_t>{0xEC, 0xA1}));
