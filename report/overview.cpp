@@ -173,7 +173,8 @@ uint8_t FormatCapacity(uint64_t bytes, uint8_t out[8]) {
   if (n > 3) {
     uint64_t half = 5;
     for (uint8_t i = 4; i < n; ++i) half *= 10;
-    n = FormatDecimalU64(bytes + half, digits);
+    // Near 2^64 (a drive's made-up sector size) the sum would wrap round.
+    if (bytes + half > bytes) n = FormatDecimalU64(bytes + half, digits);
   }
   uint8_t group = static_cast<uint8_t>((n - 1) / 3);  // 1 kB, 2 MB, ...
   if (group >= sizeof kUnits) group = sizeof kUnits - 1;
