@@ -11,7 +11,7 @@ constexpr uint8_t kOffsetSectors = 0x10, kOffsetSectorBytes = 0x18, kOffsetKey =
                   kOffsetPathLength = 0x20, kOffsetHostBus = 0x24, kOffsetInterface = 0x28,
                   kOffsetInterfacePath = 0x30, kOffsetDevicePath = 0x38;
 constexpr uint16_t kPathKey = 0xBEDD;
-constexpr uint8_t kPathLength = 0x2C;
+constexpr uint8_t kPathLength = 0x24;  // EDD 3.0: from the key to the checksum
 // The first four characters of the text fields, as one little-endian dword.
 constexpr uint32_t Chars(const char (&s)[5]) {
   return static_cast<uint32_t>(static_cast<uint8_t>(s[0])) | static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 8 |
@@ -38,8 +38,10 @@ uint64_t BiosBytes(const uint8_t* t) {
 }  // namespace
 
 bool EddHasPath(const uint8_t table[kEddBufferBytes]) {
-  if (Word(table, 0) < kEddBufferBytes || Word(table, kOffsetKey) != kPathKey ||
-      table[kOffsetPathLength] != kPathLength) {
+  // The size word is not asked to cover it: SeaBIOS fills the device path
+  // and leaves the size at 1Eh. The buffer is cleared before the call, so
+  // a path the BIOS did not write has no key.
+  if (Word(table, kOffsetKey) != kPathKey || table[kOffsetPathLength] != kPathLength) {
     return false;
   }
   uint8_t sum = 0;

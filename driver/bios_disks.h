@@ -13,7 +13,7 @@
 //   00h  word   size of the table (set by the caller, then by the BIOS)
 //   10h  qword  total sectors          18h  word  bytes per sector
 //   1Eh  word   BEDDh: the device path below is present
-//   20h  byte   length of the device path information, from 1Eh (2Ch)
+//   20h  byte   length of the device path information, from 1Eh (24h)
 //   24h  4 ch.  host bus: "PCI " (or "ISA ", not matched here)
 //   28h  8 ch.  interface: "ATA", "ATAPI", "SATA", "NVME", "USB", ...
 //   30h  4 b.   PCI bus, device, function, channel (FFh: not given)

@@ -278,7 +278,7 @@ bool Machine::BiosDiskParameters(uint8_t drive, uint8_t* table) {
     const BiosDiskPath& p = *d.path;
     t[0x1E] = 0xDD;
     t[0x1F] = 0xBE;
-    t[0x20] = 0x2C;
+    t[0x20] = 0x24;
     const std::string host = p.pci ? "PCI " : "ISA ";
     for (int i = 0; i < 4; ++i) t[0x24 + i] = static_cast<uint8_t>(host[i]);
     for (size_t i = 0; i < 8; ++i) {

@@ -1343,6 +1343,57 @@ def _():
         check_equal(sata_smart, smart_lines(ide, t), "%s SMART over AHCI and over PIIX" % lang)
 
 
+# ------------------------------------------ the overview (/B) and the BIOS column
+
+def overview_rows(out, lang):
+    """The lines of the overview table after its headings."""
+    lines = out.decode("cp437").split("\r\n")
+    heading = "Disk Where" if lang == "en" else "Disque Emplacement"
+    first = next(i for i, l in enumerate(lines) if l.startswith(heading))
+    return [l for l in lines[first + 1:] if l]
+
+
+def bios_column(row, lang):
+    return row[61 if lang == "en" else 62:][:3]
+
+
+@case("drvscope.qemu.q35_brief")
+def _():
+    """q35 with two AHCI disks of different sizes and a CD/DVD drive: /B
+    prints the banner and one line per drive; the 300000000-sector disk
+    reads 154 GB; SeaBIOS gives no device path for AHCI, so the BIOS column
+    comes from the sizes: 80h and 81h for the disks, none for the CD."""
+    need_emulator("qemu")
+    drives = ["--machine", "q35", "--ahci-port", "0", "1024/16/63", "--ahci-port", "1", "300000000",
+              "--ahci-port", "2", "cdrom"]
+    for lang in ("en", "fr"):
+        need_com(lang)
+        out, verdict = run_sata(lang, drives, ["/B"])
+        check("sector 0 of ahci0.img" in verdict, "%s after /B: %s" % (lang, verdict))
+        rows = overview_rows(out, lang)
+        check_equal(len(rows), 3, "%s table rows %r" % (lang, rows))
+        check((" 154 GB " if lang == "en" else " 154 Go ") in rows[1], "%s capacity: %r" % (lang, rows[1]))
+        check_equal([bios_column(r, lang) for r in rows], ["80h", "81h", "-  "], "%s BIOS column" % lang)
+        check_equal(len(out.decode("cp437").split("\r\n")), 1 + len(TEXTS[lang]["banner"]) + 1 + 1 + 3 + 1,
+                    "%s: the banner, its empty line, the headings and three rows" % lang)
+        for l in out.decode("cp437").split("\r\n"):
+            check(len(l) <= 79, "line over 79 characters: %r" % l)
+
+
+@case("drvscope.qemu.pc_bios_column")
+def _():
+    """QEMU pc with a master and a slave of one size: only the device path
+    SeaBIOS gives for IDE (PCI 00:01.1, channel 0, master or slave) can tell
+    them apart, and their rows say 80h and 81h."""
+    need_emulator("qemu")
+    for lang in ("en", "fr"):
+        need_com(lang)
+        r = run_tool("qemu", ["--lang", lang, "--master", "1024/16/63", "--slave", "1024/16/63", "/B"])
+        check_equal(r.code, 0, "exit code of /B")
+        rows = overview_rows(r.stdout, lang)
+        check_equal([bios_column(row, lang) for row in rows], ["80h", "81h"], "%s BIOS column %r" % (lang, rows))
+
+
 @case("drvscope.qemu.pc_ahci")
 def _():
     """QEMU pc with an AHCI controller added beside the PIIX: the IDE disk
