@@ -241,6 +241,17 @@ extern const Message MsgHelpExitCode;
 extern const Message MsgSpeedNotTimed;
 extern const Message MsgNominalOpen;        // " (nominal " before the rpm
 extern const Message MsgNominalSolidState;  // " (solid state"; the caller closes it
+// The kinds of disk controller named on the controller line (/A), in
+// place of its class codes.
+extern const Message MsgKindScsi;
+extern const Message MsgKindIde;
+extern const Message MsgKindFloppy;
+extern const Message MsgKindRaid;
+extern const Message MsgKindAta;
+extern const Message MsgKindSataAhci;
+extern const Message MsgKindSata;
+extern const Message MsgKindSas;
+extern const Message MsgKindNvme;
 // Texts shared by both languages.
 extern const Message MsgHexSuffix;   // "h" after a hexadecimal byte
 extern const Message MsgCommaBlank;  // ", " before a channel's state

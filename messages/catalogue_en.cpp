@@ -311,3 +311,14 @@ constexpr Message MsgHelpExitCode =
 constexpr Message MsgSpeedNotTimed = MakeMessage("cannot be timed on this link");
 constexpr Message MsgNominalOpen = MakeMessage(" (nominal ");
 constexpr Message MsgNominalSolidState = MakeMessage(" (solid state");
+
+// The kinds of disk controller named on the controller line (/A).
+constexpr Message MsgKindScsi = MakeMessage("SCSI");
+constexpr Message MsgKindIde = MakeMessage("IDE");
+constexpr Message MsgKindFloppy = MakeMessage("floppy");
+constexpr Message MsgKindRaid = MakeMessage("RAID");
+constexpr Message MsgKindAta = MakeMessage("ATA");
+constexpr Message MsgKindSataAhci = MakeMessage("SATA AHCI");
+constexpr Message MsgKindSata = MakeMessage("SATA");
+constexpr Message MsgKindSas = MakeMessage("SAS");
+constexpr Message MsgKindNvme = MakeMessage("NVMe");

@@ -90,7 +90,7 @@ TEST(EveryChannel, EachDriveUnderItsChannelsHeader) {
                 Channel("170h/376h", piix, &MsgCompatibilityMode) + ",", "  " + M(MsgNoController),
                 Channel("1E8h/3EEh"), Channel("168h/36Eh") + M(MsgCommaBlank) + M(MsgNoController),
                 Channel("C000h/C402h", promise, &MsgNativeMode), Channel("D000h/D402h", promise, &MsgNativeMode),
-                M(MsgControllerPci) + "00:04.0 144Dh:A808h" + M(MsgClassOpen) + "01h/08h/02h" + M(MsgNotRead)}));
+                M(MsgControllerPci) + "00:04.0 144Dh:A808h, NVMe" + M(MsgNotRead)}));
 
   const std::map<int, DiskSeen> disks = DisksSeen(r.output);
   std::vector<int> numbers;
@@ -208,8 +208,7 @@ TEST(EveryChannel, NoLegacyChannelAtAllIsReportedAtOnce) {
   const std::string none = M(MsgCommaBlank) + M(MsgNoController);
   EXPECT_EQ(r.output, Banner() + Channel("1F0h/3F6h") + none + "\r\n\r\n" + Channel("170h/376h") + none +
                           "\r\n\r\n" + Channel("1E8h/3EEh") + none + "\r\n\r\n" + Channel("168h/36Eh") + none +
-                          "\r\n\r\n" + M(MsgControllerPci) + "00:1F.2 8086h:2922h" + M(MsgClassOpen) +
-                          "01h/06h/01h" + M(MsgNotRead) + "\r\n" + M(MsgAhciNoMemoryBar) + "\r\n" +
+                          "\r\n\r\n" + M(MsgControllerPci) + "00:1F.2 8086h:2922h, SATA AHCI" + M(MsgNotRead) + "\r\n" + M(MsgAhciNoMemoryBar) + "\r\n" +
                           Overview(""));
   for (const PortWrite& w : r.writes) EXPECT_TRUE(w.port == 0x40 || w.port == 0x43) << w.port;
   EXPECT_LT(r.duration, Milliseconds(100));

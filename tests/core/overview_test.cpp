@@ -9,6 +9,7 @@
 #include "expected_output.h"
 #include "platform/sim/runner.h"
 #include "report/overview.h"
+#include "report/sections.h"
 #include "sim/identify_file.h"
 #include "sim/machine_config.h"
 #include "sim/machine_file.h"
@@ -225,6 +226,39 @@ TEST(Overview, BiosDiskOfASizeTwoDrivesShare) {
   ASSERT_EQ(rows.size(), 3u) << r.output;
   EXPECT_EQ(BiosColumn(rows[0]), "-   ");
   EXPECT_EQ(BiosColumn(rows[1]), "80h ");
+}
+
+// The controller line names the kinds it knows, and gives the class codes
+// of the others.
+TEST(Overview, ControllerKindsNamedInOnePlace) {
+  const struct {
+    uint8_t class_code, subclass, prog_if;
+    const char* en;
+    const char* fr;
+  } cases[] = {
+      {0x01, 0x06, 0x01, ", SATA AHCI", ", SATA AHCI"},
+      {0x01, 0x06, 0x00, ", SATA", ", SATA"},  // a vendor's own interface
+      {0x01, 0x08, 0x02, ", NVMe", ", NVMe"},
+      {0x01, 0x08, 0x01, ", class 01h/08h/01h", ", classe 01h/08h/01h"},  // NVMHCI, not NVMe
+      {0x01, 0x04, 0x00, ", RAID", ", RAID"},
+      {0x01, 0x00, 0x00, ", SCSI", ", SCSI"},
+      {0x01, 0x02, 0x00, ", floppy", ", disquette"},
+      {0x01, 0x80, 0x00, ", class 01h/80h/00h", ", classe 01h/80h/00h"},
+      {0x0C, 0x03, 0x20, ", class 0Ch/03h/20h", ", classe 0Ch/03h/20h"},  // not mass storage
+  };
+  for (const auto& c : cases) {
+    PciFunction f{};
+    f.bus = 0;
+    f.device = 0x1F;
+    f.function = 2;
+    f.vendor_id = 0x8086;
+    f.device_id = 0x2922;
+    f.class_code = c.class_code;
+    f.subclass = c.subclass;
+    f.prog_if = c.prog_if;
+    EXPECT_EQ(CaptureOutput([&] { ReportUnreadController(f); }),
+              M(MsgControllerPci) + "00:1F.2 8086h:2922h" + InThisBuild(c.en, c.fr) + M(MsgNotRead) + "\r\n");
+  }
 }
 
 }  // namespace

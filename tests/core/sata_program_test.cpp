@@ -75,8 +75,8 @@ TEST(SataProgram, SataDrivesFollowTheIdePositions) {
   EXPECT_EQ(HeaderLines(r.output),
             (std::vector<std::string>{
                 disk + "0", disk + "1",
-                M(MsgControllerPci) + "00:02.0 8086h:2922h" + InThisBuild(", class ", ", classe ") +
-                    "01h/06h/01h: 6 ports, 2 " + InThisBuild("in use", "utilis\x82s"),
+                // The French line has " : " before its ports: the header is cut there.
+                M(MsgControllerPci) + "00:02.0 8086h:2922h, SATA AHCI" + InThisBuild(": 6 ports, 2 in use", ""),
                 sata + "0" + pci, disk + "8", sata + "3" + pci, disk + "9"}));
   EXPECT_EQ(r.ahci_commands, (std::vector<uint8_t>{0xEC, 0xA1}));
   EXPECT_EQ(r.not_as_found, std::vector<std::string>{});
@@ -106,7 +106,7 @@ TEST(SataProgram, Virtual8086LeavesTheRestAlone) {
   m.v86 = true;
   const RunResult r = RunProgram(m, {"/A"});
   EXPECT_NE(r.output.find(M(MsgControllerPci) + "00:02.0 8086h:2922h" +
-                          InThisBuild(", class ", ", classe ") + "01h/06h/01h" + M(MsgNotRead) +
+                          ", SATA AHCI" + M(MsgNotRead) +
                           "\r\n" + M(MsgAhciVirtual8086) + "\r\n"),
             std::string::npos)
       << r.output;
