@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr uint8_t kHexDigits[] = "0123456789ABCDEF";
 // Bytes are "o" (octets) in French: 528 Mo, 1,07 Go.
 constexpr uint8_t kByteSymbol = kFrenchBuild ? 'o' : 'B';
 
