@@ -168,6 +168,23 @@ TEST(Overview, DiskChosenByItsPrintedNumber) {
   EXPECT_EQ(brief.output, Banner() + OverviewHeadings() + SplitLines(MixedRows(false))[4] + "\r\n");
 }
 
+// Under /C the numbers the channel's drives are printed with choose them
+// as /D0 and /D1 do: /C1 /D2 is the secondary master, /C1 /D3 its slave.
+TEST(Overview, ChannelDrivesChosenByTheirNumbersToo) {
+  MachineConfig m = DefaultMachine();
+  m.secondary = ChannelConfig{.controller = true, .master = ExampleDrive(), .slave = Dvd()};
+  const std::vector<std::pair<std::string, std::string>> same = {{"/D2", "/D0"}, {"/D3", "/D1"}};
+  for (const auto& [number, unit] : same) {
+    SCOPED_TRACE(number);
+    const RunResult by_number = RunProgram(m, {"/C1", number, "/X"});
+    const RunResult by_unit = RunProgram(m, {"/C1", unit, "/X"});
+    EXPECT_EQ(MaskSpeed(by_number.output), MaskSpeed(by_unit.output));
+    EXPECT_NE(by_number.output.find(Header(number == "/D2" ? 2 : 3) + (number == "/D2" ? M(MsgIdentDone) : M(MsgPacketIdentDone))),
+              std::string::npos)
+        << by_number.output;
+  }
+}
+
 // More drives than the list holds: the first ones are listed, and a line
 // says the rest are not.
 TEST(Overview, MoreDrivesThanTheListHolds) {
