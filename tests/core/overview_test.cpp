@@ -273,8 +273,14 @@ TEST(Overview, ControllerKindsNamedInOnePlace) {
     f.class_code = c.class_code;
     f.subclass = c.subclass;
     f.prog_if = c.prog_if;
-    EXPECT_EQ(CaptureOutput([&] { ReportUnreadController(f); }),
-              M(MsgControllerPci) + "00:1F.2 8086h:2922h" + InThisBuild(c.en, c.fr) + M(MsgNotRead) + "\r\n");
+    // Built by appending: GCC 12 sees a false overflow in a literal added
+    // to a std::string temporary once the tests are optimised at link time.
+    std::string expected = M(MsgControllerPci);
+    expected += "00:1F.2 8086h:2922h";
+    expected += InThisBuild(c.en, c.fr);
+    expected += M(MsgNotRead);
+    expected += "\r\n";
+    EXPECT_EQ(CaptureOutput([&] { ReportUnreadController(f); }), expected);
   }
 }
 
