@@ -3,12 +3,14 @@
 // the exit code read once the controllers have been looked at.
 //
 // A controller's report routine adds one record per drive that answered
-// (or that gave an error line) with AddDrive, right after identifying it,
-// and keeps the pointer it gets back to fill in what it learns later (the
-// SMART verdict). A drive that is not found gets no record. To add a new
-// kind of drive: set `bus` and `kind`, the fields of its place (`pci_*`,
-// `position`, `nsid`), the capacity in bytes, the link, the model text and the
-// number it is printed under; the table prints it without further change.
+// (or that gave an error line), right after identifying it: NewDrive(number,
+// bus) hands out a cleared record; the routine sets the drive's place
+// (`io_base` and `position`, or `pci_*` with the port or `nsid`), its kind,
+// capacity in bytes, link and model (FillDriveFromIdentify does most of it
+// for an ATA drive), and AddDrive keeps it and returns where, so that what
+// is learnt later (the SMART verdict) can be set there. A drive that is not
+// found gets no record. A new kind of drive needs nothing else: the table,
+// the BIOS column and the exit code read any record.
 //
 // The list lives in static storage of a fixed bound, as the channel list
 // does: a PC with more drives than that has the ones past the bound left
