@@ -35,6 +35,8 @@ inline constexpr uint8_t kAtaStatusErr = 0x01;  // error: see the error register
 // Nothing drives the bus: every line floats high.
 inline constexpr uint8_t kAtaStatusFloating = 0xFF;
 
+// Error register: ABRT, the drive refused the command (or does not know it).
+inline constexpr uint8_t kAtaErrorAbort = 0x04;
 inline constexpr uint8_t kAtaControlSrst = 0x04;  // software reset held
 inline constexpr uint8_t kAtaControlNien = 0x02;  // the drive's interrupt line held off
 // HOB: the LBA registers read their previous contents, the high bytes of a

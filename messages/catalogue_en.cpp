@@ -13,7 +13,7 @@ constexpr Message MsgSetupNote =
 constexpr const Message* kBannerLines[] = {&MsgTitle, &MsgSetupNote};
 constexpr MessageLines MsgBanner = {kBannerLines, sizeof kBannerLines / sizeof kBannerLines[0]};
 constexpr Message MsgSyntax =
-    MakeMessage("Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I] [/X] [/S] [/Cchannel] [/A]");
+    MakeMessage("Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I] [/X] [/S] [/Cchannel] [/A] [/B]");
 constexpr const Message* kSyntaxLines[] = {&MsgSyntax};
 constexpr MessageLines MsgSyntaxLines = {kSyntaxLines, 1};
 constexpr Message MsgHelpDisk =
@@ -302,7 +302,7 @@ constexpr Message MsgEnclosureBridge = MakeMessage("  Enclosure management bridg
 constexpr Message MsgUnknownDevice = MakeMessage("  Unknown device signature: not read.");
 constexpr Message MsgPortInUseByBios = MakeMessage("  In use by the BIOS: not read.");
 constexpr Message MsgPortBusy = MakeMessage("port busy, left as it was.");
-constexpr Message MsgNoAnswer = MakeMessage("no answer.");
+constexpr Message MsgNoAnswer = MakeMessage("no answer within 5 s.");
 constexpr Message MsgControllerError = MakeMessage("controller error.");
 // NVMe controllers and their namespaces (/A).
 constexpr Message MsgNvmeKind = MakeMessage(", NVMe");
@@ -393,3 +393,66 @@ constexpr Message MsgErrorLogEntries = MakeMessage("  Error log entries   : ");
 constexpr Message MsgBlocks = MakeMessage(" blocks");
 constexpr Message MsgPlus = MakeMessage("+");
 constexpr Message MsgMoreThan = MakeMessage("more than ");
+
+// The overview table (/A, /B).
+constexpr Message MsgTableHeadDisk = MakeMessage("Disk");
+constexpr Message MsgTableHeadWhere = MakeMessage("Where");
+constexpr Message MsgTableHeadKind = MakeMessage("Kind");
+constexpr Message MsgTableHeadModel = MakeMessage("Model");
+constexpr Message MsgTableHeadCapacity = MakeMessage("Capacity");
+constexpr Message MsgTableHeadLink = MakeMessage("Link");
+constexpr Message MsgTableHeadBios = MakeMessage("BIOS");
+constexpr Message MsgTableHeadSmart = MakeMessage("SMART");
+constexpr Message MsgTableIde = MakeMessage("IDE ");
+constexpr Message MsgTableMaster = MakeMessage("master");
+constexpr Message MsgTableSlave = MakeMessage("slave");
+constexpr Message MsgTableSata = MakeMessage("SATA ");
+constexpr Message MsgTableNvme = MakeMessage("NVMe ");
+constexpr Message MsgTableBios = MakeMessage("BIOS ");
+constexpr Message MsgTableDisk = MakeMessage("disk");
+constexpr Message MsgTableNvmeKind = MakeMessage("NVMe");
+constexpr Message MsgTableCd = MakeMessage("CD");
+constexpr Message MsgTableTape = MakeMessage("tape");
+constexpr Message MsgTableOptical = MakeMessage("MO");
+constexpr Message MsgTableUnknownKind = MakeMessage("?");
+constexpr Message MsgTablePio = MakeMessage("PIO ");
+constexpr Message MsgTableMwdma = MakeMessage("MWDMA ");
+constexpr Message MsgTableUdma = MakeMessage("UDMA ");
+constexpr Message MsgTableSataLink = MakeMessage("SATA");
+constexpr Message MsgTablePcie = MakeMessage("PCIe");
+constexpr Message MsgTablePassed = MakeMessage("passed");
+constexpr Message MsgTableFailing = MakeMessage("FAILING");
+constexpr Message MsgTableNotSupported = MakeMessage("not supported");
+constexpr Message MsgTableDisabled = MakeMessage("disabled");
+constexpr Message MsgTableUnknownVerdict = MakeMessage("unknown");
+constexpr Message MsgCommandAborted = MakeMessage("command aborted by the drive");
+constexpr Message MsgDriveErrorOpen = MakeMessage("drive error ");
+constexpr Message MsgTableBeforeIdent = MakeMessage(" before identification");
+constexpr Message MsgTableDuringIdent = MakeMessage(" during identification");
+constexpr Message MsgTablePortBusy = MakeMessage("port busy with a command of the BIOS");
+constexpr Message MsgTableNoAnswer = MakeMessage("no answer within 5 s");
+constexpr Message MsgTableControllerError = MakeMessage("controller error");
+constexpr Message MsgTooManyDrives = MakeMessage("More drives than the table holds: the first ");
+constexpr Message MsgTooManyDrivesEnd = MakeMessage(" are listed.");
+constexpr Message MsgNoSuchDisk = MakeMessage("No drive is reported under the number ");
+constexpr Message MsgNoSuchDiskEnd = MakeMessage(".");
+constexpr Message MsgHelpDiskNumber =
+    MakeMessage("    With /A or /C, disk may also be the number a drive is reported under.");
+constexpr Message MsgHelpBrief =
+    MakeMessage("  - /B (brief) scans as /A does and prints one line per drive only.");
+constexpr Message MsgHelpExitCode =
+    MakeMessage("    With /S the exit code is 3 when a drive's health is failing.");
+constexpr Message MsgSpeedNotTimed = MakeMessage("cannot be timed on this link");
+constexpr Message MsgNominalOpen = MakeMessage(" (nominal ");
+constexpr Message MsgNominalSolidState = MakeMessage(" (solid state");
+
+// The kinds of disk controller named on the controller line (/A).
+constexpr Message MsgKindScsi = MakeMessage("SCSI");
+constexpr Message MsgKindIde = MakeMessage("IDE");
+constexpr Message MsgKindFloppy = MakeMessage("floppy");
+constexpr Message MsgKindRaid = MakeMessage("RAID");
+constexpr Message MsgKindAta = MakeMessage("ATA");
+constexpr Message MsgKindSataAhci = MakeMessage("SATA AHCI");
+constexpr Message MsgKindSata = MakeMessage("SATA");
+constexpr Message MsgKindSas = MakeMessage("SAS");
+constexpr Message MsgKindNvme = MakeMessage("NVMe");

@@ -20,7 +20,7 @@ constexpr MessageLines MsgBanner = {kBannerLines, sizeof kBannerLines / sizeof k
 constexpr Message MsgSyntax =
     MakeMessage("Syntaxe param\x82" "tr\x82" "e : DRVSCOPE [/Ddisque] [/L[nombre]] [/I] [/X] [/S]");
 // The options that would run past column 79, under the first of the line above.
-constexpr Message MsgSyntax2 = MakeMessage("                     [/Ccanal] [/A]");
+constexpr Message MsgSyntax2 = MakeMessage("                     [/Ccanal] [/A] [/B]");
 constexpr const Message* kSyntaxLines[] = {&MsgSyntax, &MsgSyntax2};
 constexpr MessageLines MsgSyntaxLines = {kSyntaxLines, sizeof kSyntaxLines / sizeof kSyntaxLines[0]};
 constexpr Message MsgHelpDisk = MakeMessage(
@@ -286,11 +286,11 @@ constexpr Message MsgNoController = MakeMessage("pas de contr\x93" "leur");
 constexpr Message MsgNotUsable = MakeMessage("inutilisable");
 constexpr Message MsgControllerPci = MakeMessage("Contr\x93" "leur PCI ");
 constexpr Message MsgClassOpen = MakeMessage(", classe ");
-constexpr Message MsgNotRead = MakeMessage(": non lu");
+constexpr Message MsgNotRead = MakeMessage(" : non lu");
 constexpr Message MsgPortsImplemented = MakeMessage(" ports, ");
 constexpr Message MsgPortsInUse = MakeMessage(" utilis\x82" "s");
 constexpr Message MsgPortsInUseOne = MakeMessage(" utilis\x82");
-constexpr Message MsgPortsColon = MakeMessage(": ");
+constexpr Message MsgPortsColon = MakeMessage(" : ");
 constexpr Message MsgSataPort = MakeMessage("Port SATA ");
 constexpr Message MsgSataPci = MakeMessage(" (PCI ");
 constexpr Message MsgSataAhci = MakeMessage(", AHCI ");
@@ -311,7 +311,7 @@ constexpr Message MsgEnclosureBridge = MakeMessage("  Pont de gestion de baie : 
 constexpr Message MsgUnknownDevice = MakeMessage("  Signature de p\x82" "riph\x82" "rique inconnue : non lu.");
 constexpr Message MsgPortInUseByBios = MakeMessage("  Utilis\x82" " par le BIOS : non lu.");
 constexpr Message MsgPortBusy = MakeMessage("port occup\x82" ", laiss\x82" " tel quel.");
-constexpr Message MsgNoAnswer = MakeMessage("pas de r\x82" "ponse.");
+constexpr Message MsgNoAnswer = MakeMessage("pas de r\x82" "ponse en 5 s.");
 constexpr Message MsgControllerError = MakeMessage("erreur du contr\x93" "leur.");
 // NVMe controllers and their namespaces (/A).
 constexpr Message MsgNvmeKind = MakeMessage(", NVMe");
@@ -406,3 +406,66 @@ constexpr Message MsgErrorLogEntries = MakeMessage("  Entr\x82" "es du journal  
 constexpr Message MsgBlocks = MakeMessage(" blocs");
 constexpr Message MsgPlus = MakeMessage("+");
 constexpr Message MsgMoreThan = MakeMessage("plus de ");
+
+// The overview table (/A, /B).
+constexpr Message MsgTableHeadDisk = MakeMessage("Disque");
+constexpr Message MsgTableHeadWhere = MakeMessage("Emplacement");
+constexpr Message MsgTableHeadKind = MakeMessage("Type");
+constexpr Message MsgTableHeadModel = MakeMessage("Mod\x8A" "le");
+constexpr Message MsgTableHeadCapacity = MakeMessage("Capacit\x82");
+constexpr Message MsgTableHeadLink = MakeMessage("Liaison");
+constexpr Message MsgTableHeadBios = MakeMessage("BIOS");
+constexpr Message MsgTableHeadSmart = MakeMessage("SMART");
+constexpr Message MsgTableIde = MakeMessage("IDE ");
+constexpr Message MsgTableMaster = MakeMessage("ma\x8C" "tre");
+constexpr Message MsgTableSlave = MakeMessage("esclave");
+constexpr Message MsgTableSata = MakeMessage("SATA ");
+constexpr Message MsgTableNvme = MakeMessage("NVMe ");
+constexpr Message MsgTableBios = MakeMessage("BIOS ");
+constexpr Message MsgTableDisk = MakeMessage("DD");
+constexpr Message MsgTableNvmeKind = MakeMessage("NVMe");
+constexpr Message MsgTableCd = MakeMessage("CD");
+constexpr Message MsgTableTape = MakeMessage("K7");
+constexpr Message MsgTableOptical = MakeMessage("MO");
+constexpr Message MsgTableUnknownKind = MakeMessage("?");
+constexpr Message MsgTablePio = MakeMessage("PIO ");
+constexpr Message MsgTableMwdma = MakeMessage("MWDMA ");
+constexpr Message MsgTableUdma = MakeMessage("UDMA ");
+constexpr Message MsgTableSataLink = MakeMessage("SATA");
+constexpr Message MsgTablePcie = MakeMessage("PCIe");
+constexpr Message MsgTablePassed = MakeMessage("bon");
+constexpr Message MsgTableFailing = MakeMessage("D\x90" "FAILLANT");
+constexpr Message MsgTableNotSupported = MakeMessage("non support\x82");
+constexpr Message MsgTableDisabled = MakeMessage("d\x82" "sactiv\x82");
+constexpr Message MsgTableUnknownVerdict = MakeMessage("inconnu");
+constexpr Message MsgCommandAborted = MakeMessage("commande refus\x82" "e");
+constexpr Message MsgDriveErrorOpen = MakeMessage("erreur du disque ");
+constexpr Message MsgTableBeforeIdent = MakeMessage(" avant l'identification");
+constexpr Message MsgTableDuringIdent = MakeMessage(" pendant l'identification");
+constexpr Message MsgTablePortBusy = MakeMessage("port occup\x82" " par une commande du BIOS");
+constexpr Message MsgTableNoAnswer = MakeMessage("pas de r\x82" "ponse en 5 s");
+constexpr Message MsgTableControllerError = MakeMessage("erreur du contr\x93" "leur");
+constexpr Message MsgTooManyDrives = MakeMessage("Plus de disques que la table n'en tient : les ");
+constexpr Message MsgTooManyDrivesEnd = MakeMessage(" premiers sont list\x82" "s.");
+constexpr Message MsgNoSuchDisk = MakeMessage("Aucun disque n'est affich\x82" " sous le num\x82" "ro ");
+constexpr Message MsgNoSuchDiskEnd = MakeMessage(".");
+constexpr Message MsgHelpDiskNumber = MakeMessage(
+    "    Avec /A ou /C, disque peut aussi \x88" "tre le num\x82" "ro affich\x82" " d'un disque.");
+constexpr Message MsgHelpBrief =
+    MakeMessage("  - /B (bref) explore comme /A et n'affiche qu'une ligne par disque.");
+constexpr Message MsgHelpExitCode = MakeMessage(
+    "    Avec /S, le code de sortie vaut 3 si la sant\x82" " d'un disque est d\x82" "faillante.");
+constexpr Message MsgSpeedNotTimed = MakeMessage("non mesurable sur ce lien");
+constexpr Message MsgNominalOpen = MakeMessage(" (nominale ");
+constexpr Message MsgNominalSolidState = MakeMessage(" (disque \x82" "lectronique");
+
+// The kinds of disk controller named on the controller line (/A).
+constexpr Message MsgKindScsi = MakeMessage("SCSI");
+constexpr Message MsgKindIde = MakeMessage("IDE");
+constexpr Message MsgKindFloppy = MakeMessage("disquette");
+constexpr Message MsgKindRaid = MakeMessage("RAID");
+constexpr Message MsgKindAta = MakeMessage("ATA");
+constexpr Message MsgKindSataAhci = MakeMessage("SATA AHCI");
+constexpr Message MsgKindSata = MakeMessage("SATA");
+constexpr Message MsgKindSas = MakeMessage("SAS");
+constexpr Message MsgKindNvme = MakeMessage("NVMe");

@@ -4,6 +4,7 @@
 #include "common/console_writer.h"
 #include "hw/smart.h"
 #include "messages/catalogue.h"
+#include "report/overview.h"
 #include "report/sections.h"
 #include "report/smart_fields.h"
 #include "report/smart_lines.h"
@@ -14,37 +15,43 @@ IdentifyBlock SmartData;
 IdentifyBlock SmartThresholds;
 DecodedSmart Smart;
 
-// The health line when SMART cannot be read; true when it can.
-bool PrintAvailability(const IdentifyBlock& identify) {
+// The health line when SMART cannot be read, and the verdict the overview
+// shows for it; kHealthNotRead when it can be read.
+DriveHealth PrintAvailability(const IdentifyBlock& identify) {
   switch (SmartAvailabilityOf(identify)) {
     case SmartAvailability::kNotSupported:
       Console.Put(MsgSmartHealth).Put(MsgSmartNotSupported).Line();
-      return false;
+      return kHealthNotSupported;
     case SmartAvailability::kDisabled:
       Console.Put(MsgSmartHealth).Put(MsgSmartDisabled).Line();
-      return false;
+      return kHealthDisabled;
     case SmartAvailability::kEnabled:
       break;
   }
-  return true;
+  return kHealthNotRead;
 }
 
-// A refused command shows its error code in place of the value.
+// A refused command shows what failed, in words, in place of the value.
 bool PrintRefused(const Message& label, const CommandResult& result) {
   if (result.outcome == kIdentified) return false;
-  Console.Put(label).Put(MsgError).Uint(result.error).Line();
+  Console.Put(label);
+  PutFailureWords(result);
+  Console.Line();
   return true;
 }
 
-void PrintHealth(const CommandResult& status) {
-  if (PrintRefused(MsgSmartHealth, status)) return;
+DriveHealth PrintHealth(const CommandResult& status) {
+  if (PrintRefused(MsgSmartHealth, status)) return kHealthUnknown;
   Console.Put(MsgSmartHealth);
+  DriveHealth health = kHealthUnknown;
   switch (SmartVerdictOf(status.lba_mid, status.lba_high)) {
     case SmartVerdict::kPassed:
       Console.Put(MsgSmartPassed);
+      health = kHealthPassed;
       break;
     case SmartVerdict::kExceeded:
       Console.Put(MsgSmartFailing);
+      health = kHealthFailing;
       break;
     case SmartVerdict::kUnknown:
       Console.Put(MsgSmartUnknownAnswer).Hex(status.lba_mid).Put(MsgHexSuffix).Char('/');
@@ -52,6 +59,7 @@ void PrintHealth(const CommandResult& status) {
       break;
   }
   Console.Line();
+  return health;
 }
 
 // The listing of one sector after its header line, or the code the drive
@@ -97,36 +105,38 @@ void PrintLogs(const DriveLink& d, const IdentifyBlock& identify, IdentifyBlock&
   }
 }
 
-void SmartSection(const DriveLink& d, const IdentifyBlock& identify) {
-  if (!PrintAvailability(identify)) return;
-  PrintHealth(ReadSmart(d, kAtaSmartReturnStatus, SmartData));
+DriveHealth SmartSection(const DriveLink& d, const IdentifyBlock& identify) {
+  const DriveHealth unavailable = PrintAvailability(identify);
+  if (unavailable != kHealthNotRead) return unavailable;
+  const DriveHealth health = PrintHealth(ReadSmart(d, kAtaSmartReturnStatus, SmartData));
   const CommandResult data = ReadSmart(d, kAtaSmartReadData, SmartData);
-  if (PrintRefused(MsgSmartAttributes, data)) return;
+  if (PrintRefused(MsgSmartAttributes, data)) return health;
   const CommandResult thresholds = ReadSmart(d, kAtaSmartReadThresholds, SmartThresholds);
-  if (PrintRefused(MsgSmartAttributes, thresholds)) return;
+  if (PrintRefused(MsgSmartAttributes, thresholds)) return health;
   DecodeSmart(SmartData, SmartThresholds, Smart);
   PrintSmartAttributes(Smart);
   // The thresholds are decoded: their sector takes the logs.
   PrintLogs(d, identify, SmartThresholds);
+  return health;
 }
 
 void SmartListing(const DriveLink& d, const IdentifyBlock& identify) {
-  if (!PrintAvailability(identify)) return;
+  if (PrintAvailability(identify) != kHealthNotRead) return;
   ListSector(MsgSmartDataListHeader, ReadSmart(d, kAtaSmartReadData, SmartData), SmartData);
   ListSector(MsgSmartThresholdsListHeader, ReadSmart(d, kAtaSmartReadThresholds, SmartThresholds), SmartThresholds);
 }
 }  // namespace
 
-void ReportSmart(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify) {
-  SmartSection(DriveLink{&channel, unit, nullptr}, identify);
+DriveHealth ReportSmart(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify) {
+  return SmartSection(DriveLink{&channel, unit, nullptr}, identify);
 }
 
 void ReportSmartListing(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify) {
   SmartListing(DriveLink{&channel, unit, nullptr}, identify);
 }
 
-void ReportSmart(const SataPort& port, const IdentifyBlock& identify) {
-  SmartSection(DriveLink{nullptr, 0, &port}, identify);
+DriveHealth ReportSmart(const SataPort& port, const IdentifyBlock& identify) {
+  return SmartSection(DriveLink{nullptr, 0, &port}, identify);
 }
 
 void ReportSmartListing(const SataPort& port, const IdentifyBlock& identify) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "sim/time/sim_clock.h"
@@ -190,6 +191,25 @@ inline AhciConfig AhciOf(const PciFunctionConfig& f) {
   return a;
 }
 
+// A hard disk the BIOS knows (80h, 81h, ... in order), as INT 13h AH=48h
+// describes it. The BIOS data area's count at 0040:0075 is their number.
+struct BiosDiskPath {
+  bool pci = true;  // host bus "PCI" (else "ISA")
+  uint8_t bus = 0, device = 0, function = 0;
+  uint8_t channel = 0xFF;  // the IDE function's channel, FFh: not given
+  uint16_t isa_base = 0;   // with an ISA host bus
+  std::string interface = "ATA";  // up to 8 characters
+  // Device path, its first dword: ATA 0 master / 1 slave, SATA the port,
+  // NVMe the namespace ID.
+  uint32_t device_path = 0;
+};
+struct BiosDiskConfig {
+  uint64_t sectors = 0;
+  uint16_t sector_bytes = 512;
+  std::optional<BiosDiskPath> path;  // none: the table ends before the device path
+  bool extensions = true;  // false: AH=41h says the BIOS has no extensions for it
+};
+
 struct TickJump {
   SimTime at;   // when the count is rewritten
   uint32_t to;  // the value it is given
@@ -225,6 +245,8 @@ struct MachineConfig {
   bool v86 = false;
   // The A20 gate at the start (false: address bit 20 reads as 0).
   bool a20 = true;
+  // The BIOS's hard disks; none: the count at 0040:0075 is 0.
+  std::vector<BiosDiskConfig> bios_disks;
 };
 
 // The example drive: the master of the default machine.

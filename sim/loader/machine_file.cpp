@@ -441,6 +441,52 @@ json ParseRejectingDuplicateKeys(const fs::path& path, const std::string& text) 
   return root;
 }
 
+// "bios_disks": the BIOS's hard disks 80h, 81h, ... in order, each with its
+// "sectors", optionally "sector_bytes", "extensions": false, and a "path"
+// (null or absent: none) of "host" "PCI" with "address" and optionally
+// "channel", or "ISA" with "base"; "interface" and "device".
+std::vector<BiosDiskConfig> ReadBiosDisks(const fs::path& file, const json& list) {
+  if (!list.is_array()) Fail(file, "\"bios_disks\" must be an array");
+  std::vector<BiosDiskConfig> disks;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const std::string where = "BIOS disk " + std::to_string(i);
+    const json& j = list[i];
+    CheckKeys(file, j, where, {"sectors", "sector_bytes", "path", "extensions"});
+    BiosDiskConfig d;
+    if (!j.contains("sectors")) Fail(file, where + " needs \"sectors\"");
+    d.sectors = UnsignedAt(file, j, where, "sectors", 0xFFFF'FFFF'FFFFull);
+    if (j.contains("sector_bytes")) d.sector_bytes = static_cast<uint16_t>(UnsignedAt(file, j, where, "sector_bytes", 0xFFFF));
+    if (j.contains("extensions")) d.extensions = BoolAt(file, j, where, "extensions");
+    if (j.contains("path") && !j.at("path").is_null()) {
+      const json& p = j.at("path");
+      const std::string pw = "the path of " + where;
+      CheckKeys(file, p, pw, {"host", "address", "channel", "base", "interface", "device"});
+      BiosDiskPath path;
+      const std::string host = p.contains("host") && p.at("host").is_string() ? p.at("host").get<std::string>() : "";
+      if (host != "PCI" && host != "ISA") Fail(file, "\"host\" in " + pw + " must be \"PCI\" or \"ISA\"");
+      path.pci = host == "PCI";
+      if (path.pci) {
+        PciFunctionConfig f;
+        ReadPciAddress(file, p, pw, f);
+        path.bus = f.bus;
+        path.device = f.device;
+        path.function = f.function;
+        if (p.contains("channel")) path.channel = static_cast<uint8_t>(UnsignedAt(file, p, pw, "channel", 0xFF));
+      } else {
+        path.isa_base = static_cast<uint16_t>(HexAt(file, p, pw, "base", 0xFFFF));
+      }
+      const std::string iface = p.contains("interface") && p.at("interface").is_string()
+                                    ? p.at("interface").get<std::string>() : "";
+      if (iface.empty() || iface.size() > 8) Fail(file, "\"interface\" in " + pw + " must be a text of 1 to 8 characters");
+      path.interface = iface;
+      if (p.contains("device")) path.device_path = static_cast<uint32_t>(UnsignedAt(file, p, pw, "device", 0xFFFF'FFFFu));
+      d.path = path;
+    }
+    disks.push_back(d);
+  }
+  return disks;
+}
+
 }  // namespace
 
 MachineConfig LoadMachineFile(const fs::path& path) {
@@ -449,7 +495,7 @@ MachineConfig LoadMachineFile(const fs::path& path) {
   if (!root.is_object()) Fail(path, "the machine must be a JSON object");
   CheckKeys(path, root, "the machine",
             {"controller", "master", "slave", "secondary", "tertiary", "quaternary", "pci", "timing",
-             "timer", "v86", "a20"});
+             "timer", "v86", "a20", "bios_disks"});
   MachineConfig m;
   if (root.contains("controller")) m.controller = BoolAt(path, root, "the machine", "controller");
   m.master = ReadDrive(path, root, "master");
@@ -461,6 +507,7 @@ MachineConfig LoadMachineFile(const fs::path& path) {
   m.ahci = TakeAhciFunction(path, root, m.pci);
   if (root.contains("v86")) m.v86 = BoolAt(path, root, "the machine", "v86");
   if (root.contains("a20")) m.a20 = BoolAt(path, root, "the machine", "a20");
+  if (root.contains("bios_disks")) m.bios_disks = ReadBiosDisks(path, root.at("bios_disks"));
   if (root.contains("timing")) ReadTiming(path, root.at("timing"), m);
   if (root.contains("timer")) ReadTimer(path, root.at("timer"), m);
   return m;

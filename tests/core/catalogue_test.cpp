@@ -40,7 +40,7 @@ const Entry kCatalogue[] = {
     {&MsgSetupNote, "MsgSetupNote",
      "  NB : Hard disks don't have to be declared in setup to be identified.",
      "  NB : Les disques durs n'ont pas besoin d'avoir été déclarés dans le setup"},
-    {&MsgSyntax, "MsgSyntax", "Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I] [/X] [/S] [/Cchannel] [/A]",
+    {&MsgSyntax, "MsgSyntax", "Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I] [/X] [/S] [/Cchannel] [/A] [/B]",
      "Syntaxe paramétrée : DRVSCOPE [/Ddisque] [/L[nombre]] [/I] [/X] [/S]"},
     {&MsgHelpDisk, "MsgHelpDisk", "  - disk, which equals 0 or 1, is the number of the disk to test.",
      "  - disque, qui vaut soit 0 soit 1, est le numéro du disque à tester."},
@@ -69,7 +69,7 @@ const Entry kCatalogue[] = {
     {&MsgCommaBlank, "MsgCommaBlank", ", ", ", "},
     {&MsgControllerPci, "MsgControllerPci", "Controller PCI ", "Contrôleur PCI "},
     {&MsgClassOpen, "MsgClassOpen", ", class ", ", classe "},
-    {&MsgNotRead, "MsgNotRead", ": not read", ": non lu"},
+    {&MsgNotRead, "MsgNotRead", ": not read", " : non lu"},
     {&MsgPhysicalDisk, "MsgPhysicalDisk", "Physical disk ", "Disque physique "},
     {&MsgColon, "MsgColon", " : ", " : "},
     {&MsgError, "MsgError", "Error #", "Erreur n°"},
@@ -166,7 +166,7 @@ const Entry kCatalogue[] = {
     {&MsgPortsImplemented, "MsgPortsImplemented", " ports, ", " ports, "},
     {&MsgPortsInUse, "MsgPortsInUse", " in use", " utilisés"},
     {&MsgPortsInUseOne, "MsgPortsInUseOne", " in use", " utilisé"},
-    {&MsgPortsColon, "MsgPortsColon", ": ", ": "},
+    {&MsgPortsColon, "MsgPortsColon", ": ", " : "},
     {&MsgSataPort, "MsgSataPort", "SATA port ", "Port SATA "},
     {&MsgSataPci, "MsgSataPci", " (PCI ", " (PCI "},
     {&MsgSataAhci, "MsgSataAhci", ", AHCI ", ", AHCI "},
@@ -195,7 +195,7 @@ const Entry kCatalogue[] = {
     {&MsgPortInUseByBios, "MsgPortInUseByBios", "  In use by the BIOS: not read.",
      "  Utilisé par le BIOS : non lu."},
     {&MsgPortBusy, "MsgPortBusy", "port busy, left as it was.", "port occupé, laissé tel quel."},
-    {&MsgNoAnswer, "MsgNoAnswer", "no answer.", "pas de réponse."},
+    {&MsgNoAnswer, "MsgNoAnswer", "no answer within 5 s.", "pas de réponse en 5 s."},
     {&MsgControllerError, "MsgControllerError", "controller error.", "erreur du contrôleur."},
 };
 
@@ -359,7 +359,7 @@ TEST(Catalogue, FrenchSecondSetupLineAndDegreeSign) {
 TEST(Catalogue, FrenchSyntaxGoesOnUnderItsFirstOption) {
   ASSERT_EQ(MsgSyntaxLines.count, 2);
   EXPECT_EQ(MsgSyntaxLines.lines[0], &MsgSyntax);
-  EXPECT_EQ(Bytes(MsgSyntax2), "                     [/Ccanal] [/A]");
+  EXPECT_EQ(Bytes(MsgSyntax2), "                     [/Ccanal] [/A] [/B]");
   EXPECT_EQ(Bytes(MsgSyntax).find("DRVSCOPE"), Bytes(MsgSyntax2).find('['));
 }
 #else

@@ -121,7 +121,7 @@ TEST(NvmeText, PaddingTrimmedAndControlBytesShownAsQuestionMarks) {
       {{'A', 'B', ' ', ' ', 0, 0}, "AB"},
       {{0xFF, 0xFF, 'S', 'N', 0xFF, 0xFF}, "SN"},
       {{'X', 0x1B, '[', '2', 'J', ' '}, "X?[2J"},
-      {{'a', 0x80, 'b', 0x07, ' ', ' '}, "a?b?"},
+      {{'a', 0x80, 'b', 0x07, 0x7F, ' '}, "a\x80" "b??"},  // 80h-FEh are code page 437 letters
       {{0, 0, 0, 0, 0, 0}, ""},
   };
   for (const Case& c : cases) {

@@ -142,7 +142,11 @@ TEST(Program, DriveChoiceWithinTheSecondaryChannel) {
   } cases[] = {
       {{"/C1", "/D0"}, Header(2) + NotFound() + "\r\n"},
       {{"/C1", "/D1"}, Header(3) + NotFound()},
-      {{"/C1", "/D2"}, ""},
+      // The numbers the secondary's drives are printed with choose them too.
+      {{"/C1", "/D2"}, Header(2) + NotFound() + "\r\n"},
+      {{"/C1", "/D3"}, Header(3) + NotFound()},
+      {{"/C2", "/D3"}, Header(3) + NotFound()},
+      {{"/C1", "/D42"}, M(MsgNoSuchDisk) + "42" + M(MsgNoSuchDiskEnd) + "\r\n"},
       {{"/C2", "/D1"}, AbsentSlaveReport() + "\r\n" + Header(3) + NotFound()},
       // Nothing answers there, so there is nothing to list either.
       {{"/C1", "/L"}, Header(2) + NotFound() + "\r\n" + Header(3) + NotFound()},
@@ -161,9 +165,10 @@ std::string SyntaxLines() {
 }
 
 std::string Help() {
-  return SyntaxLines() + M(MsgHelpDisk) + "\r\n" + M(MsgHelpList) + "\r\n" + M(MsgHelpSize) +
-         "\r\n" + M(MsgHelpInvert) + "\r\n" + M(MsgHelpExtended) + "\r\n" + M(MsgHelpSmart) + "\r\n" +
-         M(MsgHelpChannel) + "\r\n" + M(MsgHelpAll) + "\r\n";
+  return SyntaxLines() + M(MsgHelpDisk) + "\r\n" + M(MsgHelpDiskNumber) + "\r\n" + M(MsgHelpList) +
+         "\r\n" + M(MsgHelpSize) + "\r\n" + M(MsgHelpInvert) + "\r\n" + M(MsgHelpExtended) + "\r\n" +
+         M(MsgHelpSmart) + "\r\n" + M(MsgHelpExitCode) + "\r\n" + M(MsgHelpChannel) + "\r\n" +
+         M(MsgHelpAll) + "\r\n" + M(MsgHelpBrief) + "\r\n";
 }
 
 TEST(Program, HelpEndsTheRunBeforeAnyControllerAccess) {

@@ -267,7 +267,8 @@ TEST(SmartLogs, OverASataPortToo) {
   const RunResult r = RunProgram(m, {"/A", "/S"});
   const size_t from = r.output.find(M(MsgSmartErrorLog));
   ASSERT_NE(from, std::string::npos) << r.output;
-  EXPECT_EQ(r.output.substr(from), ErrorLogLines() + SelfTestLines());  // the last lines of the run
+  const std::string logs = ErrorLogLines() + SelfTestLines();
+  EXPECT_EQ(r.output.substr(from, logs.size()), logs);
   EXPECT_EQ(r.not_as_found, std::vector<std::string>{});
 }
 

@@ -171,7 +171,7 @@ std::vector<SmartCase> Cases() {
   {
     MachineConfig m = SmartMachine(kHealthy);
     m.master->smart->abort = true;
-    const std::string refused = M(MsgError) + "4\r\n";
+    const std::string refused = M(MsgCommandAborted) + "\r\n";
     cases.push_back({"every SMART command aborted", m,
                      M(MsgSmartHealth) + refused + M(MsgSmartAttributes) + refused, {0xDA, 0xD0}});
   }
@@ -221,7 +221,9 @@ TEST(SmartProgram, TableOfDrives) {
   for (const SmartCase& c : Cases()) {
     SCOPED_TRACE(c.name);
     const RunResult r = RunProgram(c.machine, {"/D0", "/S"});
-    EXPECT_EQ(r.exit_code, 0);
+    // A batch file tells a failing drive by its exit code.
+    const bool failing = c.lines.find(M(MsgSmartHealth) + M(MsgSmartFailing)) != std::string::npos;
+    EXPECT_EQ(r.exit_code, failing ? 3 : 0);
     EXPECT_EQ(SmartLines(r.output), c.lines);
     EXPECT_EQ(r.DistinctWritesTo(kFeaturesPort), c.subcommands);
     // IDENTIFY DEVICE, then one SMART command per read, and the guard let
@@ -331,7 +333,7 @@ TEST(SmartProgram, ListingOfADriveWithoutSmartOrRefusingIt) {
   MachineConfig refusing = SmartMachine(kHealthy);
   refusing.master->smart->abort = true;
   const RunResult r = RunProgram(refusing, {"/D0", "/S", "/L16"});
-  const std::string refused = M(MsgError) + "4\r\n";
+  const std::string refused = M(MsgCommandAborted) + "\r\n";
   EXPECT_NE(r.output.find("\r\n\r\n" + M(MsgSmartDataListHeader) + refused + "\r\n" +
                           M(MsgSmartThresholdsListHeader) + refused),
             std::string::npos)
@@ -370,7 +372,7 @@ TEST(SmartProgram, ReadOnEveryChannelOfA) {
                         .channels = {PciChannelConfig{.command = 0xC000, .control = 0xC402,
                                                       .master = m.master, .slave = std::nullopt}}};
   m.pci = std::vector<PciFunctionConfig>{ide};
-  const RunResult r = RunProgram(m, {"/A", "/S", "/D0"});
+  const RunResult r = RunProgram(m, {"/A", "/S"});
   size_t tables = 0;
   for (size_t at = 0; (at = r.output.find(InThisBuild(HealthyRowsEn(), HealthyRowsFr()), at)) != std::string::npos;
        ++at) {
