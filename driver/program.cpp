@@ -11,6 +11,9 @@
 #include "report/identify_fields.h"
 #include "report/sections.h"
 
+static_assert(sizeof(MsgChannelRefused) / sizeof(MsgChannelRefused[0]) == kChannelRefusals,
+              "a text for every reason a channel is refused");
+
 namespace {
 
 void PrintBanner() {
@@ -78,7 +81,10 @@ void ReportEveryChannel() {
     if (i != 0) Console.Line();
     ReportChannelName(channel);
     if ((channel.flags & kChannelUsable) == 0) {
-      ReportChannelState(MsgNotUsable);
+      // Nothing of such a channel is read either: a read of a system port
+      // can take a keyboard byte or acknowledge an interrupt.
+      ReportChannelState(channel.refusal == kRefusedNone ? MsgNotUsable
+                                                         : MsgChannelRefused[channel.refusal - 1]);
       continue;
     }
     if (ProbeChannel(channel) != kProbeAnswered) {

@@ -164,6 +164,10 @@ extern const Message MsgCompatibilityMode; // ", compatibility mode)"
 extern const Message MsgNativeMode;        // ", native mode)"
 extern const Message MsgNoController;      // "no controller", after MsgCommaBlank
 extern const Message MsgNotUsable;         // "not usable", after MsgCommaBlank
+// "not usable: " and why, for a native channel whose BARs would put its
+// registers on other ports: by the reasons of hw/channel.h
+// (ChannelRefusal), from the first after kRefusedNone.
+extern const Message MsgChannelRefused[8];
 extern const Message MsgControllerPci;     // "Controller PCI " before a function not read
 extern const Message MsgClassOpen;         // ", class " before its class codes
 extern const Message MsgNotRead;           // ": not read"

@@ -38,6 +38,14 @@ bool IsPermittedAtaCommand(uint8_t command, uint8_t features, uint8_t lba_mid, u
 // reset, which a SMART command needs.
 class PortGuard {
  public:
+  // A channel the program may write to.
+  struct Channel {
+    uint16_t command_base;
+    uint16_t control;
+    bool legacy;         // primary or secondary: nIEN clear, no register test
+    bool register_test;  // tertiary or quaternary
+  };
+
   bool Permits(uint16_t port, uint8_t value) const;
   void Record(uint16_t port, uint8_t value);
 
@@ -46,12 +54,6 @@ class PortGuard {
     int16_t features = -1;  // -1: not written since the last command
     int16_t lba_mid = -1;
     int16_t lba_high = -1;
-  };
-  struct Channel {
-    uint16_t command_base;
-    uint16_t control;
-    bool legacy;         // primary or secondary: nIEN clear, no register test
-    bool register_test;  // tertiary or quaternary
   };
   // The channels the program may write to, taken from the installed
   // machine once: the timer is latched millions of times in a long wait,
