@@ -167,4 +167,29 @@ TEST(SataProgram, SmartOverASataPort) {
   }
 }
 
+// The register block of a 32-port HBA is 1100h bytes: ports 30 and 31
+// lie past its first 4 KiB and answer as the others do.
+TEST(SataProgram, ThePortsPastTheFirst4KiBOfA32PortController) {
+  MachineConfig m = DefaultMachine();
+  m.ahci = AhciConfig{};
+  m.ahci->ports.resize(32);
+  m.ahci->ports[29] = AhciPortConfig{.drive = ExampleDrive()};
+  m.ahci->ports[31] = AhciPortConfig{.drive = ExampleDrive(), .link_generation = 3};
+  const RunResult r = RunProgram(m, {"/A"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.not_as_found, std::vector<std::string>{});
+  const std::string output = r.output;
+  EXPECT_NE(output.find(": 32" + M(MsgPortsImplemented) + "2" + M(MsgPortsInUse)), std::string::npos) << output;
+  for (const std::string& port : {std::string("29"), std::string("31")}) {
+    const size_t at = output.find(M(MsgSataPort) + port + M(MsgSataPci));
+    ASSERT_NE(at, std::string::npos) << output;
+    const std::string report = output.substr(at);
+    EXPECT_NE(report.find(M(MsgIdentDone)), std::string::npos) << report.substr(0, 200);
+    EXPECT_NE(report.find("EXAMPLE DRIVE 540A"), std::string::npos);
+  }
+  EXPECT_NE(output.find(M(MsgSataPort) + "31" + M(MsgSataPci)), std::string::npos);
+  EXPECT_NE(output.find(M(MsgLink60)), std::string::npos) << "port 31's own link rate";
+  EXPECT_EQ(std::count(r.ahci_commands.begin(), r.ahci_commands.end(), 0xEC), 2);
+}
+
 }  // namespace
