@@ -192,4 +192,48 @@ TEST(SataProgram, ThePortsPastTheFirst4KiBOfA32PortController) {
   EXPECT_EQ(std::count(r.ahci_commands.begin(), r.ahci_commands.end(), 0xEC), 2);
 }
 
+// Machine files with the port states a BIOS or a device can leave: each
+// port gets its line, only the free disk is sent a command, and every
+// port is as it was at the end. CAP.NP claims 8 ports where PI has 5;
+// the ports PI leaves out are not looked at.
+TEST(SataProgram, PortStatesFromTheMachineFile) {
+  const MachineConfig m = LoadMachineFile(Machines() / "ahci-port-states.json");
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"/A"}, {"/A", "/S"}, {"/A", "/X"}}) {
+    SCOPED_TRACE(args.back());
+    const RunResult r = RunProgram(m, args);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.not_as_found, std::vector<std::string>{});
+    const std::string& out = r.output;
+    EXPECT_NE(out.find(M(MsgPortsColon) + "5" + M(MsgPortsImplemented) + "4" + M(MsgPortsInUse) + "\r\n"),
+              std::string::npos)
+        << out;
+    const auto port = [&](int n) {
+      const size_t at = out.find(M(MsgSataPort) + std::to_string(n) + M(MsgSataPci));
+      EXPECT_NE(at, std::string::npos) << "port " << n;
+      const size_t line_end = out.find("\r\n", at);
+      return at == std::string::npos ? std::string() : out.substr(line_end + 2);
+    };
+    EXPECT_EQ(port(0).rfind(Header(8) + M(MsgIdentDone), 0), 0u);
+    EXPECT_EQ(port(1).rfind(M(MsgPortInUseByBios) + "\r\n", 0), 0u);
+    EXPECT_EQ(port(2).rfind(Header(9) + M(MsgPortBusy) + "\r\n", 0), 0u);
+    EXPECT_EQ(port(3).rfind(M(MsgUnknownDevice) + "\r\n", 0), 0u);
+    for (int n = 4; n < 8; ++n) {
+      EXPECT_EQ(out.find(M(MsgSataPort) + std::to_string(n) + M(MsgSataPci)), std::string::npos) << n;
+    }
+    EXPECT_EQ(std::count(r.ahci_commands.begin(), r.ahci_commands.end(), 0xEC), 1);
+  }
+}
+
+// PI 0: the controller has no port to look at, whatever its ports hold.
+TEST(SataProgram, NoPortImplemented) {
+  const RunResult r = RunProgram(LoadMachineFile(Machines() / "ahci-no-ports.json"), {"/A"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.output.find(M(MsgPortsColon) + "0" + M(MsgPortsImplemented) + "0" + M(MsgPortsInUse) + "\r\n"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find(M(MsgSataPort)), std::string::npos);
+  EXPECT_TRUE(r.ahci_commands.empty());
+  EXPECT_EQ(r.not_as_found, std::vector<std::string>{});
+}
+
 }  // namespace
