@@ -10,6 +10,13 @@
 namespace {
 
 constexpr uint8_t kMaxPorts = 32;
+// A command that never ends costs its whole 5 s bound: after this many
+// ports of one controller have run it out, the others are not tried (a
+// controller stuck busy on all 32 would cost nearly three minutes).
+constexpr uint8_t kPortsWithoutAnswer = 3;
+
+// Ports of the controller being reported whose command ran out its bound.
+uint8_t ports_without_answer;
 
 // "00:1F.2 8086h:2922h": bus, device and function, then vendor and device.
 void PutPciAddress(const PciFunction& f) {
@@ -65,7 +72,10 @@ void PrintErrorLine(uint8_t code) { Console.Put(MsgError).Uint(code).Put(MsgDuri
 bool PrintFailure(const CommandResult& r) {
   switch (r.outcome) {
     case kPortBusy: Console.Put(MsgPortBusy).Line(); return true;
-    case kNoAnswer: Console.Put(MsgNoAnswer).Line(); return true;
+    case kNoAnswer:
+      ++ports_without_answer;
+      Console.Put(MsgNoAnswer).Line();
+      return true;
     case kControllerError: Console.Put(MsgControllerError).Line(); return true;
     case kIdentified: return false;
     default: PrintErrorLine(r.error); return true;
@@ -130,6 +140,7 @@ void ReportAhciController(const PciFunction& function, uint8_t& next_disk) {
   Console.Put(with_device == 1 ? MsgPortsInUseOne : MsgPortsInUse).Line();
 
   bool first_port = true;
+  ports_without_answer = 0;
   for (uint8_t n = 0; n < kMaxPorts; ++n) {
     const AhciPortState& state = ports[n];
     if (state.kind == kAhciPortEmpty) continue;
@@ -137,6 +148,10 @@ void ReportAhciController(const PciFunction& function, uint8_t& next_disk) {
     // from the port before them by one empty line, as the channels are.
     if (!first_port) Console.Line();
     first_port = false;
+    if (ports_without_answer >= kPortsWithoutAnswer) {
+      Console.Put(MsgOtherPortsSkipped).Line();
+      break;
+    }
     Console.Put(MsgSataPort).Uint(n).Put(MsgSataPci);
     PutPciAddress(function);
     Console.Put(MsgSataAhci);

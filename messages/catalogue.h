@@ -195,6 +195,9 @@ extern const Message MsgPortInUseByBios;
 extern const Message MsgPortBusy;
 extern const Message MsgNoAnswer;
 extern const Message MsgControllerError;
+// The line that stands for the ports of a controller not tried after
+// three of them gave no answer.
+extern const Message MsgOtherPortsSkipped;
 // Texts shared by both languages.
 extern const Message MsgHexSuffix;   // "h" after a hexadecimal byte
 extern const Message MsgCommaBlank;  // ", " before a channel's state

@@ -269,3 +269,4 @@ constexpr Message MsgPortInUseByBios = MakeMessage("  In use by the BIOS: not re
 constexpr Message MsgPortBusy = MakeMessage("port busy, left as it was.");
 constexpr Message MsgNoAnswer = MakeMessage("no answer.");
 constexpr Message MsgControllerError = MakeMessage("controller error.");
+constexpr Message MsgOtherPortsSkipped = MakeMessage("  The other ports are not read: three gave no answer.");

@@ -279,3 +279,5 @@ constexpr Message MsgPortInUseByBios = MakeMessage("  Utilis\x82" " par le BIOS 
 constexpr Message MsgPortBusy = MakeMessage("port occup\x82" ", laiss\x82" " tel quel.");
 constexpr Message MsgNoAnswer = MakeMessage("pas de r\x82" "ponse.");
 constexpr Message MsgControllerError = MakeMessage("erreur du contr\x93" "leur.");
+constexpr Message MsgOtherPortsSkipped =
+    MakeMessage("  Les autres ports ne sont pas lus : trois n'ont pas r\x82" "pondu.");

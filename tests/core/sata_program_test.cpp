@@ -236,4 +236,59 @@ TEST(SataProgram, NoPortImplemented) {
   EXPECT_EQ(r.not_as_found, std::vector<std::string>{});
 }
 
+// A controller whose ports never answer: three run out their 5 s bound,
+// then the rest of the controller stands in one line and is not tried.
+// The run's length is read from the simulated clock.
+TEST(SataProgram, AfterThreePortsGiveNoAnswerTheRestAreSkipped) {
+  struct Case {
+    int stuck;         // ports, from port 0, whose drive stays busy
+    int ports;         // ports with a drive
+    bool skipped;      // the line of the skipped ports is printed
+    int no_answers;    // "no answer." lines
+    int identified;    // drives reported
+  };
+  const Case cases[] = {
+      {30, 30, true, 3, 0},  // every port stuck: 15 s, not 150 s
+      {3, 4, true, 3, 0},    // the fourth port is skipped although it would answer
+      {3, 3, false, 3, 0},   // nothing left to skip
+      {2, 4, false, 2, 2},   // two time-outs: the others are read
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.stuck << " stuck of " << c.ports);
+    MachineConfig m = DefaultMachine();
+    m.ahci = AhciConfig{};
+    m.ahci->ports.resize(32);
+    for (int n = 0; n < c.ports; ++n) {
+      AhciPortConfig port{.drive = ExampleDrive()};
+      port.drive.faults.busy_stuck = n < c.stuck;
+      m.ahci->ports[n] = port;
+    }
+    const RunResult r = RunProgram(m, {"/A"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.not_as_found, std::vector<std::string>{});
+    const std::vector<std::string> lines = SplitLines(r.output);
+    const auto count = [&](const std::string& text) {
+      return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.find(text) != std::string::npos;
+      }));
+    };
+    EXPECT_EQ(count(M(MsgColon) + M(MsgNoAnswer)), c.no_answers);
+    EXPECT_EQ(count(M(MsgOtherPortsSkipped)), c.skipped ? 1 : 0);
+    EXPECT_EQ(count(M(MsgIdentDone)), 1 + c.identified) << "the primary's master and the SATA disks read";
+    EXPECT_EQ(static_cast<int>(r.ahci_commands.size()), c.no_answers + c.identified);
+    if (c.skipped) {
+      // The line follows the third port's, apart from it by one empty line.
+      const std::string third = M(MsgSataPort) + "2" + M(MsgSataPci);
+      const size_t at = r.output.find(M(MsgNoAnswer) + "\r\n\r\n" + M(MsgOtherPortsSkipped) + "\r\n",
+                                      r.output.find(third));
+      EXPECT_NE(at, std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find(M(MsgSataPort) + "3" + M(MsgSataPci)), std::string::npos);
+    }
+    // Three bounds of 5 s, and the primary's drive with its speed: well
+    // under what a fourth bound would add.
+    EXPECT_GE(r.duration, 5 * kSimUnitsPerSecond * c.no_answers);
+    EXPECT_LT(r.duration, (5 * c.no_answers + 4) * kSimUnitsPerSecond);
+  }
+}
+
 }  // namespace
