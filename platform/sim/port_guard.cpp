@@ -159,6 +159,8 @@ bool IsPermittedProgramDwordWrite(uint16_t port, uint32_t) { return port == kPor
 
 void ResetProgramGuard() { program_guard = PortGuard(); }
 
+bool IsProgramChannelPort(uint16_t port) { return program_guard.IsChannelPort(port); }
+
 void CheckProgramWrite(uint16_t port, uint8_t value) {
   if (program_guard.Permits(port, value)) {
     program_guard.Record(port, value);

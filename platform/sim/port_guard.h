@@ -47,6 +47,8 @@ class PortGuard {
   };
 
   bool Permits(uint16_t port, uint8_t value) const;
+  // Is the port a register of a channel the program may use?
+  bool IsChannelPort(uint16_t port) const { return ChannelOf(port) != nullptr; }
   void Record(uint16_t port, uint8_t value);
 
  private:
@@ -75,5 +77,9 @@ bool IsPermittedProgramDwordWrite(uint16_t port, uint32_t value);
 // program's guard; a permitted byte write is recorded.
 void CheckProgramWrite(uint16_t port, uint8_t value);
 void CheckProgramDwordWrite(uint16_t port, uint32_t value);
+// Is the port a register of a channel the program may use on the machine
+// installed: the four ISA positions, and the native channels whose BARs
+// put them where a channel may be?
+bool IsProgramChannelPort(uint16_t port);
 // Forgets what the program wrote before: a new machine is in place.
 void ResetProgramGuard();
