@@ -231,14 +231,14 @@ constexpr Message MsgNativeMode = MakeMessage(", native mode)");
 constexpr Message MsgNoController = MakeMessage("no controller");
 constexpr Message MsgNotUsable = MakeMessage("not usable");
 constexpr Message MsgChannelRefused[] = {
-    MakeMessage("not usable: command block not on a multiple of 8"),
-    MakeMessage("not usable: control port not 2 into a block of 4"),
-    MakeMessage("not usable: control port inside its command block"),
-    MakeMessage("not usable: ports below 100h belong to the system board"),
-    MakeMessage("not usable: ports of the PCI configuration registers"),
-    MakeMessage("not usable: ports of the floppy disk controller"),
-    MakeMessage("not usable: ports of a standard IDE channel"),
-    MakeMessage("not usable: ports of a channel listed above"),
+    MakeMessage("not usable: misaligned command block"),
+    MakeMessage("not usable: misaligned control port"),
+    MakeMessage("not usable: control port in its command block"),
+    MakeMessage("not usable: system board ports (below 100h)"),
+    MakeMessage("not usable: PCI configuration ports"),
+    MakeMessage("not usable: floppy controller ports"),
+    MakeMessage("not usable: legacy IDE channel ports"),
+    MakeMessage("not usable: ports of a channel above"),
 };
 constexpr Message MsgControllerPci = MakeMessage("Controller PCI ");
 constexpr Message MsgClassOpen = MakeMessage(", class ");

@@ -241,11 +241,11 @@ constexpr Message MsgNativeMode = MakeMessage(", mode natif)");
 constexpr Message MsgNoController = MakeMessage("pas de contr\x93" "leur");
 constexpr Message MsgNotUsable = MakeMessage("inutilisable");
 constexpr Message MsgChannelRefused[] = {
-    MakeMessage("inutilisable : bloc de commande hors d'un multiple de 8"),
-    MakeMessage("inutilisable : port de contr\x93" "le hors de la position 2 d'un bloc de 4"),
+    MakeMessage("inutilisable : bloc de commande mal align\x82"),
+    MakeMessage("inutilisable : port de contr\x93" "le mal align\x82"),
     MakeMessage("inutilisable : port de contr\x93" "le dans son bloc de commande"),
-    MakeMessage("inutilisable : les ports sous 100h sont ceux de la carte m\x8A" "re"),
-    MakeMessage("inutilisable : ports des registres de configuration PCI"),
+    MakeMessage("inutilisable : ports de la carte m\x8A" "re (sous 100h)"),
+    MakeMessage("inutilisable : ports de configuration PCI"),
     MakeMessage("inutilisable : ports du contr\x93" "leur de disquettes"),
     MakeMessage("inutilisable : ports d'un canal IDE standard"),
     MakeMessage("inutilisable : ports d'un canal d\x82" "j\x85" " list\x82"),
