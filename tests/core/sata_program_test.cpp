@@ -51,6 +51,15 @@ TEST(SataProgram, WithoutAllChannelsNothingChanges) {
   }
 }
 
+// "SATA port N (PCI ": built by appending (GCC 12 warns falsely on a chain
+// of + with a number between two texts).
+std::string PortStart(int n) {
+  std::string start = M(MsgSataPort);
+  start += std::to_string(n);
+  start += M(MsgSataPci);
+  return start;
+}
+
 std::vector<std::string> HeaderLines(const std::string& output) {
   std::vector<std::string> found;
   for (const std::string& l : SplitLines(output)) {
@@ -181,13 +190,13 @@ TEST(SataProgram, ThePortsPastTheFirst4KiBOfA32PortController) {
   const std::string output = r.output;
   EXPECT_NE(output.find(": 32" + M(MsgPortsImplemented) + "2" + M(MsgPortsInUse)), std::string::npos) << output;
   for (const std::string& port : {std::string("29"), std::string("31")}) {
-    const size_t at = output.find(M(MsgSataPort) + port + M(MsgSataPci));
+    const size_t at = output.find(PortStart(std::stoi(port)));
     ASSERT_NE(at, std::string::npos) << output;
     const std::string report = output.substr(at);
     EXPECT_NE(report.find(M(MsgIdentDone)), std::string::npos) << report.substr(0, 200);
     EXPECT_NE(report.find("EXAMPLE DRIVE 540A"), std::string::npos);
   }
-  EXPECT_NE(output.find(M(MsgSataPort) + "31" + M(MsgSataPci)), std::string::npos);
+  EXPECT_NE(output.find(PortStart(31)), std::string::npos);
   EXPECT_NE(output.find(M(MsgLink60)), std::string::npos) << "port 31's own link rate";
   EXPECT_EQ(std::count(r.ahci_commands.begin(), r.ahci_commands.end(), 0xEC), 2);
 }
@@ -208,7 +217,7 @@ TEST(SataProgram, PortStatesFromTheMachineFile) {
               std::string::npos)
         << out;
     const auto port = [&](int n) {
-      const size_t at = out.find(M(MsgSataPort) + std::to_string(n) + M(MsgSataPci));
+      const size_t at = out.find(PortStart(n));
       EXPECT_NE(at, std::string::npos) << "port " << n;
       const size_t line_end = out.find("\r\n", at);
       return at == std::string::npos ? std::string() : out.substr(line_end + 2);
@@ -218,7 +227,7 @@ TEST(SataProgram, PortStatesFromTheMachineFile) {
     EXPECT_EQ(port(2).rfind(Header(9) + M(MsgPortBusy) + "\r\n", 0), 0u);
     EXPECT_EQ(port(3).rfind(M(MsgUnknownDevice) + "\r\n", 0), 0u);
     for (int n = 4; n < 8; ++n) {
-      EXPECT_EQ(out.find(M(MsgSataPort) + std::to_string(n) + M(MsgSataPci)), std::string::npos) << n;
+      EXPECT_EQ(out.find(PortStart(n)), std::string::npos) << n;
     }
     EXPECT_EQ(std::count(r.ahci_commands.begin(), r.ahci_commands.end(), 0xEC), 1);
   }
@@ -278,16 +287,37 @@ TEST(SataProgram, AfterThreePortsGiveNoAnswerTheRestAreSkipped) {
     EXPECT_EQ(static_cast<int>(r.ahci_commands.size()), c.no_answers + c.identified);
     if (c.skipped) {
       // The line follows the third port's, apart from it by one empty line.
-      const std::string third = M(MsgSataPort) + "2" + M(MsgSataPci);
+      const std::string third = PortStart(2);
       const size_t at = r.output.find(M(MsgNoAnswer) + "\r\n\r\n" + M(MsgOtherPortsSkipped) + "\r\n",
                                       r.output.find(third));
       EXPECT_NE(at, std::string::npos) << r.output;
-      EXPECT_EQ(r.output.find(M(MsgSataPort) + "3" + M(MsgSataPci)), std::string::npos);
+      EXPECT_EQ(r.output.find(PortStart(3)), std::string::npos);
     }
     // Three bounds of 5 s, and the primary's drive with its speed: well
     // under what a fourth bound would add.
     EXPECT_GE(r.duration, 5 * kSimUnitsPerSecond * c.no_answers);
     EXPECT_LT(r.duration, (5 * c.no_answers + 4) * kSimUnitsPerSecond);
+  }
+}
+
+// A failed write that ends the French build in the middle of an AHCI
+// controller's report (its runtime error) still leaves the A20 gate as it
+// was found; the English build carries on and ends as usual.
+TEST(SataProgram, AFailedWriteDuringTheControllersReportLeavesA20AsFound) {
+  MachineConfig m = DefaultMachine();
+  m.a20 = false;
+  m.ahci = AhciConfig{};
+  m.ahci->ports = {AhciPortConfig{.drive = ExampleDrive()}};
+  const RunResult whole = RunProgram(m, {"/A"});
+  const size_t port = whole.output.find(PortStart(0));
+  ASSERT_NE(port, std::string::npos) << whole.output;
+  const RunResult r = RunProgram(m, {"/A"}, ConsoleOptions{.is_device = false, .fail_after = port + 10});
+  EXPECT_EQ(r.exit_code, 101);
+  EXPECT_EQ(r.not_as_found, std::vector<std::string>{});
+  if (kFrenchBuild) {
+    EXPECT_NE(r.output.find("Runtime error 101 at "), std::string::npos) << r.output;
+  } else {
+    EXPECT_EQ(r.output, whole.output.substr(0, port + 10));
   }
 }
 
