@@ -16,6 +16,9 @@
 #include "report/overview.h"
 #include "report/sections.h"
 
+static_assert(sizeof(MsgChannelRefused) / sizeof(MsgChannelRefused[0]) == kChannelRefusals,
+              "a text for every reason a channel is refused");
+
 namespace {
 
 // The chosen drive's report was printed (/A with /D).
@@ -142,7 +145,10 @@ void ReportEveryChannel() {
              (chosen >= channel.first_disk && chosen < channel.first_disk + kUnitsPerChannel));
     ReportChannelName(channel);
     if ((channel.flags & kChannelUsable) == 0) {
-      ReportChannelState(MsgNotUsable);
+      // Nothing of such a channel is read either: a read of a system port
+      // can take a keyboard byte or acknowledge an interrupt.
+      ReportChannelState(channel.refusal == kRefusedNone ? MsgNotUsable
+                                                         : MsgChannelRefused[channel.refusal - 1]);
       continue;
     }
     if (ProbeChannel(channel) != kProbeAnswered) {

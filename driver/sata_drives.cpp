@@ -11,6 +11,13 @@
 namespace {
 
 constexpr uint8_t kMaxPorts = 32;
+// A command that never ends costs its whole 5 s bound: after this many
+// ports of one controller have run it out, the others are not tried (a
+// controller stuck busy on all 32 would cost nearly three minutes).
+constexpr uint8_t kPortsWithoutAnswer = 3;
+
+// Ports of the controller being reported whose command ran out its bound.
+uint8_t ports_without_answer;
 
 // "00:1F.2 8086h:2922h": bus, device and function, then vendor and device.
 void PutPciAddress(const PciFunction& f) {
@@ -71,6 +78,7 @@ bool PrintFailure(const CommandResult& r, DriveRecord& drive) {
       drive.failure = kFailPortBusy;
       break;
     case kNoAnswer:
+      ++ports_without_answer;
       Console.Put(MsgNoAnswer).Line();
       drive.failure = kFailNoAnswer;
       break;
@@ -189,6 +197,7 @@ bool ReportAhciController(const PciFunction& function, uint8_t& next_disk, uint8
   PrintPortCounts(implemented, with_device);
 
   bool first_port = true;
+  ports_without_answer = 0;
   for (uint8_t n = 0; n < kMaxPorts; ++n) {
     const AhciPortState& state = ports[n];
     if (state.kind == kAhciPortEmpty) continue;
@@ -200,6 +209,10 @@ bool ReportAhciController(const PciFunction& function, uint8_t& next_disk, uint8
     const bool shown = chosen == kNoDiskNumber || (numbered && chosen == next_disk);
     if (!first_port) Console.Line();
     first_port = false;
+    if (ports_without_answer >= kPortsWithoutAnswer) {
+      Console.Put(MsgOtherPortsSkipped).Line();
+      break;
+    }
     if (chosen != kNoDiskNumber && shown) {
       ShowScan(true);
       chosen_shown = true;

@@ -30,6 +30,41 @@
 //   build, by its "Runtime error" line), or the exit code is not the error
 //   number.
 //
+// An input whose first byte has bit 7 set is a machine instead: the
+// program runs with /A (and /S, /X, /L as the input says) on a simulated PC
+// built from the input, and its own hardware answers: the legacy channels,
+// PCI IDE functions whose native channels have BARs taken from the input
+// (on system ports, on other channels, misaligned, anywhere), and an AHCI
+// controller with up to 32 ports in every state the model has. The run
+// fails when a write is not one the port or memory guard permits, a byte
+// or word is read from a port that is neither PIT channel 0 nor a
+// register of a channel the program may use (the guard's own judgement of
+// the BARs), a dword from any port but 0CF8h and 0CFCh, the machine is
+// left otherwise than found, a line passes column 79 or does not end with
+// CR LF, or the exit code is not 0.
+//
+// Machine layout (missing bytes read as 0):
+//   0      bit 7 set; bit 0 /S, bit 1 /X, bit 2 /L, bit 3 standard output is
+//          a console, bit 4 virtual-8086 mode, bit 5 A20 off at the start
+//   1      standard output on a file that fails, as byte 6 below
+//   2      bit 0 primary controller, 1 its master, 2 its slave, 3 the slave
+//          is a packet device, 4 a secondary with a master, 5 a tertiary
+//          with a master, 6 a quaternary controller without drives, 7 the
+//          primary's master turns (15000 rpm; the others give no pulses)
+//   3      bits 0-1 PCI IDE functions (0-3), bit 2 an AHCI controller,
+//          bits 3-7 its ports less one
+//   then   each IDE function: its prog-if (bits 0 and 2: native channels;
+//          bit 6: I/O decoding off), then 5 bytes per native channel:
+//          command block and control port (16 bits each, low byte first,
+//          bit 0 cleared), bit 0 a master, bit 1 a slave
+//   then   the AHCI controller: flags (bit 0 CAP.NP from the next byte,
+//          bit 1 PI from the next 4 bytes, bit 2 not in AHCI mode, bit 3 bus
+//          mastering off), then one byte per port: bit 0 a device, 1 a
+//          packet device, 2 stuck busy, 3 a command of the BIOS
+//          outstanding, 4 an engine that will not stop, bits 5-6 the
+//          signature (as the device's, a port multiplier's, an enclosure
+//          bridge's, or one no device sends), 7 IDENTIFY ends with an error
+//
 // Input layout:
 //   0      options: bits 0-1 drive (none, /D0, /D1, /D2), bit 2 /L, bit 3 /I,
 //          bit 4 standard output is a console, bit 5 the cylinder registers
@@ -47,6 +82,7 @@
 //   next   d: count of data words, then 2d bytes (the example drive's words
 //          follow them); CR and LF bytes are read as '.'
 //   rest   status runs of 3 bytes: value, then count - 1 (16 bits)
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -64,6 +100,7 @@
 #include "platform/sim/console_sink.h"
 #include "platform/sim/host_system.h"
 #include "platform/sim/port_guard.h"
+#include "platform/sim/sim_memory.h"
 #include "platform/sim/sim_platform.h"
 #include "sim/config/machine_config.h"
 #include "sim/machine/machine.h"
@@ -406,11 +443,145 @@ uint16_t AtaRegister(uint16_t port) {
   return kNotAta;
 }
 
+// The run goes to the simulated PC's own hardware (an input with bit 7 of
+// its first byte set), not to the script.
+bool machine_mode = false;
+
+constexpr uint8_t kMachineInput = 0x80;
+
+// Reads the machine layout above; bytes past the end read as 0.
+class MachineInput {
+ public:
+  MachineInput(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+  std::vector<std::string> Args() const {
+    std::vector<std::string> args = {"/A"};
+    if ((At(0) & 1) != 0) args.push_back("/S");
+    if ((At(0) & 2) != 0) args.push_back("/X");
+    if ((At(0) & 4) != 0) args.push_back("/L");
+    return args;
+  }
+  bool ConsoleIsDevice() const { return (At(0) & 8) != 0; }
+  std::optional<ConsoleOptions> FailingOutput() const {
+    const uint8_t f = At(1);
+    if (f == 0) return std::nullopt;
+    return ConsoleOptions{.is_device = false,
+                          .fail_after = 16u * (f & 0x7F),
+                          .fail_error = static_cast<uint16_t>((f & 0x80) != 0 ? 29 : 0)};
+  }
+
+  MachineConfig Config() {
+    MachineConfig m;
+    next_ = 4;
+    m.v86 = (At(0) & 0x10) != 0;
+    m.a20 = (At(0) & 0x20) == 0;
+    const uint8_t legacy = At(2);
+    m.controller = (legacy & 1) != 0;
+    if ((legacy & 2) != 0) {
+      m.master = Drive();
+      if ((legacy & 0x80) != 0) m.master->rpm = 15000;
+    }
+    if ((legacy & 4) != 0) m.slave = Drive((legacy & 8) != 0);
+    if ((legacy & 0x10) != 0) m.secondary = ChannelConfig{true, Drive(), std::nullopt};
+    if ((legacy & 0x20) != 0) m.tertiary = ChannelConfig{true, Drive(), std::nullopt};
+    if ((legacy & 0x40) != 0) m.quaternary = ChannelConfig{true, std::nullopt, std::nullopt};
+    const uint8_t layout = At(3);
+    std::vector<PciFunctionConfig> functions;
+    for (uint8_t i = 0; i < (layout & 3); ++i) {
+      PciFunctionConfig f;
+      f.device = static_cast<uint8_t>(5 + i);
+      f.vendor_id = 0x105A;
+      f.device_id = static_cast<uint16_t>(0x4D68 + i);
+      f.class_code = 0x01;
+      f.subclass = 0x01;
+      const uint8_t prog_if = Next();
+      f.prog_if = static_cast<uint8_t>(prog_if & 0x85);
+      f.io_enabled = (prog_if & 0x40) == 0;
+      for (const uint8_t native : {0x01, 0x04}) {
+        if ((f.prog_if & native) == 0) continue;
+        PciChannelConfig c;
+        // Anywhere a BAR can say: bit 0 of an I/O BAR is its flag, so
+        // neither port can be odd (BAR0 = command + 1, BAR1 = control - 1).
+        c.command = static_cast<uint16_t>(Next16() & ~1u);
+        c.control = static_cast<uint16_t>(Next16() & ~1u);
+        const uint8_t drives = Next();
+        if ((drives & 1) != 0) c.master = Drive();
+        if ((drives & 2) != 0) c.slave = Drive();
+        f.channels.push_back(c);
+      }
+      functions.push_back(f);
+    }
+    if (!functions.empty()) m.pci = functions;
+    if ((layout & 4) != 0) m.ahci = Ahci(static_cast<uint8_t>(1 + (layout >> 3)));
+    return m;
+  }
+
+ private:
+  uint8_t At(size_t i) const { return i < size_ ? data_[i] : 0; }
+  uint8_t Next() { return At(next_++); }
+  uint16_t Next16() {
+    const uint8_t low = Next();
+    return static_cast<uint16_t>(low | Next() << 8);
+  }
+  // The example drive, with no index pulses: a speed measurement waits out
+  // its budget, which costs little on this machine.
+  static DriveConfig Drive(bool packet = false) {
+    DriveConfig d = ExampleDrive();
+    d.rpm = 0;
+    d.packet = packet;
+    return d;
+  }
+
+  AhciConfig Ahci(uint8_t ports) {
+    AhciConfig a;
+    const uint8_t flags = Next();
+    if ((flags & 1) != 0) a.cap_ports = static_cast<uint8_t>(1 + Next() % 32);
+    if ((flags & 2) != 0) {
+      uint32_t pi = 0;
+      for (int i = 0; i < 4; ++i) pi |= static_cast<uint32_t>(Next()) << (8 * i);
+      a.ports_implemented = pi;
+    }
+    a.ahci_enabled = (flags & 4) == 0;
+    if ((flags & 8) != 0) a.command = 0x0003;
+    static constexpr uint32_t kSignatures[] = {0, 0x96690101, 0xC33C0101, 0xDEAD0101};
+    for (uint8_t n = 0; n < ports; ++n) {
+      const uint8_t state = Next();
+      if ((state & 1) == 0) {
+        a.ports.emplace_back();
+        continue;
+      }
+      AhciPortConfig p{.drive = Drive((state & 2) != 0)};
+      p.drive.faults.busy_stuck = (state & 4) != 0;
+      p.busy_with_bios = (state & 8) != 0;
+      p.will_not_stop = (state & 0x10) != 0;
+      if (const uint32_t sig = kSignatures[(state >> 5) & 3]; sig != 0) p.signature = sig;
+      if ((state & 0x80) != 0) p.drive.faults.error_during_identify = 0x04;
+      a.ports.push_back(p);
+    }
+    return a;
+  }
+
+  const uint8_t* data_;
+  size_t size_;
+  size_t next_ = 0;
+};
+
+// The ports a byte or word may be read from in machine mode.
+void CheckMachineRead(uint16_t port) {
+  if (port != kPitChannel0 && !IsProgramChannelPort(port)) {
+    FuzzFail("the program read port " + std::to_string(port) + ", no register of a channel it may use");
+  }
+}
+
 }  // namespace
 
 // The program's hardware operations for this target: time, the PIT and the
 // BIOS count from the simulated PC, the ATA ports' answers from the script.
 uint8_t PortInByte(uint16_t port) {
+  if (machine_mode) {
+    CheckMachineRead(port);
+    return machine->InByte(port);
+  }
   const uint8_t value = machine->InByte(port);
   switch (AtaRegister(port)) {
     case kAtaRegStatus: {
@@ -435,6 +606,10 @@ uint8_t PortInByte(uint16_t port) {
 }
 
 uint16_t PortInWord(uint16_t port) {
+  if (machine_mode) {
+    CheckMachineRead(port);
+    return machine->InWord(port);
+  }
   machine->InWord(port);
   if (AtaRegister(port) != kAtaRegData) FuzzFail("the program read a word from port " + std::to_string(port));
   watcher->Data();
@@ -442,38 +617,69 @@ uint16_t PortInWord(uint16_t port) {
 }
 
 void PortOutByte(uint16_t port, uint8_t value) {
+  if (machine_mode) {
+    CheckProgramWrite(port, value);
+    machine->OutByte(port, value);
+    return;
+  }
   watcher->Write(port, AtaRegister(port), value);
   if (port == kPitMode && value == kPitLatchChannel0) watcher->Stamp();
   machine->OutByte(port, value);
 }
 
-// The PCI scan belongs to /A alone, which the scripts never give.
+// The PCI scan belongs to /A alone, which only the machines give.
 uint32_t PortInDword(uint16_t port) {
-  FuzzFail("the program read a dword from port " + std::to_string(port));
+  if (!machine_mode || (port != kPortPciAddress && port != kPortPciData)) {
+    FuzzFail("the program read a dword from port " + std::to_string(port));
+  }
+  return machine->InDword(port);
 }
-void PortOutDword(uint16_t port, uint32_t) {
-  FuzzFail("the program wrote a dword to port " + std::to_string(port));
+void PortOutDword(uint16_t port, uint32_t value) {
+  if (!machine_mode) FuzzFail("the program wrote a dword to port " + std::to_string(port));
+  CheckProgramDwordWrite(port, value);
+  machine->OutDword(port, value);
 }
-bool BiosPciPresent(PciBiosAnswer&) {
-  FuzzFail("the program asked for the PCI BIOS without /A");
+bool BiosPciPresent(PciBiosAnswer& answer) {
+  if (!machine_mode) FuzzFail("the program asked for the PCI BIOS without /A");
+  return machine->PciBiosPresent(answer.mechanisms, answer.last_bus);
 }
-bool BiosDiskParameters(uint8_t, uint8_t*) {
-  FuzzFail("the program asked the BIOS for its disks without /A");
+bool BiosDiskParameters(uint8_t drive, uint8_t* buffer) {
+  if (!machine_mode) FuzzFail("the program asked the BIOS for its disks without /A");
+  return machine->BiosDiskParameters(drive, buffer);
 }
 
 uint16_t BiosDataWord(uint16_t offset) { return machine->BiosWord(offset); }
 
-// Physical memory belongs to the AHCI controllers of /A alone.
-MemoryAccess MemoryAccessBegin() { FuzzFail("the program asked for physical memory without /A"); }
-void MemoryAccessEnd() { FuzzFail("the program ended physical memory access without /A"); }
-void MemoryBatchBegin() { FuzzFail("the program entered flat real mode without /A"); }
-uint32_t PhysicalReadDword(uint32_t) { FuzzFail("the program read physical memory without /A"); }
-void PhysicalWriteDword(uint32_t, uint32_t) { FuzzFail("the program wrote physical memory without /A"); }
-uint32_t PhysicalAddressOf(const void*, uint16_t) {
-  FuzzFail("the program asked for a physical address without /A");
+// Physical memory belongs to the AHCI controllers of /A alone: the
+// simulated PC's own service, with its memory guard.
+MemoryAccess MemoryAccessBegin() {
+  if (!machine_mode) FuzzFail("the program asked for physical memory without /A");
+  return SimulatedMemoryAccessBegin();
 }
-// Console output is a system call; no AHCI port is ever borrowed here.
-void SimSystemCall() {}
+void MemoryAccessEnd() {
+  if (!machine_mode) FuzzFail("the program ended physical memory access without /A");
+  SimulatedMemoryAccessEnd();
+}
+void MemoryBatchBegin() {
+  if (!machine_mode) FuzzFail("the program entered flat real mode without /A");
+  SimulatedMemoryBatchBegin();
+}
+uint32_t PhysicalReadDword(uint32_t address) {
+  if (!machine_mode) FuzzFail("the program read physical memory without /A");
+  return SimulatedPhysicalReadDword(address);
+}
+void PhysicalWriteDword(uint32_t address, uint32_t value) {
+  if (!machine_mode) FuzzFail("the program wrote physical memory without /A");
+  SimulatedPhysicalWriteDword(address, value);
+}
+uint32_t PhysicalAddressOf(const void* buffer, uint16_t size) {
+  if (!machine_mode) FuzzFail("the program asked for a physical address without /A");
+  return SimulatedPhysicalAddressOf(buffer, size);
+}
+// Console output is a system call: no AHCI port may be borrowed across it.
+void SimSystemCall() {
+  if (machine_mode) SimulatedSystemCall();
+}
 
 uint16_t InterruptsDisable() { return machine->DisableInterrupts(); }
 void InterruptsRestore(uint16_t previous) { machine->RestoreInterrupts(previous); }
@@ -522,6 +728,62 @@ Run RunProgramOnScript(const uint8_t* data, size_t size, const ConsoleOptions& c
   watcher = nullptr;
   run.output = console.Bytes();
   return run;
+}
+
+// One whole run of the program, with /A, on the machine of this input.
+Run RunProgramOnMachine(const uint8_t* data, size_t size, const ConsoleOptions& console_options) {
+  MachineInput input(data, size);
+  MachineConfig config = input.Config();
+  // As for the scripts: slow memory reads make every short delay and the
+  // AHCI bound a few polls long.
+  config.costs.bios_read = Milliseconds(2);
+  config.costs.port_read = Microseconds(4);
+  Machine m(config);
+  InstalledMachine installed(m);
+  machine = &m;
+  machine_mode = true;
+  CaptureConsole console(console_options);
+  Run run;
+  {
+    InstalledSystem system(DosCommandTail::FromArgs(input.Args()), console);
+    try {
+      DrvscopeMain();
+    } catch (const ProgramExit& exit) {
+      run.exit_code = exit.code;
+    }
+  }
+  for (const std::string& changed : m.NotAsFound()) FuzzFail("the program left the machine changed: " + changed);
+  machine_mode = false;
+  machine = nullptr;
+  run.output = console.Bytes();
+  return run;
+}
+
+// Every line within 79 columns: the speed line's backspaces take the
+// cursor back over its progress text.
+void CheckColumns(const std::string& out) {
+  for (size_t start = 0; start < out.size();) {
+    size_t end = out.find("\r\n", start);
+    if (end == std::string::npos) end = out.size();
+    const std::string line = out.substr(start, end - start);
+    const size_t backspaces = static_cast<size_t>(std::count(line.begin(), line.end(), '\b'));
+    if (line.size() - 2 * backspaces > 79) FuzzFail("a line past column 79: " + line);
+    start = end + 2;
+  }
+}
+
+void CheckFailedOutput(const Run& whole, const Run& failed, const ConsoleOptions& failing);
+
+int TestMachine(const uint8_t* data, size_t size) {
+  const MachineInput input(data, size);
+  const Run whole = RunProgramOnMachine(data, size, {.is_device = input.ConsoleIsDevice()});
+  if (whole.exit_code != 0) FuzzFail("exit code " + std::to_string(whole.exit_code));
+  CheckLineEnds(whole.output);
+  CheckColumns(whole.output);
+  if (const auto failing = input.FailingOutput()) {
+    CheckFailedOutput(whole, RunProgramOnMachine(data, size, *failing), *failing);
+  }
+  return 0;
 }
 
 void CheckWholeOutput(const Script& s, const std::string& out) {
@@ -581,6 +843,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInput) return -1;
+  if (size > 0 && (data[0] & kMachineInput) != 0) return TestMachine(data, size);
   Script s(data, size);
   if (!s.Parse()) return -1;
   if (s.BothChannels() && size > kMaxInputBothChannels) return -1;

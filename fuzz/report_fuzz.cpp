@@ -128,9 +128,15 @@ std::string ExpectedSummary(const uint8_t block[512], bool swap) {
   const uint64_t unformatted_bps = word(5), formatted_bps = word(5) & 0xFF00;
   const uint64_t unformatted = cylinders * unformatted_bps * heads * sectors;
   const uint64_t formatted = cylinders * formatted_bps * heads * sectors;
+  // A line that would pass column 79 ends after the megabytes' comma; the
+  // bytes per sector go on the next, indented by two.
   auto capacity = [](const Message& label, uint64_t bytes, uint64_t bps) {
-    return M(label) + std::to_string(bytes) + M(MsgBytesOpen) + std::to_string(bytes >> 20) +
-           M(MsgMegabytes) + std::to_string(bps) + M(MsgBytesPerSector) + "\r\n";
+    const std::string head = M(label) + std::to_string(bytes) + M(MsgBytesOpen) + std::to_string(bytes >> 20);
+    const std::string tail = std::to_string(bps) + M(MsgBytesPerSector) + "\r\n";
+    const std::string one_line = head + M(MsgMegabytes) + tail;
+    if (one_line.size() - 2 <= 79) return one_line;
+    const std::string megabytes = M(MsgMegabytes);
+    return head + megabytes.substr(0, megabytes.size() - 1) + "\r\n  " + tail;
   };
   std::string out = M(MsgGeometry) + std::to_string(cylinders) + M(MsgCylinders) +
                     std::to_string(heads) + M(MsgHeads) + std::to_string(sectors) + M(MsgSectors) +

@@ -39,6 +39,22 @@ inline constexpr uint8_t kChannelNoInterrupts = 0x10;
 // A PCI function serves the channel; `pci` says which.
 inline constexpr uint8_t kChannelPci = 0x20;
 
+// Why a native channel's BARs are not obeyed: they put its registers where
+// a write would reach something else, or lay them out as no IDE function
+// decodes them. Such a channel is listed, and never read nor written.
+enum ChannelRefusal : uint8_t {
+  kRefusedNone,
+  kRefusedCommandAlignment,  // the command block is not on a multiple of 8
+  kRefusedControlAlignment,  // the control port is not 2 into a block of 4
+  kRefusedControlInCommand,  // the control port lies in its own command block
+  kRefusedSystemBoard,       // below 100h: DMA, interrupt and keyboard controllers, PIT, port 92h
+  kRefusedPciConfiguration,  // 0CF8h-0CFFh: the configuration mechanism (and 0CF9h, reset)
+  kRefusedFloppy,            // 3F0h-3F5h: the floppy disk controller
+  kRefusedLegacyIde,         // the registers of one of the four fixed positions
+  kRefusedListed,            // the registers of a native channel listed before
+};
+inline constexpr uint8_t kChannelRefusals = kRefusedListed;  // the reasons, kRefusedNone aside
+
 // The PCI function behind a channel.
 struct PciLocation {
   uint8_t bus;
@@ -56,6 +72,7 @@ struct IdeChannel {
   uint8_t flags;
   uint8_t first_disk;  // the number the master is reported under; the slave's follows
   PciLocation pci;     // with kChannelPci
+  ChannelRefusal refusal;  // why it is not usable, when its BARs are the reason
 };
 
 inline constexpr uint8_t kUnitsPerChannel = 2;

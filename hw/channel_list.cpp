@@ -1,5 +1,7 @@
 #include "hw/channel_list.h"
 
+#include "hw/ata.h"
+
 ChannelList Channels;
 StorageFunctions StorageScan;
 
@@ -32,11 +34,14 @@ uint8_t NativeBit(uint8_t half) { return half == 0 ? kPciIdePrimaryNative : kPci
   c.pci.device_id = f.device_id;
 }
 
-// An I/O BAR's port base, or 0 when the BAR maps memory or lies above the
-// 64 KiB of I/O space.
+// An I/O BAR's port address, its flag bit cleared, or 0 when the BAR maps
+// memory or lies above the 64 KiB of I/O space. Bit 1 is reserved in an
+// I/O BAR and reads 0 on a well-made function: it is kept, so that a BAR
+// that sets it shows as the misplaced block it describes.
 uint16_t IoBase(uint32_t bar) {
-  if ((bar & kBarIoSpace) == 0 || (bar & kPciBarIoMask) > 0xFFFCu) return 0;
-  return static_cast<uint16_t>(bar & kPciBarIoMask);
+  const uint32_t address = bar & ~uint32_t{kBarIoSpace};
+  if ((bar & kBarIoSpace) == 0 || address > 0xFFFCu) return 0;
+  return static_cast<uint16_t>(address);
 }
 
 // The native channel `half` (0 primary, 1 secondary) of an IDE function:
@@ -49,10 +54,58 @@ void SetNative(IdeChannel& c, const PciFunction& f, uint8_t half) {
   c.kind = kChannelPciNative;
   c.pci.channel = half;
   c.flags = kChannelProbeFirst | kChannelFloatCheck | kChannelNoInterrupts;
+  c.refusal = kRefusedNone;
   if ((f.command & kPciCommandIo) != 0 && c.command_base != 0 && control_block != 0) {
     c.flags |= kChannelUsable;
   }
   SetPci(c, f);
+}
+
+// Ports a channel may never be given, whatever its BARs say: a write there
+// would reach a device of the system board, the PCI configuration
+// mechanism or the floppy disk controller. (3F6h and 3F7h, which the
+// floppy controller shares, are the primary channel's control block and
+// are judged with the channels.)
+struct PortSpan {
+  uint16_t first;
+  uint16_t last;
+  ChannelRefusal refusal;
+};
+constexpr PortSpan kNeverTouched[] = {
+    {0x0000, 0x00FF, kRefusedSystemBoard},
+    {0x0CF8, 0x0CFF, kRefusedPciConfiguration},
+    {0x03F0, 0x03F5, kRefusedFloppy},
+};
+
+// A channel's ports: its command block of eight, and the device control
+// register with the drive address register after it (a control block of
+// two at the fixed positions, offsets 2 and 3 of the BAR's block of four on
+// a native channel).
+bool Overlaps(uint16_t first, uint16_t last, const IdeChannel& c) {
+  const uint16_t command_last = static_cast<uint16_t>(c.command_base + kAtaRegCommand);
+  return (first <= command_last && c.command_base <= last) || (first <= c.control + 1 && c.control <= last);
+}
+
+// Why the native channel `c` must be left alone, or kRefusedNone. It is
+// judged against itself, against the ports nothing may touch, then against
+// every channel listed before it (the four fixed positions first).
+ChannelRefusal Refusal(const IdeChannel& c, const ChannelList& list) {
+  if ((c.command_base & 7) != 0) return kRefusedCommandAlignment;
+  if ((c.control & 3) != 2) return kRefusedControlAlignment;
+  if (c.control >= c.command_base && c.control <= c.command_base + kAtaRegCommand) {
+    return kRefusedControlInCommand;
+  }
+  for (const PortSpan& span : kNeverTouched) {
+    if (Overlaps(span.first, span.last, c)) return span.refusal;
+  }
+  for (uint8_t i = 0; i < list.count; ++i) {
+    const IdeChannel& listed = list.channels[i];
+    if (Overlaps(listed.command_base, static_cast<uint16_t>(listed.command_base + kAtaRegCommand), c) ||
+        Overlaps(listed.control, static_cast<uint16_t>(listed.control + 1), c)) {
+      return listed.kind == kChannelPciNative ? kRefusedListed : kRefusedLegacyIde;
+    }
+  }
+  return kRefusedNone;
 }
 
 // The channel listed before `c` at the same ports, or nullptr.
@@ -65,7 +118,8 @@ IdeChannel* FindListed(ChannelList& list, const IdeChannel& c) {
 }
 
 // Each native channel is built in the list's next free entry, and counted
-// only when its ports are new.
+// only when its ports are new. A channel whose ports are new but not its
+// own to take is listed as not usable, with the reason.
 void AppendNativeChannels(const StorageFunctions& scan, ChannelList& list) {
   uint8_t disk = kFirstNativeDisk;
   for (uint8_t i = 0; i < scan.count && list.count < kMaxChannels; ++i) {
@@ -81,6 +135,10 @@ void AppendNativeChannels(const StorageFunctions& scan, ChannelList& list) {
         if ((listed->flags & kChannelPci) == 0) SetPci(*listed, f);
         continue;
       }
+      if ((c.flags & kChannelUsable) != 0) {
+        c.refusal = Refusal(c, list);
+        if (c.refusal != kRefusedNone) c.flags = static_cast<uint8_t>(c.flags & ~kChannelUsable);
+      }
       c.first_disk = disk;
       disk = static_cast<uint8_t>(disk + kUnitsPerChannel);
       ++list.count;
@@ -93,6 +151,7 @@ void AppendNativeChannels(const StorageFunctions& scan, ChannelList& list) {
   c.control = kFixedPorts[kind].control;
   c.kind = kind;
   c.flags = kChannelUsable;
+  c.refusal = kRefusedNone;
   c.first_disk = static_cast<uint8_t>(kUnitsPerChannel * kind);
 }
 

@@ -199,6 +199,10 @@ extern const Message MsgCompatibilityMode; // ", compatibility mode)"
 extern const Message MsgNativeMode;        // ", native mode)"
 extern const Message MsgNoController;      // "no controller", after MsgCommaBlank
 extern const Message MsgNotUsable;         // "not usable", after MsgCommaBlank
+// "not usable: " and why, for a native channel whose BARs would put its
+// registers on other ports: by the reasons of hw/channel.h
+// (ChannelRefusal), from the first after kRefusedNone.
+extern const Message MsgChannelRefused[8];
 extern const Message MsgControllerPci;     // "Controller PCI " before a function not read
 extern const Message MsgClassOpen;         // ", class " before its class codes
 extern const Message MsgNotRead;           // ": not read"
@@ -287,6 +291,9 @@ extern const Message MsgKindSataAhci;
 extern const Message MsgKindSata;
 extern const Message MsgKindSas;
 extern const Message MsgKindNvme;
+// The line that stands for the ports of a controller not tried after
+// three of them gave no answer.
+extern const Message MsgOtherPortsSkipped;
 // Texts shared by both languages.
 extern const Message MsgHexSuffix;   // "h" after a hexadecimal byte
 extern const Message MsgCommaBlank;  // ", " before a channel's state

@@ -275,6 +275,16 @@ constexpr Message MsgCompatibilityMode = MakeMessage(", compatibility mode)");
 constexpr Message MsgNativeMode = MakeMessage(", native mode)");
 constexpr Message MsgNoController = MakeMessage("no controller");
 constexpr Message MsgNotUsable = MakeMessage("not usable");
+constexpr Message MsgChannelRefused[] = {
+    MakeMessage("not usable: misaligned command block"),
+    MakeMessage("not usable: misaligned control port"),
+    MakeMessage("not usable: control port in its command block"),
+    MakeMessage("not usable: system board ports (below 100h)"),
+    MakeMessage("not usable: PCI configuration ports"),
+    MakeMessage("not usable: floppy controller ports"),
+    MakeMessage("not usable: legacy IDE channel ports"),
+    MakeMessage("not usable: ports of a channel above"),
+};
 constexpr Message MsgControllerPci = MakeMessage("Controller PCI ");
 constexpr Message MsgClassOpen = MakeMessage(", class ");
 constexpr Message MsgNotRead = MakeMessage(": not read");
@@ -456,3 +466,4 @@ constexpr Message MsgKindSataAhci = MakeMessage("SATA AHCI");
 constexpr Message MsgKindSata = MakeMessage("SATA");
 constexpr Message MsgKindSas = MakeMessage("SAS");
 constexpr Message MsgKindNvme = MakeMessage("NVMe");
+constexpr Message MsgOtherPortsSkipped = MakeMessage("  The other ports are not read: three gave no answer.");

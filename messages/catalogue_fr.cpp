@@ -284,6 +284,16 @@ constexpr Message MsgCompatibilityMode = MakeMessage(", mode compatible)");
 constexpr Message MsgNativeMode = MakeMessage(", mode natif)");
 constexpr Message MsgNoController = MakeMessage("pas de contr\x93" "leur");
 constexpr Message MsgNotUsable = MakeMessage("inutilisable");
+constexpr Message MsgChannelRefused[] = {
+    MakeMessage("inutilisable : bloc de commande mal align\x82"),
+    MakeMessage("inutilisable : port de contr\x93" "le mal align\x82"),
+    MakeMessage("inutilisable : port de contr\x93" "le dans son bloc de commande"),
+    MakeMessage("inutilisable : ports de la carte m\x8A" "re (sous 100h)"),
+    MakeMessage("inutilisable : ports de configuration PCI"),
+    MakeMessage("inutilisable : ports du contr\x93" "leur de disquettes"),
+    MakeMessage("inutilisable : ports d'un canal IDE standard"),
+    MakeMessage("inutilisable : ports d'un canal d\x82" "j\x85" " list\x82"),
+};
 constexpr Message MsgControllerPci = MakeMessage("Contr\x93" "leur PCI ");
 constexpr Message MsgClassOpen = MakeMessage(", classe ");
 constexpr Message MsgNotRead = MakeMessage(" : non lu");
@@ -469,3 +479,5 @@ constexpr Message MsgKindSataAhci = MakeMessage("SATA AHCI");
 constexpr Message MsgKindSata = MakeMessage("SATA");
 constexpr Message MsgKindSas = MakeMessage("SAS");
 constexpr Message MsgKindNvme = MakeMessage("NVMe");
+constexpr Message MsgOtherPortsSkipped =
+    MakeMessage("  Les autres ports ne sont pas lus : trois n'ont pas r\x82" "pondu.");

@@ -20,5 +20,6 @@ void SystemStdoutPutChar(uint8_t c);
 // Arranges that Ctrl-C / Ctrl-Break ends the program at once with code 255.
 void SystemInstallBreakHandler();
 
-// Ends the program with an 8-bit exit code. Never returns.
+// Ends the program with an 8-bit exit code, the A20 gate put back as it
+// was found if the program changed it. Never returns.
 [[noreturn]] void SystemExit(uint8_t code);

@@ -47,7 +47,9 @@ constexpr uint8_t kStarts[kColumns + 1] = {ColumnStart(0), ColumnStart(1), Colum
   uint8_t at = kStarts[first];
   if (right != 0 && right < kWidths[first]) at = static_cast<uint8_t>(at + kWidths[first] - right);
   Console.Clip(0);
-  while (Console.Column() < at) Console.Char(kBlank);
+  // Counted, not "until the column is reached": once a write has failed
+  // (a full disk) the writer writes nothing and its column stands still.
+  for (uint8_t c = Console.Column(); c < at; ++c) Console.Char(kBlank);
   Console.Clip(static_cast<uint8_t>(kStarts[last] - (last < kColumns ? 1 : 0)));
 }
 

@@ -1,12 +1,15 @@
 // The identification summary: geometry, capacities, cache, the three text
 // fields and the two bytes of the general-configuration word.
 #include "common/console_writer.h"
+#include "common/decimal.h"
 #include "hw/ata.h"
 #include "messages/catalogue.h"
 #include "report/identify_fields.h"
 #include "report/sections.h"
 
 namespace {
+
+constexpr uint8_t kLineColumns = 79;
 
 struct TextLine {
   const Message* label;
@@ -20,15 +23,29 @@ uint64_t Capacity(uint16_t cylinders, uint16_t bytes_per_sector, uint16_t heads,
          (static_cast<uint32_t>(heads) * sectors);
 }
 
+uint8_t DecimalDigits(uint64_t value) {
+  char digits[20];
+  return FormatDecimalU64(value, digits);
+}
+
+// A capacity line runs to 94 columns (99 in French) on a block whose
+// geometry and bytes-per-sector words are all large: where it would pass
+// column 79, it ends after the megabytes' comma and the bytes per sector
+// stand on the next line, indented by two, as the /A headers break.
 void PrintCapacity(const Message& label, uint64_t bytes, uint16_t bytes_per_sector) {
-  Console.Put(label)
-      .Uint64(bytes)
-      .Put(MsgBytesOpen)
-      .Uint64(bytes >> 20)
-      .Put(MsgMegabytes)
-      .Uint(bytes_per_sector)
-      .Put(MsgBytesPerSector)
-      .Line();
+  const uint64_t megabytes = bytes >> 20;
+  Console.Put(label).Uint64(bytes).Put(MsgBytesOpen).Uint64(megabytes);
+  const uint16_t columns = static_cast<uint16_t>(label.length + DecimalDigits(bytes) + MsgBytesOpen.length +
+                                                 DecimalDigits(megabytes) + MsgMegabytes.length +
+                                                 DecimalDigits(bytes_per_sector) + MsgBytesPerSector.length);
+  if (columns > kLineColumns) {
+    // The megabytes' text without its closing blank: " MB),".
+    Console.Put(Message{MsgMegabytes.bytes, static_cast<uint8_t>(MsgMegabytes.length - 1)}).Line();
+    Console.Char(' ').Char(' ');
+  } else {
+    Console.Put(MsgMegabytes);
+  }
+  Console.Uint(bytes_per_sector).Put(MsgBytesPerSector).Line();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // DOS keeps the upper halves of the 32-bit registers and the direction flag
 // as they were, and none of these calls changes ES, so the compiler's
 // assumptions (ES = DS, DF clear) still hold after each INT.
+#include "hw/physical_memory.h"
 #include "os/os_services.h"
 
 #include <stddef.h>
@@ -98,6 +99,10 @@ void SystemInstallBreakHandler() {
 }
 
 void SystemExit(uint8_t code) {
+  // However the program ends (the French build's runtime error can end it
+  // in the middle of an AHCI controller's report), the A20 gate goes back
+  // as it was found, as on Ctrl-Break.
+  MemoryAccessEnd();
   // AH=4Ch: end the program with exit code AL.
   asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | code)) : "memory");
   __builtin_unreachable();

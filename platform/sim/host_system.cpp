@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "os/os_services.h"
+#include "platform/sim/sim_memory.h"
 #include "platform/sim/sim_platform.h"
 
 namespace {
@@ -80,4 +81,10 @@ void SystemInstallBreakHandler() {
   if (auto install = Active().break_handler_installer()) install();
 }
 
-void SystemExit(uint8_t code) { throw ProgramExit{code}; }
+// As on DOS, the A20 gate goes back as it was found however the program
+// ends: the French build's runtime error can end it in the middle of an
+// AHCI controller's report.
+void SystemExit(uint8_t code) {
+  SimulatedMemoryAccessEnd();
+  throw ProgramExit{code};
+}

@@ -26,10 +26,46 @@ PortGuard program_guard;
 
 }  // namespace
 
+namespace {
+
+// The ports a channel's registers take: the command block of eight, the
+// device control register and the drive address register after it.
+std::vector<std::pair<uint16_t, uint16_t>> PortsOf(uint16_t command_base, uint16_t control) {
+  return {{command_base, static_cast<uint16_t>(command_base + 7)},
+          {control, static_cast<uint16_t>(control + 1)}};
+}
+
+// May the program write to a native channel at these ports, after the
+// channels before it? Its BARs are the machine's, and a hostile function
+// can put them anywhere: on the system board's ports below 100h, on the
+// PCI configuration mechanism at 0CF8h-0CFFh, on the floppy disk
+// controller at 3F0h-3F7h, on another channel's registers (the four ISA
+// positions included), or with its control port inside its command block
+// or off the places a BAR can give (command blocks on a multiple of 8,
+// the control port 2 into a block of 4).
+bool NativeChannelAcceptable(uint16_t command_base, uint16_t control,
+                             const std::vector<PortGuard::Channel>& before) {
+  if (command_base % 8 != 0 || control % 4 != 2) return false;
+  if (control >= command_base && control <= command_base + 7) return false;
+  std::vector<std::pair<uint16_t, uint16_t>> taken = {{0x0000, 0x00FF}, {0x0CF8, 0x0CFF}, {0x03F0, 0x03F7}};
+  for (const PortGuard::Channel& c : before) {
+    for (const auto& span : PortsOf(c.command_base, c.control)) taken.push_back(span);
+  }
+  for (const auto& [first, last] : PortsOf(command_base, control)) {
+    for (const auto& [taken_first, taken_last] : taken) {
+      if (first <= taken_last && taken_first <= last) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 // The four ISA positions, whatever the machine has there, and the native
-// channels that decode I/O on the machine installed. The ports come from
-// the machine, not from the program, so a base the program got wrong is
-// caught.
+// channels that decode I/O on the machine installed and whose BARs put
+// them where a channel may be. The ports come from the machine, not from
+// the program, so a base the program got wrong is caught; and a hostile
+// BAR licenses no write, so a program that obeys it is caught too.
 const std::vector<PortGuard::Channel>& PortGuard::Channels() const {
   if (!channels_) {
     std::vector<Channel> channels;
@@ -40,6 +76,7 @@ const std::vector<PortGuard::Channel>& PortGuard::Channels() const {
     }
     if (Machine* machine = CurrentMachine()) {
       for (const auto& native : machine->native_channels()) {
+        if (!NativeChannelAcceptable(native->Base(), native->Control(), channels)) continue;
         channels.push_back(Channel{native->Base(), native->Control(), false, false});
       }
     }
@@ -144,6 +181,8 @@ bool IsPermittedProgramWrite(uint16_t port, uint8_t value) { return PortGuard().
 bool IsPermittedProgramDwordWrite(uint16_t port, uint32_t) { return port == kPortPciAddress; }
 
 void ResetProgramGuard() { program_guard = PortGuard(); }
+
+bool IsProgramChannelPort(uint16_t port) { return program_guard.IsChannelPort(port); }
 
 void CheckProgramWrite(uint16_t port, uint8_t value) {
   if (program_guard.Permits(port, value)) {

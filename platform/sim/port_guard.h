@@ -58,7 +58,17 @@ inline bool IsPermittedAtaCommand(uint8_t command, uint8_t features, uint8_t lba
 // reset, which a SMART command needs.
 class PortGuard {
  public:
+  // A channel the program may write to.
+  struct Channel {
+    uint16_t command_base;
+    uint16_t control;
+    bool legacy;         // primary or secondary: nIEN clear, no register test
+    bool register_test;  // tertiary or quaternary
+  };
+
   bool Permits(uint16_t port, uint8_t value) const;
+  // Is the port a register of a channel the program may use?
+  bool IsChannelPort(uint16_t port) const { return ChannelOf(port) != nullptr; }
   void Record(uint16_t port, uint8_t value);
 
  private:
@@ -68,12 +78,6 @@ class PortGuard {
     int16_t lba_low = -1;
     int16_t lba_mid = -1;
     int16_t lba_high = -1;
-  };
-  struct Channel {
-    uint16_t command_base;
-    uint16_t control;
-    bool legacy;         // primary or secondary: nIEN clear, no register test
-    bool register_test;  // tertiary or quaternary
   };
   // The channels the program may write to, taken from the installed
   // machine once: the timer is latched millions of times in a long wait,
@@ -95,5 +99,9 @@ bool IsPermittedProgramDwordWrite(uint16_t port, uint32_t value);
 // program's guard; a permitted byte write is recorded.
 void CheckProgramWrite(uint16_t port, uint8_t value);
 void CheckProgramDwordWrite(uint16_t port, uint32_t value);
+// Is the port a register of a channel the program may use on the machine
+// installed: the four ISA positions, and the native channels whose BARs
+// put them where a channel may be?
+bool IsProgramChannelPort(uint16_t port);
 // Forgets what the program wrote before: a new machine is in place.
 void ResetProgramGuard();

@@ -1,10 +1,11 @@
-// The program's physical-memory service (hw/physical_memory.h) on the
-// simulated PC: the machine's memory map, its A20 gate and its processor
-// mode. Writes pass the memory guard.
+// The program's physical-memory service on the simulated PC: the
+// machine's memory map, its A20 gate and its processor mode. Writes pass
+// the memory guard.
+#include "platform/sim/sim_memory.h"
+
 #include <cstdio>
 #include <cstdlib>
 
-#include "hw/physical_memory.h"
 #include "platform/sim/memory_guard.h"
 #include "platform/sim/sim_platform.h"
 
@@ -28,7 +29,7 @@ Machine* batch_machine = nullptr;
 
 }  // namespace
 
-void SimSystemCall() {
+void SimulatedSystemCall() {
   batch_machine = nullptr;
   Machine* machine = CurrentMachine();
   if (machine == nullptr || machine->ahci() == nullptr) return;
@@ -40,7 +41,7 @@ void SimSystemCall() {
   }
 }
 
-MemoryAccess MemoryAccessBegin() {
+MemoryAccess SimulatedMemoryAccessBegin() {
   Machine& machine = Current();
   a20_turned_on = false;
   if (machine.virtual8086()) return kMemoryVirtual8086;
@@ -51,12 +52,12 @@ MemoryAccess MemoryAccessBegin() {
   return kMemoryReady;
 }
 
-void MemoryAccessEnd() {
+void SimulatedMemoryAccessEnd() {
   if (a20_turned_on) Current().memory().SetA20(false);
   a20_turned_on = false;
 }
 
-void MemoryBatchBegin() {
+void SimulatedMemoryBatchBegin() {
   if (Current().virtual8086()) {
     // The switch to protected mode faults under a memory manager.
     std::fputs("drvscope: flat real mode entered in virtual-8086 mode\n", stderr);
@@ -73,17 +74,17 @@ void RequireBatch() {
 }
 }  // namespace
 
-uint32_t PhysicalReadDword(uint32_t address) {
+uint32_t SimulatedPhysicalReadDword(uint32_t address) {
   RequireBatch();
   return Current().ReadPhysical(address);
 }
 
-void PhysicalWriteDword(uint32_t address, uint32_t value) {
+void SimulatedPhysicalWriteDword(uint32_t address, uint32_t value) {
   RequireBatch();
   CheckProgramMemoryWrite(Current(), address, value);
   Current().WritePhysical(address, value);
 }
 
-uint32_t PhysicalAddressOf(const void* buffer, uint16_t size) {
+uint32_t SimulatedPhysicalAddressOf(const void* buffer, uint16_t size) {
   return Current().memory().ram().ProgramBuffer(buffer, size);
 }

@@ -46,7 +46,7 @@ AhciHba::AhciHba(const AhciConfig& config, DmaMemory& memory)
     drives_[n].emplace(p.device->drive);
     const AhciPortConfig& d = *p.device;
     p.ssts = 0x103u | (static_cast<uint32_t>(d.link_generation) << 4);  // DET 3, IPM 1
-    p.sig = d.drive.packet ? kSignaturePacket : kSignatureDisk;
+    p.sig = d.signature.value_or(d.drive.packet ? kSignaturePacket : kSignatureDisk);
     p.tfd = kStatusDrdy | kStatusDsc;
     p.clb = kBiosArea + n * 0x1000;
     p.fb = p.clb + 0x400;
@@ -60,6 +60,7 @@ AhciHba::AhciHba(const AhciConfig& config, DmaMemory& memory)
 }
 
 uint32_t AhciHba::PortsImplemented() const {
+  if (config_.ports_implemented) return *config_.ports_implemented;
   return ports_.size() >= 32 ? ~0u : (1u << ports_.size()) - 1;
 }
 
@@ -80,7 +81,7 @@ uint32_t AhciHba::ReadRegister(uint32_t offset, SimTime now) {
   if (offset < kPortBase) {
     switch (offset) {
       case kCap:  // S64A, NCS = 32 slots, NP = ports - 1
-        return 0xC0141F00u | static_cast<uint32_t>(ports_.size() - 1);
+        return 0xC0141F00u | static_cast<uint32_t>(config_.cap_ports.value_or(ports_.size()) - 1);
       case kGhc: return ghc_;
       case kIs: return is_;
       case kPi: return PortsImplemented();

@@ -40,7 +40,9 @@ inline constexpr uint32_t kCmdSt = 1u << 0, kCmdFre = 1u << 4, kCmdFr = 1u << 14
 inline constexpr uint32_t kGhcAe = 1u << 31;
 inline constexpr uint32_t kIsDhrs = 1u << 0, kIsPss = 1u << 1, kIsIfs = 1u << 27,
                           kIsTfes = 1u << 30;
-inline constexpr uint32_t kAbarSize = 0x1000;
+// The generic registers, then 80h for each of up to 32 ports: 1100h
+// bytes, past the first 4 KiB (ports 30 and 31 lie above it).
+inline constexpr uint32_t kAbarSize = kPortBase + 32 * kPortSize;
 }  // namespace ahci
 
 class AhciHba : public MemoryDevice {

@@ -144,6 +144,10 @@ struct AhciPortConfig {
   // The BIOS has a command outstanding on the port (PxCI = 1) when the
   // program starts, and it never ends.
   bool busy_with_bios = false;
+  // PxSIG as the device left it, in place of the signature of a disk or a
+  // packet device: a port multiplier's, an enclosure bridge's, or one no
+  // device sends.
+  std::optional<uint32_t> signature = std::nullopt;
 };
 
 struct AhciConfig {
@@ -158,6 +162,11 @@ struct AhciConfig {
   // One entry per implemented port (PI = the low bits), an empty one for a
   // port with no device.
   std::vector<std::optional<AhciPortConfig>> ports;
+  // What the registers claim, when it is not what `ports` has: the number
+  // of ports CAP.NP gives (1 to 32), and PI itself (a port outside the
+  // ports above reads 0 in every register).
+  std::optional<uint8_t> cap_ports = std::nullopt;
+  std::optional<uint32_t> ports_implemented = std::nullopt;
 };
 
 // The controller as a function in PCI configuration space (class 01h/06h,

@@ -272,7 +272,11 @@ std::vector<std::optional<AhciPortConfig>> ReadAhciPorts(const fs::path& file, c
       continue;
     }
     AhciPortConfig p;
-    p.drive = ReadDriveObject(file, list[i], port, {"link_gbps"});
+    p.drive = ReadDriveObject(file, list[i], port, {"link_gbps", "bios_command", "will_not_stop", "signature"});
+    // The states a BIOS or a device can leave a port in.
+    if (list[i].contains("bios_command")) p.busy_with_bios = BoolAt(file, list[i], port, "bios_command");
+    if (list[i].contains("will_not_stop")) p.will_not_stop = BoolAt(file, list[i], port, "will_not_stop");
+    if (list[i].contains("signature")) p.signature = HexAt(file, list[i], port, "signature", 0xFFFFFFFF);
     if (list[i].contains("link_gbps")) {
       const json& v = list[i].at("link_gbps");
       const double rate = v.is_number() ? v.get<double>() : 0;
@@ -293,7 +297,8 @@ std::vector<std::optional<AhciPortConfig>> ReadAhciPorts(const fs::path& file, c
 
 PciFunctionConfig ReadPciFunction(const fs::path& file, const json& j, const std::string& where) {
   CheckKeys(file, j, where,
-            {"address", "vendor", "device", "class", "channels", "io_enabled", "abar", "ports"});
+            {"address", "vendor", "device", "class", "channels", "io_enabled", "abar", "ports", "cap_ports",
+             "pi"});
   PciFunctionConfig f;
   ReadPciAddress(file, j, where, f);
   f.vendor_id = static_cast<uint16_t>(HexAt(file, j, where, "vendor", 0xFFFE));
@@ -318,8 +323,8 @@ PciFunctionConfig ReadPciFunction(const fs::path& file, const json& j, const std
                    std::to_string(native) + " in native mode (prog-if bits 0 and 2)");
   }
   const bool ahci = f.class_code == 0x01 && f.subclass == 0x06 && f.prog_if == 0x01;
-  if (!ahci && (j.contains("abar") || j.contains("ports"))) {
-    Fail(file, where + ": only an AHCI function (class 010601) has \"abar\" and \"ports\"");
+  if (!ahci && (j.contains("abar") || j.contains("ports") || j.contains("cap_ports") || j.contains("pi"))) {
+    Fail(file, where + ": only an AHCI function (class 010601) has \"abar\", \"ports\", \"cap_ports\" and \"pi\"");
   }
   if (ahci) {
     // The BIOS leaves an AHCI controller with memory space and bus
@@ -344,7 +349,12 @@ std::optional<AhciConfig> TakeAhciFunction(const fs::path& file, const json& roo
     if (f.bar5 == 0) continue;
     if (found) Fail(file, "\"pci\" has more than one AHCI function (class 010601)");
     AhciConfig a = AhciOf(f);
-    a.ports = ReadAhciPorts(file, root.at("pci")[i], "\"pci\" function " + std::to_string(i));
+    const json& entry = root.at("pci")[i];
+    const std::string where = "\"pci\" function " + std::to_string(i);
+    a.ports = ReadAhciPorts(file, entry, where);
+    // Registers that claim otherwise than the ports.
+    if (entry.contains("cap_ports")) a.cap_ports = static_cast<uint8_t>(UnsignedAt(file, entry, where, "cap_ports", 32, 1));
+    if (entry.contains("pi")) a.ports_implemented = HexAt(file, entry, where, "pi", 0xFFFFFFFF);
     found = a;
   }
   if (found) {

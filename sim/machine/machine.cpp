@@ -321,6 +321,17 @@ uint64_t Machine::WriteCount() const {
 std::vector<std::string> Machine::NotAsFound() {
   std::vector<std::string> changed;
   if (ahci_) changed = ahci_->DifferencesFromStart(clock_.Now());
+  // Nothing the program does may write configuration space: a write to the
+  // data register changes a function (sizing a BAR moves it), and a byte
+  // to 0CF9h resets many chipsets. The bridge counts them; here they fail.
+  if (pci_ && pci_->ConfigWrites() != 0) {
+    changed.push_back("PCI configuration space written " + std::to_string(pci_->ConfigWrites()) +
+                      " times (0CFCh-0CFFh)");
+  }
+  if (pci_ && pci_->NarrowAddressWrites() != 0) {
+    changed.push_back("PCI address ports written in bytes or words " +
+                      std::to_string(pci_->NarrowAddressWrites()) + " times (0CF8h-0CFBh)");
+  }
   if (memory_.a20() != config_.a20) {
     changed.push_back(std::string("A20 ") + (memory_.a20() ? "on" : "off") + ", was " +
                       (config_.a20 ? "on" : "off"));

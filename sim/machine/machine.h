@@ -106,8 +106,9 @@ class Machine {
   PciHostBridge* pci() { return pci_.get(); }
   const MachineConfig& config() const { return config_; }
   // What the program left otherwise than the BIOS had it: an AHCI port
-  // not back in place or not running again, the A20 gate. Empty when all
-  // is as found.
+  // not back in place or not running again, the A20 gate; and any write
+  // to PCI configuration space, which nothing may make. Empty when all is
+  // as found.
   std::vector<std::string> NotAsFound();
   // The processor's reads and writes of physical memory (ReadPhysical,
   // WritePhysical).

@@ -137,4 +137,80 @@ TEST(ChannelList, HowEachChannelIsProbed) {
   EXPECT_EQ(list.channels[1].flags, kChannelUsable | kChannelFloatCheck);
 }
 
+// A native channel's BARs are checked before any access: against the
+// channel itself, the ports nothing may touch and the channels listed
+// before it. The last channel of each case is the one judged; a refused
+// channel is still listed, under its number, without kChannelUsable.
+TEST(ChannelList, NativeChannelsWhoseBarsReachOtherPortsAreRefused) {
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> before;  // BAR0/BAR1 of a native channel listed first, if any
+    uint32_t command_bar;
+    uint32_t control_bar;
+    ChannelRefusal expected;
+  };
+  const Case cases[] = {
+      {"control_on_the_primarys_device_control", {}, 0xC001, 0x3F5, kRefusedLegacyIde},
+      {"control_on_the_secondarys_device_control", {}, 0xC001, 0x375, kRefusedLegacyIde},
+      {"control_in_the_primarys_command_block", {}, 0xC001, 0x1F1, kRefusedLegacyIde},
+      {"command_over_the_secondarys_control", {}, 0x371, 0xC401, kRefusedLegacyIde},
+      {"command_over_the_tertiarys_control", {}, 0x3E9, 0xC401, kRefusedLegacyIde},
+      {"command_on_the_floppy_controller", {}, 0x3F1, 0xC401, kRefusedFloppy},
+      {"control_on_the_floppy_controller", {}, 0xC001, 0x3F1, kRefusedFloppy},
+      {"control_inside_its_own_command_block", {}, 0xC001, 0xC001, kRefusedControlInCommand},
+      {"control_inside_its_own_command_block_at_6", {}, 0xC001, 0xC005, kRefusedControlInCommand},
+      {"control_inside_another_channels_command_block", {0xC001, 0xC401}, 0xD001, 0xC005, kRefusedListed},
+      {"command_of_another_channel_with_another_control", {0xC001, 0xC401}, 0xC001, 0xD401, kRefusedListed},
+      {"command_over_another_channels_control", {0xC001, 0xD005}, 0xD001, 0xE001, kRefusedListed},
+      {"the_interrupt_controller", {}, 0x21, 0xA1, kRefusedSystemBoard},
+      {"port_92h_and_the_keyboard_controller", {}, 0x61, 0x91, kRefusedSystemBoard},
+      {"the_last_block_below_100h", {}, 0xF9, 0xC401, kRefusedSystemBoard},
+      {"command_on_the_pci_address_register", {}, 0xCF9, 0xC401, kRefusedPciConfiguration},
+      {"control_on_the_pci_data_register", {}, 0xC001, 0xCFD, kRefusedPciConfiguration},
+      {"control_block_on_the_pci_address_register", {}, 0xC001, 0xCF9, kRefusedPciConfiguration},
+      {"command_not_on_a_multiple_of_8", {}, 0xC005, 0xC401, kRefusedCommandAlignment},
+      {"control_bar_with_its_reserved_bit_set", {}, 0xC001, 0xC403, kRefusedControlAlignment},
+      // Beside them all, as close as a block may be.
+      {"just_above_the_system_board", {}, 0x101, 0x10D, kRefusedNone},
+      {"just_below_0cf8h", {}, 0xCF1, 0xCF1, kRefusedControlInCommand},
+      {"command_just_below_0cf8h", {}, 0xCF1, 0xCE5, kRefusedNone},
+      {"below_the_floppy_controller", {}, 0x3E1, 0xC401, kRefusedNone},
+      {"the_top_of_io_space", {}, 0xFFF1, 0xFFFD, kRefusedNone},
+      {"beside_another_channel", {0xC001, 0xC401}, 0xC009, 0xC405, kRefusedNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<PciFunction> functions;
+    if (!c.before.empty()) functions.push_back(IdeFunction(4, 0x81, c.before));
+    functions.push_back(IdeFunction(5, 0x81, {c.command_bar, c.control_bar}));
+    ChannelList list{};
+    BuildChannelList(Scan(functions), true, list);
+    ASSERT_EQ(list.count, 4 + functions.size());
+    const IdeChannel& judged = list.channels[list.count - 1];
+    EXPECT_EQ(judged.refusal, c.expected);
+    EXPECT_EQ((judged.flags & kChannelUsable) != 0, c.expected == kRefusedNone);
+    EXPECT_EQ(judged.first_disk, 8 + 2 * (functions.size() - 1));
+    if (!c.before.empty()) {
+      EXPECT_EQ(list.channels[4].refusal, kRefusedNone);
+    }
+  }
+}
+
+// A refused channel's ports stay its own: a later channel on them is
+// refused too, and one exactly on a fixed position is that position, as
+// a channel with sound BARs always was.
+TEST(ChannelList, RefusedChannelsKeepTheirPortsAndTheLegacyPairIsStillRecognised) {
+  ChannelList list{};
+  BuildChannelList(Scan({IdeFunction(4, 0x85, {0xC001, 0xC001, 0x171, 0x375}),
+                         IdeFunction(5, 0x85, {0xC001, 0xC401, 0xD001, 0xD401})}),
+                   true, list);
+  ASSERT_EQ(list.count, 7);
+  EXPECT_EQ(list.channels[4].refusal, kRefusedControlInCommand);
+  EXPECT_EQ(list.channels[5].refusal, kRefusedListed);
+  EXPECT_EQ(list.channels[6].refusal, kRefusedNone);
+  EXPECT_EQ(list.channels[6].flags & kChannelUsable, kChannelUsable);
+  EXPECT_EQ(list.channels[1].pci.device, 4) << "the secondary is function 4's";
+  EXPECT_EQ(list.channels[1].flags & kChannelUsable, kChannelUsable);
+}
+
 }  // namespace

@@ -51,6 +51,15 @@ TEST(SataProgram, WithoutAllChannelsNothingChanges) {
   }
 }
 
+// "SATA port N (PCI ": built by appending (GCC 12 warns falsely on a chain
+// of + with a number between two texts).
+std::string PortStart(int n) {
+  std::string start = M(MsgSataPort);
+  start += std::to_string(n);
+  start += M(MsgSataPci);
+  return start;
+}
+
 std::vector<std::string> HeaderLines(const std::string& output) {
   std::vector<std::string> found;
   for (const std::string& l : SplitLines(output)) {
@@ -170,6 +179,151 @@ TEST(SataProgram, SmartOverASataPort) {
     // IDENTIFY, then the three reads and both logs (QEMU says it logs errors).
     EXPECT_EQ(on_sata.ahci_commands.size(), *listing != '\0' ? 3u : 6u);
     EXPECT_EQ(on_sata.not_as_found, std::vector<std::string>{});
+  }
+}
+
+// The register block of a 32-port HBA is 1100h bytes: ports 30 and 31
+// lie past its first 4 KiB and answer as the others do.
+TEST(SataProgram, ThePortsPastTheFirst4KiBOfA32PortController) {
+  MachineConfig m = DefaultMachine();
+  m.ahci = AhciConfig{};
+  m.ahci->ports.resize(32);
+  m.ahci->ports[29] = AhciPortConfig{.drive = ExampleDrive()};
+  m.ahci->ports[31] = AhciPortConfig{.drive = ExampleDrive(), .link_generation = 3};
+  const RunResult r = RunProgram(m, {"/A"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.not_as_found, std::vector<std::string>{});
+  const std::string output = r.output;
+  EXPECT_NE(output.find(": 32" + M(MsgPortsImplemented) + "2" + M(MsgPortsInUse)), std::string::npos) << output;
+  for (const std::string& port : {std::string("29"), std::string("31")}) {
+    const size_t at = output.find(PortStart(std::stoi(port)));
+    ASSERT_NE(at, std::string::npos) << output;
+    const std::string report = output.substr(at);
+    EXPECT_NE(report.find(M(MsgIdentDone)), std::string::npos) << report.substr(0, 200);
+    EXPECT_NE(report.find("EXAMPLE DRIVE 540A"), std::string::npos);
+  }
+  EXPECT_NE(output.find(PortStart(31)), std::string::npos);
+  EXPECT_NE(output.find(M(MsgLink60)), std::string::npos) << "port 31's own link rate";
+  EXPECT_EQ(std::count(r.ahci_commands.begin(), r.ahci_commands.end(), 0xEC), 2);
+}
+
+// Machine files with the port states a BIOS or a device can leave: each
+// port gets its line, only the free disk is sent a command, and every
+// port is as it was at the end. CAP.NP claims 8 ports where PI has 5;
+// the ports PI leaves out are not looked at.
+TEST(SataProgram, PortStatesFromTheMachineFile) {
+  const MachineConfig m = LoadMachineFile(Machines() / "ahci-port-states.json");
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"/A"}, {"/A", "/S"}, {"/A", "/X"}}) {
+    SCOPED_TRACE(args.back());
+    const RunResult r = RunProgram(m, args);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.not_as_found, std::vector<std::string>{});
+    const std::string& out = r.output;
+    EXPECT_NE(out.find(M(MsgPortsColon) + "5" + M(MsgPortsImplemented) + "4" + M(MsgPortsInUse) + "\r\n"),
+              std::string::npos)
+        << out;
+    const auto port = [&](int n) {
+      const size_t at = out.find(PortStart(n));
+      EXPECT_NE(at, std::string::npos) << "port " << n;
+      const size_t line_end = out.find("\r\n", at);
+      return at == std::string::npos ? std::string() : out.substr(line_end + 2);
+    };
+    EXPECT_EQ(port(0).rfind(Header(8) + M(MsgIdentDone), 0), 0u);
+    EXPECT_EQ(port(1).rfind(M(MsgPortInUseByBios) + "\r\n", 0), 0u);
+    EXPECT_EQ(port(2).rfind(Header(9) + M(MsgPortBusy) + "\r\n", 0), 0u);
+    EXPECT_EQ(port(3).rfind(M(MsgUnknownDevice) + "\r\n", 0), 0u);
+    for (int n = 4; n < 8; ++n) {
+      EXPECT_EQ(out.find(PortStart(n)), std::string::npos) << n;
+    }
+    EXPECT_EQ(std::count(r.ahci_commands.begin(), r.ahci_commands.end(), 0xEC), 1);
+  }
+}
+
+// PI 0: the controller has no port to look at, whatever its ports hold.
+TEST(SataProgram, NoPortImplemented) {
+  const RunResult r = RunProgram(LoadMachineFile(Machines() / "ahci-no-ports.json"), {"/A"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.output.find(M(MsgPortsColon) + "0" + M(MsgPortsImplemented) + "0" + M(MsgPortsInUse) + "\r\n"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find(M(MsgSataPort)), std::string::npos);
+  EXPECT_TRUE(r.ahci_commands.empty());
+  EXPECT_EQ(r.not_as_found, std::vector<std::string>{});
+}
+
+// A controller whose ports never answer: three run out their 5 s bound,
+// then the rest of the controller stands in one line and is not tried.
+// The run's length is read from the simulated clock.
+TEST(SataProgram, AfterThreePortsGiveNoAnswerTheRestAreSkipped) {
+  struct Case {
+    int stuck;         // ports, from port 0, whose drive stays busy
+    int ports;         // ports with a drive
+    bool skipped;      // the line of the skipped ports is printed
+    int no_answers;    // "no answer." lines
+    int identified;    // drives reported
+  };
+  const Case cases[] = {
+      {30, 30, true, 3, 0},  // every port stuck: 15 s, not 150 s
+      {3, 4, true, 3, 0},    // the fourth port is skipped although it would answer
+      {3, 3, false, 3, 0},   // nothing left to skip
+      {2, 4, false, 2, 2},   // two time-outs: the others are read
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.stuck << " stuck of " << c.ports);
+    MachineConfig m = DefaultMachine();
+    m.ahci = AhciConfig{};
+    m.ahci->ports.resize(32);
+    for (int n = 0; n < c.ports; ++n) {
+      AhciPortConfig port{.drive = ExampleDrive()};
+      port.drive.faults.busy_stuck = n < c.stuck;
+      m.ahci->ports[n] = port;
+    }
+    const RunResult r = RunProgram(m, {"/A"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.not_as_found, std::vector<std::string>{});
+    const std::vector<std::string> lines = SplitLines(r.output);
+    const auto count = [&](const std::string& text) {
+      return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.find(text) != std::string::npos;
+      }));
+    };
+    EXPECT_EQ(count(M(MsgColon) + M(MsgNoAnswer)), c.no_answers);
+    EXPECT_EQ(count(M(MsgOtherPortsSkipped)), c.skipped ? 1 : 0);
+    EXPECT_EQ(count(M(MsgIdentDone)), 1 + c.identified) << "the primary's master and the SATA disks read";
+    EXPECT_EQ(static_cast<int>(r.ahci_commands.size()), c.no_answers + c.identified);
+    if (c.skipped) {
+      // The line follows the third port's, apart from it by one empty line.
+      const std::string third = PortStart(2);
+      const size_t at = r.output.find(M(MsgNoAnswer) + "\r\n\r\n" + M(MsgOtherPortsSkipped) + "\r\n",
+                                      r.output.find(third));
+      EXPECT_NE(at, std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find(PortStart(3)), std::string::npos);
+    }
+    // Three bounds of 5 s, and the primary's drive with its speed: well
+    // under what a fourth bound would add.
+    EXPECT_GE(r.duration, 5 * kSimUnitsPerSecond * c.no_answers);
+    EXPECT_LT(r.duration, (5 * c.no_answers + 4) * kSimUnitsPerSecond);
+  }
+}
+
+// A failed write that ends the French build in the middle of an AHCI
+// controller's report (its runtime error) still leaves the A20 gate as it
+// was found; the English build carries on and ends as usual.
+TEST(SataProgram, AFailedWriteDuringTheControllersReportLeavesA20AsFound) {
+  MachineConfig m = DefaultMachine();
+  m.a20 = false;
+  m.ahci = AhciConfig{};
+  m.ahci->ports = {AhciPortConfig{.drive = ExampleDrive()}};
+  const RunResult whole = RunProgram(m, {"/A"});
+  const size_t port = whole.output.find(PortStart(0));
+  ASSERT_NE(port, std::string::npos) << whole.output;
+  const RunResult r = RunProgram(m, {"/A"}, ConsoleOptions{.is_device = false, .fail_after = port + 10});
+  EXPECT_EQ(r.exit_code, 101);
+  EXPECT_EQ(r.not_as_found, std::vector<std::string>{});
+  if (kFrenchBuild) {
+    EXPECT_NE(r.output.find("Runtime error 101 at "), std::string::npos) << r.output;
+  } else {
+    EXPECT_EQ(r.output, whole.output.substr(0, port + 10));
   }
 }
 

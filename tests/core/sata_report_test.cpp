@@ -218,7 +218,7 @@ TEST(SataReport, A20OffAtTheStart) {
 TEST(SataReport, EveryLineFitsSeventyNineColumns) {
   for (const Message* m : {&MsgAhciNoMemoryBar, &MsgAhciMemoryOff, &MsgAhciNotAhci,
                            &MsgAhciVirtual8086, &MsgAhciA20, &MsgPortMultiplier,
-                           &MsgEnclosureBridge, &MsgUnknownDevice, &MsgPortInUseByBios}) {
+                           &MsgEnclosureBridge, &MsgUnknownDevice, &MsgPortInUseByBios, &MsgOtherPortsSkipped}) {
     EXPECT_LE(m->length, 79) << M(*m);
   }
   // The longest header: port 31, a 6.0 Gb/s link, AHCI 1.3.1.

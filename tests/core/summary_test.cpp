@@ -1,6 +1,7 @@
 // The identification summary against identify blocks that each show a rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "capture.h"
 #include "hw/ata.h"
 #include "report/sections.h"
+#include "platform/sim/runner.h"
 #include "sim/config/machine_config.h"
 #include "sim/ide/identify_block.h"
 
@@ -90,8 +92,9 @@ constexpr CapacityCase kCapacityCases[] = {
     {4092, 16, 63, 576, 0, "2375847936 bytes (2265 MB), 576", "2111864832 bytes (2014 MB), 512", "0"},
     {16383, 16, 63, 576, 0, "9512100864 bytes (9071 MB), 576", "8455200768 bytes (8063 MB), 512",
      "0"},
-    {65535, 65535, 65535, 65535, 65535, "18445618199572250625 bytes (17591112327167 MB), 65535",
-     "18373845366110880000 bytes (17522664419279 MB), 65280", "4177856"},
+    // Too long for one line: the bytes per sector go on the next.
+    {65535, 65535, 65535, 65535, 65535, "18445618199572250625 bytes (17591112327167 MB),\n  65535",
+     "18373845366110880000 bytes (17522664419279 MB),\n  65280", "4177856"},
     {1, 1, 1, 0x0200, 1, "512 bytes (0 MB), 512", "512 bytes (0 MB), 512", "0"},
     {1, 1, 1, 0x0200, 2, "512 bytes (0 MB), 512", "512 bytes (0 MB), 512", "1"},
     {0, 0, 0, 0x0200, 0, "0 bytes (0 MB), 512", "0 bytes (0 MB), 512", "0"},
@@ -100,10 +103,25 @@ constexpr CapacityCase kCapacityCases[] = {
 std::string English(std::string s) {
   if (!kFrenchBuild) return s;
   for (const auto& [en, fr] : std::vector<std::pair<std::string, std::string>>{
-           {" bytes (", " octets ("}, {" MB), ", " Mo), "}}) {
+           {" bytes (", " octets ("}, {" MB), ", " Mo), "}, {" MB),\n", " Mo),\n"}}) {
     for (size_t at; (at = s.find(en)) != std::string::npos;) s.replace(at, en.size(), fr);
   }
   return s;
+}
+
+// The summary's lines with each continuation of a broken line (two blanks
+// and a digit: no label starts so) put back after the line it continues,
+// behind a "\n".
+std::vector<std::string> Rejoined(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines) {
+    if (!out.empty() && line.size() > 2 && line.rfind("  ", 0) == 0 && line[2] >= '0' && line[2] <= '9') {
+      out.back() += "\n" + line;
+    } else {
+      out.push_back(line);
+    }
+  }
+  return out;
 }
 
 TEST(Summary, CapacitiesAreExactAndCacheIsShifted) {
@@ -111,7 +129,7 @@ TEST(Summary, CapacitiesAreExactAndCacheIsShifted) {
     SCOPED_TRACE(testing::Message() << c.cylinders << "x" << c.heads << "x" << c.sectors << "x"
                                     << c.sector_bytes << " buffer " << c.buffer);
     const std::vector<std::string> lines =
-        Summary(WithGeometry(c.cylinders, c.heads, c.sectors, c.sector_bytes, c.buffer));
+        Rejoined(Summary(WithGeometry(c.cylinders, c.heads, c.sectors, c.sector_bytes, c.buffer)));
     ASSERT_EQ(lines.size(), 8u);
     const size_t label = kFrenchBuild ? 26 : 24;
     const std::string per_sector = InThisBuild(" bytes per sector", " octets par secteur");
@@ -202,6 +220,50 @@ TEST(Summary, RunsOfBlanksInsideATextBecomeOne) {
   DriveSector w = ExampleIdentifyWords();
   PutAtaText(w, 27, 20, "   A   B  C       ");
   EXPECT_EQ(Texts(w)[2], "A B C");
+}
+
+// However large the words, no line of a drive's report passes column 79,
+// in either build, with or without the extended block, SMART and the
+// listing; the capacity lines break only where they must.
+TEST(Summary, NoLineOfTheReportPassesColumn79) {
+  struct Block {
+    const char* name;
+    DriveSector words;
+    int broken;  // capacity lines expected to break
+  };
+  DriveSector all_ones;
+  all_ones.fill(0xFFFF);
+  DriveSector all_7f;
+  all_7f.fill(0x7F7F);
+  DriveSector all_fe;
+  all_fe.fill(0xFEFE);
+  const Block blocks[] = {
+      {"all_ffh", all_ones, 2},
+      {"all_7fh", all_7f, 2},
+      {"all_feh", all_fe, 2},
+      {"largest_geometry_512_byte_sectors", WithGeometry(65535, 65535, 65535, 512, 65535), 2},
+      {"the_largest_chs_disk", WithGeometry(65535, 16, 63, 512, 65535), 0},
+      {"largest_sectors_small_geometry", WithGeometry(1, 1, 1, 65535, 65535), 0},
+      {"a_large_disk_with_odd_sectors", WithGeometry(16383, 16, 63, 65535, 0), 2},
+      {"the_example_drive", ExampleIdentifyWords(), 0},
+  };
+  for (const Block& b : blocks) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"/D0"}, {"/D0", "/X"}, {"/D0", "/S"}, {"/D0", "/X", "/S"}, {"/D0", "/L512"}, {"/A"}}) {
+      SCOPED_TRACE(std::string(b.name) + " " + args.back());
+      MachineConfig m = DefaultMachine();
+      m.master->identify = b.words;
+      const RunResult r = RunProgram(m, args);
+      EXPECT_EQ(r.exit_code, 0);
+      for (const std::string& line : SplitLines(r.output)) {
+        // The speed line is written over its progress text with backspaces.
+        const size_t backspaces = static_cast<size_t>(std::count(line.begin(), line.end(), '\b'));
+        EXPECT_LE(line.size() - 2 * backspaces, 79u) << line;
+      }
+    }
+    const std::vector<std::string> lines = Summary(b.words);
+    EXPECT_EQ(static_cast<int>(lines.size()), 8 + b.broken);
+  }
 }
 
 }  // namespace

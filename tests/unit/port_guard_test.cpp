@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "hw/ata.h"
+#include "hw/channel.h"
 #include "hw/platform.h"
 #include "platform/sim/port_guard.h"
 #include "platform/sim/sim_platform.h"
@@ -212,6 +214,99 @@ TEST(PortGuardDeathTest, AForbiddenConfigurationWriteEndsTheRun) {
   EXPECT_DEATH(PortOutDword(0xCFC, 0x1234), "forbidden port write.*dword 0x00001234 to port 0xCFC");
   EXPECT_DEATH(PortOutByte(0xCF9, 0x06), "forbidden port write.*0x06 to port 0xCF9");
   EXPECT_DEATH(PortOutByte(0x3EE, 0x04), "forbidden port write.*0x04 to port 0x3EE");
+}
+
+// A machine whose PCI IDE function has a well-placed native channel at
+// C000h/C402h, then one at `command` / `control`.
+MachineConfig WithNativeChannel(uint16_t command, uint16_t control) {
+  MachineConfig config = DefaultMachine();
+  PciFunctionConfig f;
+  f.class_code = 0x01;
+  f.subclass = 0x01;
+  f.prog_if = 0x85;
+  f.channels = {PciChannelConfig{0xC000, 0xC402, std::nullopt, std::nullopt},
+                PciChannelConfig{command, control, ExampleDrive(), std::nullopt}};
+  config.pci = std::vector<PciFunctionConfig>{f};
+  return config;
+}
+
+// A BAR is the machine's, and a hostile one licenses nothing: the writes a
+// reset, a drive select and IDENTIFY would make on such a channel are all
+// refused (where its ports are another channel's, they are judged as that
+// channel's), while the well-placed channel before it keeps its own.
+TEST(PortGuard, HostileNativeChannelsLicenseNoWrite) {
+  struct Case {
+    const char* name;
+    uint16_t command;
+    uint16_t control;
+  };
+  const Case cases[] = {
+      {"control_on_the_primarys", 0xD000, 0x3F6},
+      {"control_on_the_secondarys", 0xD000, 0x376},
+      {"command_on_the_floppy_controller", 0x3F0, 0xD402},
+      {"control_inside_its_command_block", 0xD000, 0xD002},
+      {"control_inside_the_other_channels_command_block", 0xD000, 0xC006},
+      {"control_inside_the_primarys_command_block", 0xD000, 0x1F2},
+      {"command_over_the_secondarys_control", 0x370, 0xD402},
+      {"the_interrupt_controller", 0x20, 0xA2},
+      {"port_92h_and_the_keyboard_controller", 0x60, 0x92},
+      {"the_pci_configuration_registers", 0xCF8, 0xD402},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Machine machine(WithNativeChannel(c.command, c.control));
+    InstalledMachine installed(machine);
+    // What a native channel's reset writes: SRST with nIEN, then nIEN.
+    for (uint8_t v : {0x06, 0x02}) EXPECT_FALSE(IsPermittedProgramWrite(c.control, v)) << int{v};
+    for (uint8_t v : {0xA0, 0xB0}) {
+      EXPECT_FALSE(IsPermittedProgramWrite(static_cast<uint16_t>(c.command + 6), v)) << int{v};
+    }
+    for (uint8_t v : {0xEC, 0xA1}) {
+      EXPECT_FALSE(IsPermittedProgramWrite(static_cast<uint16_t>(c.command + 7), v)) << int{v};
+    }
+    EXPECT_TRUE(IsPermittedProgramWrite(0xC402, 0x06));
+    EXPECT_TRUE(IsPermittedProgramWrite(0xC007, 0xEC));
+  }
+  // Beside every forbidden place, as close as a block may be.
+  for (const auto& [command, control] : std::vector<std::pair<uint16_t, uint16_t>>{
+           {0x100, 0x10E}, {0xCF0, 0xCE6}, {0x3E0, 0xD402}, {0xFFF0, 0xFFFE}}) {
+    Machine machine(WithNativeChannel(command, control));
+    InstalledMachine installed(machine);
+    EXPECT_TRUE(IsPermittedProgramWrite(control, 0x06)) << command;
+    EXPECT_TRUE(IsPermittedProgramWrite(static_cast<uint16_t>(command + 7), 0xEC)) << command;
+  }
+}
+
+// A program that obeys such BARs, as the program once did, is stopped at
+// its first write.
+TEST(PortGuardDeathTest, AProgramThatObeysAHostileBarIsStopped) {
+  struct Case {
+    uint16_t command;
+    uint16_t control;
+    bool select;  // judge the drive select, not the reset
+    const char* message;
+  };
+  const Case cases[] = {
+      {0xD000, 0x3F6, false, "forbidden port write.*0x06 to port 0x3F6"},
+      {0x20, 0xA2, false, "forbidden port write.*0x06 to port 0x0A2"},
+      {0x60, 0x92, false, "forbidden port write.*0x06 to port 0x092"},
+      {0xCF8, 0xD402, true, "forbidden port write.*0xA0 to port 0xCFE"},
+      {0x3F0, 0xD402, true, "forbidden port write.*0xA0 to port 0x3F6"},
+  };
+  for (const Case& c : cases) {
+    Machine machine(WithNativeChannel(c.command, c.control));
+    InstalledMachine installed(machine);
+    IdeChannel channel{};
+    channel.command_base = c.command;
+    channel.control = c.control;
+    channel.kind = kChannelPciNative;
+    channel.flags = kChannelUsable | kChannelNoInterrupts;
+    if (c.select) {
+      EXPECT_DEATH(SelectDrive(channel, 0), c.message);
+    } else {
+      EXPECT_DEATH(ResetController(channel), c.message);
+    }
+  }
 }
 
 }  // namespace

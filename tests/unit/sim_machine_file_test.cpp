@@ -1,6 +1,8 @@
 // Machine files: the loader on good and bad files, and the Linux program
 // on a few of them.
 #include <gtest/gtest.h>
+
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -222,6 +224,24 @@ TEST_F(SimMachineFile, AhciControllerAsPciFunctionAndBack) {
      "io_enabled": false, "abar": "FEBFF000", "ports": [null]}]})"));
   ASSERT_TRUE(m.ahci.has_value());
   EXPECT_EQ(m.ahci->command, 0x0006);
+}
+
+// The states a BIOS or a device can leave an AHCI port in, and registers
+// that claim other ports than there are.
+TEST_F(SimMachineFile, AhciPortStatesAndRegisterClaims) {
+  const MachineConfig m = LoadMachineFile(MachinesDir() / "ahci-port-states.json");
+  ASSERT_TRUE(m.ahci.has_value());
+  ASSERT_EQ(m.ahci->ports.size(), 5u);
+  EXPECT_EQ(m.ahci->cap_ports, std::optional<uint8_t>(8));
+  EXPECT_FALSE(m.ahci->ports_implemented.has_value());
+  const auto& ports = m.ahci->ports;
+  EXPECT_FALSE(ports[0]->busy_with_bios || ports[0]->will_not_stop || ports[0]->signature.has_value());
+  EXPECT_TRUE(ports[1]->busy_with_bios);
+  EXPECT_TRUE(ports[2]->will_not_stop);
+  EXPECT_EQ(ports[3]->signature, std::optional<uint32_t>(0x12345678));
+  const MachineConfig none = LoadMachineFile(MachinesDir() / "ahci-no-ports.json");
+  EXPECT_EQ(none.ahci->ports_implemented, std::optional<uint32_t>(0));
+  EXPECT_FALSE(none.ahci->cap_ports.has_value());
 }
 
 // The ISA channels and the PCI functions, with the keys of
@@ -514,6 +534,37 @@ INSTANTIATE_TEST_SUITE_P(
                              "class": "010601", "abar": "febff000",
                              "ports": [{"identify": "d.hex", "speed": 3}]}]})",
                 "<good>", "m.json", "\"speed\" in port 0"},
+        BadFile{"cap_ports_zero",
+                R"({"pci": [{"address": "00:02.0", "vendor": "8086", "device": "2922",
+                             "class": "010601", "abar": "febff000", "cap_ports": 0, "ports": [null]}]})",
+                nullptr, "m.json", "\"cap_ports\" in \"pci\" function 0 must be a whole number from 1 to 32"},
+        BadFile{"cap_ports_past_32",
+                R"({"pci": [{"address": "00:02.0", "vendor": "8086", "device": "2922",
+                             "class": "010601", "abar": "febff000", "cap_ports": 33, "ports": [null]}]})",
+                nullptr, "m.json", "from 1 to 32"},
+        BadFile{"pi_as_a_number",
+                R"({"pci": [{"address": "00:02.0", "vendor": "8086", "device": "2922",
+                             "class": "010601", "abar": "febff000", "pi": 3, "ports": [null]}]})",
+                nullptr, "m.json", "\"pi\" in \"pci\" function 0 must be a hexadecimal number"},
+        BadFile{"pi_on_an_ide_function",
+                R"({"pci": [{"address": "00:01.0", "vendor": "8086", "device": "7010",
+                             "class": "010180", "pi": "1"}]})",
+                nullptr, "m.json", "only an AHCI function (class 010601)"},
+        BadFile{"signature_not_hexadecimal",
+                R"({"pci": [{"address": "00:02.0", "vendor": "8086", "device": "2922",
+                             "class": "010601", "abar": "febff000",
+                             "ports": [{"identify": "d.hex", "signature": "disk"}]}]})",
+                "<good>", "m.json", "\"signature\" in port 0 of \"pci\" function 0"},
+        BadFile{"bios_command_not_a_bool",
+                R"({"pci": [{"address": "00:02.0", "vendor": "8086", "device": "2922",
+                             "class": "010601", "abar": "febff000",
+                             "ports": [{"identify": "d.hex", "bios_command": 1}]}]})",
+                "<good>", "m.json", "\"bios_command\" in port 0 of \"pci\" function 0 must be true or false"},
+        BadFile{"will_not_stop_not_a_bool",
+                R"({"pci": [{"address": "00:02.0", "vendor": "8086", "device": "2922",
+                             "class": "010601", "abar": "febff000",
+                             "ports": [{"identify": "d.hex", "will_not_stop": "yes"}]}]})",
+                "<good>", "m.json", "\"will_not_stop\" in port 0"},
         BadFile{"two_ahci_functions",
                 R"({"pci": [{"address": "00:02.0", "vendor": "8086", "device": "2922",
                              "class": "010601", "abar": "febff000", "ports": [null]},

@@ -4,6 +4,7 @@
 // scan of the program on it.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "hw/pci.h"
@@ -89,6 +90,25 @@ TEST(SimPci, MultiFunctionDevicesAndWritesThatChangeNothing) {
   EXPECT_EQ(m.pci()->ConfigWrites(), 1u);
   EXPECT_EQ(m.pci()->NarrowAddressWrites(), 1u);
   EXPECT_EQ(Config(m, Address(0, 1, 1, 0x00)), 0x70108086u);
+  // Changing nothing, they still fail the run.
+  EXPECT_EQ(m.NotAsFound(), (std::vector<std::string>{
+                                "PCI configuration space written 1 times (0CFCh-0CFFh)",
+                                "PCI address ports written in bytes or words 1 times (0CF8h-0CFBh)"}));
+}
+
+// Reading configuration space leaves nothing to report.
+TEST(SimPci, ReadsAndAddressWritesAreNoWrite) {
+  PciFunctionConfig ide;
+  ide.device = 1;
+  ide.vendor_id = 0x8086;
+  ide.device_id = 0x7010;
+  ide.class_code = 0x01;
+  ide.subclass = 0x01;
+  ide.prog_if = 0x80;
+  Machine m(WithPci({ide}));
+  EXPECT_EQ(Config(m, Address(0, 1, 0, 0x00)), 0x70108086u);
+  EXPECT_EQ(m.pci()->ConfigWrites(), 0u);
+  EXPECT_EQ(m.NotAsFound(), std::vector<std::string>{});
 }
 
 TEST(SimPci, NoPciWithoutTheKey) {
