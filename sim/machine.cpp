@@ -53,10 +53,24 @@ std::vector<PciFunctionConfig> WithHostBridge(const std::vector<PciFunctionConfi
   return all;
 }
 
-// The PCI functions of the machine: its list, and its AHCI controller.
+// The PCI functions of the machine: its list, its NVMe controllers and its
+// AHCI controller.
 std::optional<std::vector<PciFunctionConfig>> PciFunctions(const MachineConfig& config) {
-  if (!config.ahci) return config.pci;
+  if (!config.ahci && config.nvme.empty()) return config.pci;
   std::vector<PciFunctionConfig> all = config.pci ? *config.pci : std::vector<PciFunctionConfig>{};
+  for (const NvmeConfig& n : config.nvme) {
+    PciFunctionConfig f;
+    f.bus = n.bus;
+    f.device = n.device;
+    f.function = n.function;
+    f.class_code = 0x01;
+    f.subclass = 0x08;
+    f.prog_if = 0x02;
+    f.io_enabled = false;  // no I/O BAR
+    f.header = nvme::PciConfigSpace(n);
+    all.push_back(f);
+  }
+  if (!config.ahci) return all;
   const AhciConfig& a = *config.ahci;
   PciFunctionConfig f;
   f.bus = a.bus;
@@ -112,6 +126,13 @@ Machine::Machine(const MachineConfig& config)
   if (config.ahci) {
     ahci_ = std::make_unique<AhciHba>(*config.ahci, memory_);
     memory_.MapDevice(config.ahci->abar & ~0xFu, ahci::kAbarSize, ahci_.get());
+  }
+  for (const NvmeConfig& n : config.nvme) {
+    nvme_.push_back(std::make_unique<NvmeController>(n, memory_));
+    // BAR0 decodes with memory space on, and only below 4 GiB here.
+    if ((n.command & 0x2) != 0 && n.bar0 < (uint64_t{1} << 32)) {
+      memory_.MapDevice(static_cast<uint32_t>(n.bar0), nvme::kBar0Size, nvme_.back().get());
+    }
   }
   if (const auto functions = PciFunctions(config)) {
     pci_ = std::make_unique<PciHostBridge>(WithHostBridge(*functions));
@@ -283,6 +304,17 @@ uint64_t Machine::WriteCount() const {
 std::vector<std::string> Machine::NotAsFound() {
   std::vector<std::string> changed;
   if (ahci_) changed = ahci_->DifferencesFromStart(clock_.Now());
+  for (const auto& n : nvme_) {
+    for (std::string& d : n->DifferencesFromStart(clock_.Now())) changed.push_back(std::move(d));
+    const NvmeConfig& c = n->config();
+    const uint32_t command = pci_->ConfigDword(c.bus, c.device, c.function, 0x04) & 0xFFFF;
+    if (command != c.command) {
+      char text[64];
+      std::snprintf(text, sizeof text, "NVMe %02X:%02X.%u: PCI command %04Xh, was %04Xh", c.bus, c.device,
+                    c.function, command, c.command);
+      changed.push_back(text);
+    }
+  }
   if (memory_.a20() != config_.a20) {
     changed.push_back(std::string("A20 ") + (memory_.a20() ? "on" : "off") + ", was " +
                       (config_.a20 ? "on" : "off"));

@@ -25,6 +25,7 @@
 #include "sim/pci_host_bridge.h"
 #include "sim/bios_ticks.h"
 #include "sim/machine_config.h"
+#include "sim/nvme/nvme_controller.h"
 #include "sim/physical_memory.h"
 #include "sim/pit.h"
 #include "sim/sim_clock.h"
@@ -110,6 +111,8 @@ class Machine {
   uint64_t PhysicalAccesses() const { return physical_accesses_; }
   PhysicalMemory& memory() { return memory_; }
   AhciHba* ahci() { return ahci_.get(); }  // nullptr: none
+  // The NVMe controllers, in the order of the machine's list.
+  const std::vector<std::unique_ptr<NvmeController>>& nvme() const { return nvme_; }
   bool virtual8086() const { return config_.v86; }
 
  private:
@@ -134,6 +137,7 @@ class Machine {
   std::vector<PortDevice*> device_at_;  // by port: the first device of the bus that decodes it
   PhysicalMemory memory_;
   std::unique_ptr<AhciHba> ahci_;
+  std::vector<std::unique_ptr<NvmeController>> nvme_;
   bool interrupts_enabled_ = true;
   std::optional<TickJump> tick_jump_;
   SimTime next_event_ = 0;  // no event of the hardware is due before it...

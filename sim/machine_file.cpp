@@ -3,6 +3,7 @@
 #include "sim/bios_ticks.h"
 #include "sim/bounded_file.h"
 #include "sim/json_error.h"
+#include "sim/nvme/nvme_machine_file.h"
 
 #include <cctype>
 #include <cmath>
@@ -278,7 +279,7 @@ std::vector<std::optional<AhciPortConfig>> ReadAhciPorts(const fs::path& file, c
 
 PciFunctionConfig ReadPciFunction(const fs::path& file, const json& j, const std::string& where) {
   CheckKeys(file, j, where,
-            {"address", "vendor", "device", "class", "channels", "io_enabled", "abar", "ports"});
+            {"address", "vendor", "device", "class", "channels", "io_enabled", "abar", "ports", "nvme"});
   PciFunctionConfig f;
   ReadPciAddress(file, j, where, f);
   f.vendor_id = static_cast<uint16_t>(HexAt(file, j, where, "vendor", 0xFFFE));
@@ -306,6 +307,8 @@ PciFunctionConfig ReadPciFunction(const fs::path& file, const json& j, const std
   if (!ahci && (j.contains("abar") || j.contains("ports"))) {
     Fail(file, where + ": only an AHCI function (class 010601) has \"abar\" and \"ports\"");
   }
+  const bool nvme = f.class_code == 0x01 && f.subclass == 0x08 && f.prog_if == 0x02;
+  if (!nvme && j.contains("nvme")) Fail(file, where + ": only an NVMe function (class 010802) has \"nvme\"");
   if (ahci) {
     f.bar5 = HexAt(file, j, where, "abar", 0xFFFFFFFF);
     if (f.bar5 == 0 || (f.bar5 & 0xFFF) != 0) {
@@ -338,6 +341,33 @@ std::optional<AhciConfig> TakeAhciFunction(const fs::path& file, const json& roo
   }
   if (found) {
     std::erase_if(*pci, [](const PciFunctionConfig& f) { return f.bar5 != 0; });
+  }
+  return found;
+}
+
+// The NVMe functions of the list that have an "nvme" object, taken out of
+// it: each is a controller the machine models. One without the object
+// stays a bare function in configuration space.
+std::vector<NvmeConfig> TakeNvmeFunctions(const fs::path& file, const json& root,
+                                          std::optional<std::vector<PciFunctionConfig>>& pci) {
+  std::vector<NvmeConfig> found;
+  if (!pci) return found;
+  const json& list = root.at("pci");
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (!list[i].contains("nvme")) continue;
+    const std::string where = "\"nvme\" of \"pci\" function " + std::to_string(i);
+    NvmeConfig c = ReadNvmeObject(file, list[i].at("nvme"), where);
+    PciFunctionConfig f;
+    ReadPciAddress(file, list[i], where, f);
+    c.bus = f.bus;
+    c.device = f.device;
+    c.function = f.function;
+    c.vendor_id = static_cast<uint16_t>(HexAt(file, list[i], where, "vendor", 0xFFFE));
+    c.device_id = static_cast<uint16_t>(HexAt(file, list[i], where, "device", 0xFFFF));
+    std::erase_if(*pci, [&](const PciFunctionConfig& o) {
+      return o.bus == c.bus && o.device == c.device && o.function == c.function;
+    });
+    found.push_back(c);
   }
   return found;
 }
@@ -448,6 +478,7 @@ MachineConfig LoadMachineFile(const fs::path& path) {
   m.quaternary = ReadChannel(path, root, "quaternary");
   m.pci = ReadPci(path, root);
   m.ahci = TakeAhciFunction(path, root, m.pci);
+  m.nvme = TakeNvmeFunctions(path, root, m.pci);
   if (root.contains("v86")) m.v86 = BoolAt(path, root, "the machine", "v86");
   if (root.contains("a20")) m.a20 = BoolAt(path, root, "the machine", "a20");
   if (root.contains("timing")) ReadTiming(path, root.at("timing"), m);

@@ -41,6 +41,9 @@ class PhysicalMemory {
   // a program DOS loaded at some segment finds them.
   uint32_t ProgramBuffer(const void* buffer, uint16_t size);
 
+  // Do these bytes lie wholly in one of the program's buffers?
+  bool InProgramBuffer(uint32_t address, uint32_t count) const;
+
   bool a20() const { return a20_; }
   void SetA20(bool on) { a20_ = on; }
 
