@@ -258,12 +258,14 @@ bool Machine::PciBiosPresent(uint8_t& mechanisms, uint8_t& last_bus) {
 uint32_t Machine::ReadPhysical(uint32_t address) {
   Advance(config_.costs.port_read);
   ++physical_accesses_;
+  for (const auto& n : nvme_) n->CatchUp(clock_.Now());
   return memory_.ProcessorRead(address, clock_.Now());
 }
 
 void Machine::WritePhysical(uint32_t address, uint32_t value) {
   Advance(config_.costs.port_write);
   ++physical_accesses_;
+  for (const auto& n : nvme_) n->CatchUp(clock_.Now());
   memory_.ProcessorWrite(address, value, clock_.Now());
 }
 

@@ -194,7 +194,7 @@ void NvmeController::Post(const Completion& c) {
                                      static_cast<uint32_t>(c.status) << 17);
   cq_tail_ = static_cast<uint16_t>((cq_tail_ + 1) % cq_size_);
   if (cq_tail_ == 0) phase_ = !phase_;
-  if (!config_.msix_enabled && (intms_ & 1) == 0) ++interrupts_;
+  if (!bios_running_ && !config_.msix_enabled && (intms_ & 1) == 0) ++interrupts_;
 }
 
 uint16_t NvmeController::Transfer(const uint8_t entry[64], const uint8_t* data, uint32_t length) {

@@ -59,6 +59,10 @@ class NvmeController : public MemoryDevice {
   void WriteRegister(uint32_t offset, uint32_t value, SimTime now) override;
 
   const NvmeConfig& config() const { return config_; }
+  // Lets the controller do what it has done by `now`: fetch, complete and
+  // post. The machine calls it before each processor access to memory, as
+  // the program polls the completion queue in memory, not a register.
+  void CatchUp(SimTime now);
 
   // The queue state as the controller keeps it, brought up to `now`.
   struct QueueState {
@@ -89,7 +93,8 @@ class NvmeController : public MemoryDevice {
     uint8_t cdw10_low;
   };
   const std::vector<Fetched>& Commands() const { return commands_; }
-  // Completions posted while vector 0 was unmasked (each an interrupt).
+  // Completions posted after the start while vector 0 was unmasked (each
+  // an interrupt).
   uint64_t Interrupts() const { return interrupts_; }
   // Doorbell writes the controller ignored as invalid.
   uint64_t InvalidDoorbellWrites() const { return invalid_doorbells_; }
@@ -101,7 +106,6 @@ class NvmeController : public MemoryDevice {
     uint16_t cid = 0;
     bool post = true;  // false: the command stays outstanding
   };
-  void CatchUp(SimTime now);
   bool StartNext(SimTime at);
   void Finish();
   Completion Execute(const uint8_t entry[64]);

@@ -1,0 +1,343 @@
+// The simulated NVMe controller (sim/nvme/) driven directly: its registers
+// and PCI header, the admin queue as the BIOS left it, a borrow of that
+// queue brought full circle at many geometries, its commands' data and
+// status, a controller the BIOS never started; and the NVMe guard
+// (platform/sim/nvme_guard.h) on the writes it permits and refuses.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "hw/physical_memory.h"
+#include "platform/sim/memory_guard.h"
+#include "platform/sim/nvme_guard.h"
+#include "platform/sim/sim_platform.h"
+#include "sim/machine.h"
+#include "sim/nvme/nvme_controller.h"
+#include "sim/nvme/nvme_identify.h"
+
+namespace {
+
+using namespace nvme;
+
+constexpr uint32_t kBar = 0xFEBFC000;
+constexpr uint32_t kSqDoorbell = kBar + kDoorbells;
+constexpr uint32_t kCqDoorbell = kBar + kDoorbells + 4;
+
+MachineConfig WithNvme(const NvmeConfig& n) {
+  MachineConfig m = DefaultMachine();
+  m.nvme.push_back(n);
+  return m;
+}
+
+NvmeConfig Geometry(uint16_t sq, uint16_t cq, uint32_t done, bool aer = false) {
+  NvmeConfig n = ExampleNvme();
+  n.sq_entries = sq;
+  n.cq_entries = cq;
+  n.commands_done = done;
+  n.aer_outstanding = aer;
+  // Room for the largest queues: the SQ (256 KiB), the CQ, the BIOS's data.
+  n.asq = 0x01000000;
+  n.acq = 0x01100000;
+  n.bios_buffer = 0x01200000;
+  return n;
+}
+
+// The program's side, as a test drives it: reads the queue state from
+// memory (the doorbells cannot be read), borrows the queue, and hands it
+// back where it found it. Every write it makes is first put to the guard.
+class Driver {
+ public:
+  explicit Driver(Machine& m) : m_(m), host_(12288) {
+    const uint32_t base = m.memory().ProgramBuffer(host_.data(), static_cast<uint16_t>(host_.size()));
+    buffer_ = (base + 0xFFF) & ~0xFFFu;
+    data_ = host_.data() + (buffer_ - base);
+  }
+
+  uint32_t Read(uint32_t address) { return m_.ReadPhysical(address); }
+  void Write(uint32_t address, uint32_t value) {
+    EXPECT_EQ(ForbiddenMemoryWrite(m_, address, value), "") << std::hex << address << " " << value;
+    m_.WritePhysical(address, value);
+  }
+
+  // The queue state, inferred from memory only: the CQ's phase tags form
+  // one run of p and one of !p; the head is where the tag changes, and the
+  // newest completion's SQ head field is the SQ tail.
+  bool Infer() {
+    const uint32_t aqa = Read(kBar + kAqa);
+    sq_ = static_cast<uint16_t>((aqa & 0xFFF) + 1);
+    cq_ = static_cast<uint16_t>((aqa >> 16 & 0xFFF) + 1);
+    asq_ = Read(kBar + kAsq);
+    acq_ = Read(kBar + kAcq);
+    std::vector<bool> tags;
+    for (uint32_t i = 0; i < cq_; ++i) tags.push_back((Read(acq_ + 16 * i + 12) >> 16 & 1) != 0);
+    unsigned changes = 0;
+    head_ = 0;
+    for (uint32_t i = 1; i < cq_; ++i) {
+      if (tags[i] != tags[i - 1]) {
+        ++changes;
+        head_ = static_cast<uint16_t>(i);
+      }
+    }
+    if (changes > 1) return false;
+    phase_ = changes == 0 ? !tags[0] : tags[0];
+    if (changes == 0 && !tags[0]) {
+      tail_ = 0;  // nothing ever completed: a fresh queue
+      return true;
+    }
+    const uint32_t newest = acq_ + 16 * ((head_ + cq_ - 1) % cq_);
+    tail_ = static_cast<uint16_t>(Read(newest + 8) & 0xFFFF);
+    const uint32_t cid = Read(newest + 12) & 0xFFFF;
+    const uint32_t before = asq_ + 64 * ((tail_ + sq_ - 1) % sq_);
+    return (Read(before) >> 16) == cid && (Read(newest + 8) >> 16) == 0;
+  }
+
+  // One command at the tail; the status, or -1 when no completion comes.
+  int Send(uint8_t opcode, uint32_t nsid, uint32_t cdw10, uint32_t cdw11 = 0, bool data = true) {
+    const uint32_t slot = asq_ + 64 * tail_;
+    const uint16_t cid = static_cast<uint16_t>(0xA000 + sent_++);
+    const uint32_t e[16] = {opcode | static_cast<uint32_t>(cid) << 16, nsid, 0, 0, 0, 0,
+                            data ? buffer_ : 0, 0, 0, 0, cdw10, cdw11, 0, 0, 0, 0};
+    for (unsigned i = 0; i < 16; ++i) Write(slot + 4 * i, e[i]);
+    tail_ = static_cast<uint16_t>((tail_ + 1) % sq_);
+    Write(kSqDoorbell, tail_);
+    const uint32_t cqe = acq_ + 16 * head_;
+    uint32_t dw3 = 0;
+    for (int polls = 0;; ++polls) {
+      if (polls == 100'000) return -1;
+      dw3 = Read(cqe + 12);
+      if ((dw3 >> 16 & 1) == static_cast<uint32_t>(phase_)) break;
+    }
+    last_dw0_ = Read(cqe);
+    EXPECT_EQ(dw3 & 0xFFFF, cid);
+    head_ = static_cast<uint16_t>((head_ + 1) % cq_);
+    if (head_ == 0) phase_ = !phase_;
+    Write(kCqDoorbell, head_);
+    return static_cast<int>(dw3 >> 17);
+  }
+
+  // Get Features (Number of Queues) until N = lcm(SQ size, 2 x CQ size)
+  // commands have been sent: the tail, head and phase are then back, and
+  // every CQ entry has been written twice, once with each tag.
+  uint32_t FullCircle() {
+    const uint32_t n = std::lcm(static_cast<uint32_t>(sq_), 2u * cq_);
+    while (sent_ % n != 0) EXPECT_EQ(Send(kOpGetFeatures, 0, 0x07, 0, false), 0);
+    return n;
+  }
+
+  uint8_t* data() { return data_; }
+  uint16_t sq_ = 0, cq_ = 0, head_ = 0, tail_ = 0;
+  bool phase_ = true;
+  uint32_t asq_ = 0, acq_ = 0, sent_ = 0, last_dw0_ = 0;
+
+ private:
+  Machine& m_;
+  std::vector<uint8_t> host_;
+  uint32_t buffer_ = 0;
+  uint8_t* data_ = nullptr;
+};
+
+std::string Text(const uint8_t* p, size_t n) { return std::string(reinterpret_cast<const char*>(p), n); }
+
+TEST(SimNvme, RegistersAsTheBiosLeftThem) {
+  Machine m(WithNvme(ExampleNvme()));
+  const struct {
+    uint32_t offset, value;
+  } regs[] = {{kCap, 0x0F0107FF}, {kCap + 4, 0x00401820}, {kVs, 0x00010400}, {kCc, 0x00460001},
+              {kCsts, 0x1},       {kAqa, 0x00FF003F},     {kAsq, 0xFDD000},   {kAsq + 4, 0},
+              {kAcq, 0xFDE000},   {kIntms, 0},            {kDoorbells, 0},    {kDoorbells + 4, 0}};
+  for (const auto& r : regs) EXPECT_EQ(m.ReadPhysical(kBar + r.offset), r.value) << std::hex << r.offset;
+  // SeaBIOS's 259 commands on a 64/256 queue: tail 3, head 3, phase 0.
+  const NvmeController::QueueState s = m.nvme()[0]->State(m.Now());
+  EXPECT_EQ(s.sq_tail, 3);
+  EXPECT_EQ(s.cq_head, 3);
+  EXPECT_FALSE(s.cq_phase);
+  EXPECT_TRUE(m.NotAsFound().empty());
+}
+
+TEST(SimNvme, DoorbellsAreWriteOnly) {
+  Machine m(WithNvme(ExampleNvme()));
+  m.WritePhysical(kCqDoorbell, 3);  // the same head: releases nothing
+  EXPECT_EQ(m.ReadPhysical(kCqDoorbell), 0u);
+  EXPECT_EQ(m.ReadPhysical(kSqDoorbell), 0u);
+}
+
+TEST(SimNvme, PciHeaderWithMsixAndPciExpressLink) {
+  NvmeConfig n = ExampleNvme();
+  n.pcie_link = std::pair<uint8_t, uint8_t>{3, 4};  // 8 GT/s x4
+  n.bar0 = 0xFEBFC000;
+  for (bool msix : {false, true}) {
+    n.msix_enabled = msix;
+    Machine m(WithNvme(n));
+    PciHostBridge& pci = *m.pci();
+    EXPECT_EQ(pci.ConfigDword(0, 2, 0, 0x00), 0x00101B36u);
+    EXPECT_EQ(pci.ConfigDword(0, 2, 0, 0x04), 0x00100107u);
+    EXPECT_EQ(pci.ConfigDword(0, 2, 0, 0x08) >> 8, 0x010802u);
+    EXPECT_EQ(pci.ConfigDword(0, 2, 0, 0x10), 0xFEBFC004u);  // 64-bit memory BAR
+    EXPECT_EQ(pci.ConfigDword(0, 2, 0, 0x14), 0u);           // its upper half
+    // The capability list: MSI-X, then PCI Express with its Link Status.
+    uint32_t at = pci.ConfigDword(0, 2, 0, 0x34) & 0xFC;
+    uint32_t msix_control = 0, link_status = 0;
+    while (at != 0) {
+      const uint32_t cap = pci.ConfigDword(0, 2, 0, static_cast<uint8_t>(at));
+      if ((cap & 0xFF) == 0x11) msix_control = cap >> 16;
+      if ((cap & 0xFF) == 0x10) link_status = pci.ConfigDword(0, 2, 0, static_cast<uint8_t>(at + 0x10)) >> 16;
+      at = cap >> 8 & 0xFC;
+    }
+    EXPECT_EQ(msix_control >> 15, msix ? 1u : 0u);
+    EXPECT_EQ(link_status & 0xF, 3u);
+    EXPECT_EQ(link_status >> 4 & 0x3F, 4u);
+  }
+}
+
+struct Start {
+  uint16_t sq, cq;
+  uint32_t done;
+};
+
+class SimNvmeQueue : public testing::TestWithParam<Start> {};
+
+// The queue state read from memory is the controller's own, and a borrow
+// that ends with the fillers leaves it exactly so, with every command's
+// data where it belongs.
+TEST_P(SimNvmeQueue, BorrowedAndBroughtFullCircle) {
+  const Start& p = GetParam();
+  NvmeConfig n = Geometry(p.sq, p.cq, p.done);
+  NvmeNamespaceConfig second{.id = 7, .blocks = 1000};
+  second.lba_formats = {NvmeLbaFormat{}, NvmeLbaFormat{.data_size_log2 = 12, .metadata = 8, .performance = 2}};
+  second.current_format = 1;
+  n.namespaces.push_back(second);
+  n.health.power_on_hours = 4321;
+  Machine m(WithNvme(n));
+  NvmeController& c = *m.nvme()[0];
+  const NvmeController::QueueState before = c.State(m.Now());
+  Driver d(m);
+  ASSERT_TRUE(d.Infer());
+  EXPECT_EQ(d.tail_, p.done % p.sq);
+  EXPECT_EQ(d.head_, p.done % p.cq);
+  EXPECT_EQ(d.phase_, (p.done / p.cq) % 2 == 0);
+  EXPECT_EQ(d.tail_, before.sq_tail);
+  EXPECT_EQ(d.head_, before.cq_head);
+  EXPECT_EQ(d.phase_, before.cq_phase);
+
+  d.Write(kBar + kIntms, 1);
+  ASSERT_EQ(d.Send(kOpIdentify, 0, 0x01), 0);
+  EXPECT_EQ(Text(d.data() + 24, 14), "QEMU NVMe Ctrl");
+  EXPECT_EQ(Text(d.data() + 4, 8), "NVME0001");
+  ASSERT_EQ(d.Send(kOpIdentify, 0, 0x02), 0);
+  uint32_t ids[3];
+  std::memcpy(ids, d.data(), sizeof ids);
+  EXPECT_EQ(ids[0], 1u);
+  EXPECT_EQ(ids[1], 7u);
+  EXPECT_EQ(ids[2], 0u);
+  ASSERT_EQ(d.Send(kOpIdentify, 7, 0x00), 0);
+  EXPECT_EQ(d.data()[0] | d.data()[1] << 8, 1000);  // NSZE
+  EXPECT_EQ(d.data()[25], 1);                        // two formats
+  EXPECT_EQ(d.data()[26], 1);                        // the second in use
+  EXPECT_EQ(d.data()[134], 12);                      // 4096-byte blocks
+  ASSERT_EQ(d.Send(kOpGetLogPage, 0xFFFFFFFF, 0x007F0002), 0);
+  EXPECT_EQ(d.data()[128] | d.data()[129] << 8, 4321);
+  const uint32_t n_total = d.FullCircle();
+  if (d.sent_ > 4) {
+    EXPECT_EQ(d.last_dw0_, 0x003F003Fu);  // a filler's Number of Queues
+  }
+  d.Write(kBar + kIntmc, 1);
+
+  EXPECT_EQ(c.Commands().size(), n_total);
+  EXPECT_EQ(c.Interrupts(), 0u);  // vector 0 was masked for every completion
+  EXPECT_TRUE(m.NotAsFound().empty()) << testing::PrintToString(m.NotAsFound());
+  EXPECT_FALSE(c.Borrowed(m.Now()));
+  ASSERT_TRUE(d.Infer());
+  EXPECT_EQ(d.tail_, before.sq_tail);
+  EXPECT_EQ(d.head_, before.cq_head);
+}
+
+INSTANTIATE_TEST_SUITE_P(Geometries, SimNvmeQueue,
+                         testing::Values(Start{2, 2, 0}, Start{2, 2, 1}, Start{2, 2, 5}, Start{64, 256, 0},
+                                         Start{64, 256, 3}, Start{64, 256, 259}, Start{64, 256, 256},
+                                         Start{3, 5, 17}, Start{16, 2, 9}, Start{2, 64, 130},
+                                         Start{32, 32, 100}, Start{4096, 4096, 4097}),
+                         [](const testing::TestParamInfo<Start>& info) {
+                           return std::to_string(info.param.sq) + "_" + std::to_string(info.param.cq) +
+                                  "_after_" + std::to_string(info.param.done);
+                         });
+
+// Without the fillers the controller ends ahead of the BIOS's record.
+TEST(SimNvme, ABorrowWithoutTheFillersIsCaught) {
+  Machine m(WithNvme(Geometry(64, 256, 259)));
+  Driver d(m);
+  ASSERT_TRUE(d.Infer());
+  ASSERT_EQ(d.Send(kOpIdentify, 0, 0x01), 0);
+  const std::vector<std::string> changed = m.NotAsFound();
+  const std::string all = testing::PrintToString(changed);
+  EXPECT_NE(all.find("SQ 0 tail doorbell 0004h, was 0003h"), std::string::npos) << all;
+  EXPECT_NE(all.find("CQ 0 head doorbell 0004h, was 0003h"), std::string::npos) << all;
+  EXPECT_NE(all.find("1 phase tags of the admin CQ changed, the first at entry 3"), std::string::npos) << all;
+  EXPECT_TRUE(m.nvme()[0]->Borrowed(m.Now()));
+}
+
+// A completion is posted some microseconds after the doorbell, on the
+// simulated clock.
+TEST(SimNvme, CompletionTakesTheCommandTime) {
+  NvmeConfig n = Geometry(2, 2, 0);
+  n.command_time = Microseconds(50);
+  Machine m(WithNvme(n));
+  Driver d(m);
+  ASSERT_TRUE(d.Infer());
+  const uint32_t slot = d.asq_;
+  const uint32_t e[16] = {kOpGetFeatures | 0x12340000u, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x07};
+  for (unsigned i = 0; i < 16; ++i) m.WritePhysical(slot + 4 * i, e[i]);
+  m.WritePhysical(kSqDoorbell, 1);
+  const SimTime rung = m.Now();
+  while ((m.ReadPhysical(d.acq_ + 12) >> 16 & 1) == 0) ASSERT_LT(m.Now() - rung, Milliseconds(1));
+  EXPECT_GE(m.Now() - rung, Microseconds(50));
+  EXPECT_LT(m.Now() - rung, Microseconds(52));
+}
+
+struct Status {
+  const char* name;
+  uint8_t opcode;
+  uint32_t nsid, cdw10;
+  int status;
+};
+
+class SimNvmeStatus : public testing::TestWithParam<Status> {};
+
+// Commands outside those served, and bad fields, complete with an error.
+TEST_P(SimNvmeStatus, CompletesWith) {
+  const Status& s = GetParam();
+  Machine m(WithNvme(Geometry(8, 8, 3)));
+  Driver d(m);
+  ASSERT_TRUE(d.Infer());
+  // Straight to the controller: some of these the guard would refuse.
+  const uint32_t slot = d.asq_ + 64 * d.tail_;
+  const uint32_t e[16] = {s.opcode | 0x00420000u, s.nsid, 0, 0, 0, 0, 0x20000, 0, 0, 0, s.cdw10};
+  for (unsigned i = 0; i < 16; ++i) m.WritePhysical(slot + 4 * i, e[i]);
+  m.WritePhysical(kSqDoorbell, (d.tail_ + 1u) % d.sq_);
+  m.Idle(Milliseconds(1));
+  const uint32_t dw3 = m.ReadPhysical(d.acq_ + 16 * d.head_ + 12);
+  EXPECT_EQ(dw3 >> 16 & 1, d.phase_ ? 1u : 0u);
+  EXPECT_EQ(dw3 & 0xFFFF, 0x42u);
+  EXPECT_EQ(static_cast<int>(dw3 >> 17), s.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, SimNvmeStatus,
+    testing::Values(Status{"set_features", 0x09, 0, 0x07, kInvalidOpcode},
+                    Status{"format_nvm", 0x80, 1, 0, kInvalidOpcode},
+                    Status{"sanitize", 0x84, 0, 0, kInvalidOpcode},
+                    Status{"identify_namespace_0", kOpIdentify, 0, 0x00, kInvalidNamespace},
+                    Status{"identify_namespace_beyond_nn", kOpIdentify, 257, 0x00, kInvalidNamespace},
+                    Status{"identify_inactive_namespace", kOpIdentify, 200, 0x00, kSuccess},
+                    Status{"identify_cns_03", kOpIdentify, 0, 0x03, kInvalidField},
+                    Status{"error_log", kOpGetLogPage, 0xFFFFFFFF, 0x000F0001, kInvalidLogPage},
+                    Status{"health_log", kOpGetLogPage, 0xFFFFFFFF, 0x007F0002, kSuccess},
+                    Status{"get_features_arbitration", kOpGetFeatures, 0, 0x01, kInvalidField},
+                    Status{"create_queue_that_exists", kOpCreateCq, 0, 0x00FF0001, 0x101}),
+    [](const testing::TestParamInfo<Status>& info) { return std::string(info.param.name); });
+
+}  // namespace
