@@ -130,6 +130,7 @@ class Driver {
   }
 
   uint8_t* data() { return data_; }
+  uint32_t buffer() const { return buffer_; }
   uint16_t sq_ = 0, cq_ = 0, head_ = 0, tail_ = 0;
   bool phase_ = true;
   uint32_t asq_ = 0, acq_ = 0, sent_ = 0, last_dw0_ = 0;
@@ -339,5 +340,240 @@ INSTANTIATE_TEST_SUITE_P(
                     Status{"get_features_arbitration", kOpGetFeatures, 0, 0x01, kInvalidField},
                     Status{"create_queue_that_exists", kOpCreateCq, 0, 0x00FF0001, 0x101}),
     [](const testing::TestParamInfo<Status>& info) { return std::string(info.param.name); });
+
+// The controller never completes an Asynchronous Event Request: it stays
+// fetched, with no completion, the SQ entry before the tail holding it.
+TEST(SimNvme, AnOutstandingEventRequestHasNoCompletion) {
+  Machine m(WithNvme(Geometry(64, 256, 259, true)));
+  const NvmeController::QueueState s = m.nvme()[0]->State(m.Now());
+  EXPECT_EQ(s.sq_tail, 4);
+  EXPECT_EQ(s.sq_head, 4);
+  EXPECT_EQ(s.cq_head, 3);
+  EXPECT_EQ(m.nvme()[0]->UnreleasedCompletions(m.Now()), 0);
+  EXPECT_EQ(m.memory().DmaReadDword(0x01000000 + 64 * 3) & 0xFF, kOpAer);
+  // The newest completion names the SQ head before the request was fetched.
+  EXPECT_EQ(m.memory().DmaReadDword(0x01100000 + 16 * 2 + 8), 3u);
+}
+
+// A controller outside the boot order: never enabled, no admin queue, bus
+// mastering off. It can be brought up by hand, but fetches nothing without
+// bus mastering, and a disable puts it back as found.
+TEST(SimNvme, AControllerTheBiosLeftOff) {
+  NvmeConfig n = ExampleNvme();
+  n.enabled = false;
+  n.commands_done = 0;
+  n.command = 0x0103;
+  Machine m(WithNvme(n));
+  for (uint32_t reg : {kCc, kCsts, kAqa, kAsq, kAsq + 4, kAcq, kAcq + 4}) {
+    EXPECT_EQ(m.ReadPhysical(kBar + reg), 0u) << std::hex << reg;
+  }
+  EXPECT_EQ(m.pci()->ConfigDword(0, 2, 0, 0x04) & 0xFFFF, 0x0103u);
+  m.WritePhysical(kSqDoorbell, 1);  // ignored: not running
+  EXPECT_TRUE(m.NotAsFound().empty());
+
+  m.WritePhysical(kBar + kAqa, 0x00010001);
+  m.WritePhysical(kBar + kAsq, 0x01000000);
+  m.WritePhysical(kBar + kAcq, 0x01100000);
+  m.WritePhysical(kBar + kCc, 0x00460001);
+  EXPECT_EQ(m.ReadPhysical(kBar + kCsts) & 1, 0u);  // not ready at once
+  m.Idle(Milliseconds(1));
+  EXPECT_EQ(m.ReadPhysical(kBar + kCsts) & 1, 1u);
+  const uint32_t e[16] = {kOpIdentify | 0x00010000u, 0, 0, 0, 0, 0, 0x20000, 0, 0, 0, 0x01};
+  for (unsigned i = 0; i < 16; ++i) m.WritePhysical(0x01000000 + 4 * i, e[i]);
+  m.WritePhysical(kSqDoorbell, 1);
+  m.Idle(Milliseconds(1));
+  EXPECT_TRUE(m.nvme()[0]->Commands().empty());  // no bus master: nothing fetched
+  EXPECT_EQ(m.ReadPhysical(0x01100000 + 12), 0u);
+  EXPECT_FALSE(m.NotAsFound().empty());
+
+  m.WritePhysical(kBar + kCc, 0);
+  m.Idle(Milliseconds(1));
+  for (uint32_t reg : {kAqa, kAsq, kAcq}) m.WritePhysical(kBar + reg, 0);
+  EXPECT_TRUE(m.NotAsFound().empty()) << testing::PrintToString(m.NotAsFound());
+}
+
+TEST(SimNvme, HealthLogCountersKeepAll128Bits) {
+  NvmeHealthConfig h;
+  h.critical_warning = 0x05;
+  h.temperature_kelvin = 0x0150;
+  h.data_units_written = (static_cast<unsigned __int128>(0x0102030405060708ull) << 64) | 0x1112131415161718ull;
+  h.error_log_entries = 9;
+  const std::array<uint8_t, 512> log = HealthLogBytes(h);
+  EXPECT_EQ(log[0], 0x05);
+  EXPECT_EQ(log[1], 0x50);
+  EXPECT_EQ(log[2], 0x01);
+  const uint8_t written[16] = {0x18, 0x17, 0x16, 0x15, 0x14, 0x13, 0x12, 0x11,
+                               0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01};
+  EXPECT_EQ(std::memcmp(&log[48], written, 16), 0);
+  EXPECT_EQ(log[176], 9);
+}
+
+// The faults a program has to survive: a controller that stops
+// completing, and one that posts a completion nobody asked for.
+TEST(SimNvme, FaultsSilenceAndAStrayCompletion) {
+  NvmeConfig n = Geometry(8, 8, 3);
+  n.faults.silent_after = 1;
+  {
+    Machine m(WithNvme(n));
+    Driver d(m);
+    ASSERT_TRUE(d.Infer());
+    EXPECT_EQ(d.Send(kOpIdentify, 0, 0x01), 0);
+    EXPECT_EQ(d.Send(kOpIdentify, 0, 0x02), -1);
+    EXPECT_TRUE(m.nvme()[0]->Borrowed(m.Now()));
+  }
+  n.faults = NvmeFaults{};
+  n.faults.stray_completion_after = 1;
+  Machine m(WithNvme(n));
+  Driver d(m);
+  ASSERT_TRUE(d.Infer());
+  EXPECT_EQ(d.Send(kOpIdentify, 0, 0x01), 0);
+  m.Idle(Milliseconds(1));
+  const uint32_t stray = m.ReadPhysical(d.acq_ + 16 * d.head_ + 12);
+  EXPECT_EQ(stray >> 16 & 1, d.phase_ ? 1u : 0u);
+  EXPECT_EQ(stray & 0xFFFF, 0xA000u ^ 0x8000u);
+}
+
+// --- The guard ---
+
+// Puts a command into the SQ slot at the driver's tail, as the program
+// would have just before it rings the doorbell.
+void Put(Machine& m, const Driver& d, unsigned ahead, uint8_t opcode, uint32_t nsid, uint32_t cdw10,
+         uint32_t prp1, uint32_t prp2 = 0, uint8_t flags = 0) {
+  const uint32_t slot = d.asq_ + 64 * ((d.tail_ + ahead) % d.sq_);
+  const uint32_t e[16] = {opcode | static_cast<uint32_t>(flags) << 8 | 0xA0000000u, nsid, 0, 0, 0, 0,
+                          prp1, 0, prp2, 0, cdw10, 0, 0, 0, 0, 0};
+  for (unsigned i = 0; i < 16; ++i) m.memory().DmaWriteDword(slot + 4 * i, e[i]);
+}
+
+using WriteOf = std::pair<uint32_t, uint32_t>;  // address, value
+
+struct GuardCase {
+  const char* name;
+  std::function<void(NvmeConfig&)> configure;
+  std::function<WriteOf(Machine&, Driver&)> write;
+  const char* refused;  // a part of the reason; nullptr: permitted
+};
+
+void AsFound(NvmeConfig&) {}
+
+// Rings the tail doorbell over one entry holding this command.
+std::function<WriteOf(Machine&, Driver&)> Submit(uint8_t opcode, uint32_t cdw10, int prp1 = -1, uint8_t flags = 0) {
+  return [=](Machine& m, Driver& d) {
+    Put(m, d, 0, opcode, 1, cdw10, prp1 < 0 ? d.buffer() : static_cast<uint32_t>(prp1), 0, flags);
+    return WriteOf{kSqDoorbell, (d.tail_ + 1u) % d.sq_};
+  };
+}
+
+std::function<WriteOf(Machine&, Driver&)> Register(uint32_t offset, uint32_t value) {
+  return [=](Machine&, Driver&) { return WriteOf{kBar + offset, value}; };
+}
+
+class NvmeGuard : public testing::TestWithParam<GuardCase> {};
+
+TEST_P(NvmeGuard, PermitsOrRefuses) {
+  const GuardCase& g = GetParam();
+  NvmeConfig n = Geometry(8, 8, 3);
+  g.configure(n);
+  Machine m(WithNvme(n));
+  Driver d(m);
+  ASSERT_TRUE(d.Infer());
+  const WriteOf w = g.write(m, d);
+  const std::string why = ForbiddenMemoryWrite(m, w.first, w.second);
+  if (g.refused == nullptr) {
+    EXPECT_EQ(why, "");
+  } else {
+    EXPECT_NE(why.find(g.refused), std::string::npos) << why;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NvmeGuard,
+    testing::Values(
+        GuardCase{"identify_controller", AsFound, Submit(kOpIdentify, 0x01), nullptr},
+        GuardCase{"identify_namespace", AsFound, Submit(kOpIdentify, 0x00), nullptr},
+        GuardCase{"active_namespace_list", AsFound, Submit(kOpIdentify, 0x02), nullptr},
+        GuardCase{"health_log", AsFound, Submit(kOpGetLogPage, 0x007F0002), nullptr},
+        GuardCase{"number_of_queues", AsFound, Submit(kOpGetFeatures, 0x07), nullptr},
+        GuardCase{"identify_cns_03", AsFound, Submit(kOpIdentify, 0x03), "Identify CNS 03h"},
+        GuardCase{"error_log", AsFound, Submit(kOpGetLogPage, 0x000F0001), "Get Log Page 01h"},
+        GuardCase{"get_features_arbitration", AsFound, Submit(kOpGetFeatures, 0x01), "Get Features FID 01h"},
+        GuardCase{"set_features", AsFound, Submit(0x09, 0x07), "Set Features"},
+        GuardCase{"format_nvm", AsFound, Submit(0x80, 0), "Format NVM"},
+        GuardCase{"sanitize", AsFound, Submit(0x84, 0), "Sanitize"},
+        GuardCase{"namespace_management", AsFound, Submit(0x0D, 0), "Namespace Management"},
+        GuardCase{"firmware_commit", AsFound, Submit(0x10, 0), "Firmware Commit"},
+        GuardCase{"abort", AsFound, Submit(0x08, 0), "Abort"},
+        GuardCase{"create_io_queue", AsFound, Submit(kOpCreateSq, 0x00070002), "Create I/O Submission Queue"},
+        GuardCase{"event_request", AsFound, Submit(kOpAer, 0), "Asynchronous Event Request"},
+        GuardCase{"fused", AsFound, Submit(kOpIdentify, 0x01, -1, 0x01), "fused"},
+        GuardCase{"identify_into_bios_memory", AsFound, Submit(kOpIdentify, 0x01, 0x01200000),
+                  "outside the program's buffers"},
+        GuardCase{"identify_into_the_interrupt_table", AsFound,
+                  [](Machine& m, Driver& d) {
+                    // Half a page at PRP1, the other half at PRP2 = 0.
+                    Put(m, d, 0, kOpIdentify, 0, 0x01, d.buffer() + 0x800, 0);
+                    return WriteOf{kSqDoorbell, (d.tail_ + 1u) % d.sq_};
+                  },
+                  "at 00000000h, outside"},
+        GuardCase{"stale_entries_rung_again", AsFound,
+                  [](Machine&, Driver& d) { return WriteOf{kSqDoorbell, (d.tail_ + d.sq_ - 1u) % d.sq_}; },
+                  "submitted"},
+        GuardCase{"sq_tail_beyond_the_queue", AsFound, Register(kDoorbells, 8), "beyond its 8 entries"},
+        GuardCase{"cq_head_past_the_completions", AsFound,
+                  [](Machine&, Driver& d) { return WriteOf{kCqDoorbell, (d.head_ + 1u) % d.cq_}; },
+                  "has not posted"},
+        GuardCase{"cc_reset", AsFound, Register(kCc, 0x00460000), "CC written on a running controller"},
+        GuardCase{"cc_shutdown", AsFound, Register(kCc, 0x00464001), "CC written on a running controller"},
+        GuardCase{"aqa", AsFound, Register(kAqa, 0x00070007), "AQA written"},
+        GuardCase{"asq", AsFound, Register(kAsq, 0x01000000), "ASQ written"},
+        GuardCase{"acq_upper", AsFound, Register(kAcq + 4, 0), "ACQ written"},
+        GuardCase{"subsystem_reset", AsFound, Register(kNssr, 0x4E564D65), "NSSR"},
+        GuardCase{"io_queue_doorbell", AsFound, Register(kDoorbells + 8, 1), "SQ 1 tail doorbell"},
+        GuardCase{"io_queue_doorbell_wide_stride", [](NvmeConfig& n) { n.doorbell_stride = 2; },
+                  Register(kDoorbells + 32, 1), "SQ 1 tail doorbell"},
+        GuardCase{"between_doorbells_wide_stride", [](NvmeConfig& n) { n.doorbell_stride = 2; },
+                  Register(kDoorbells + 4, 1), "between two doorbells"},
+        GuardCase{"msix_table", AsFound, Register(kMsixTable + 12, 0), "MSI-X table"},
+        GuardCase{"mask_vector_0", AsFound, Register(kIntms, 1), nullptr},
+        GuardCase{"unmask_vector_0", AsFound, Register(kIntmc, 1), nullptr},
+        GuardCase{"mask_under_msix", [](NvmeConfig& n) { n.msix_enabled = true; }, Register(kIntms, 1),
+                  "MSI-X enabled"},
+        GuardCase{"doorbell_of_a_stopped_controller",
+                  [](NvmeConfig& n) {
+                    n.enabled = false;
+                    n.commands_done = 0;
+                  },
+                  Register(kDoorbells, 1), "not ready"},
+        GuardCase{"free_sq_slot", AsFound, [](Machine&, Driver& d) { return WriteOf{d.asq_ + 64 * d.tail_, 6}; },
+                  nullptr},
+        GuardCase{"slot_submitted_not_fetched", AsFound,
+                  [](Machine& m, Driver& d) {
+                    Put(m, d, 0, kOpGetFeatures, 0, 0x07, 0);
+                    Put(m, d, 1, kOpGetFeatures, 0, 0x07, 0);
+                    m.WritePhysical(kSqDoorbell, (d.tail_ + 2u) % d.sq_);  // one fetched, one waiting
+                    return WriteOf{d.asq_ + 64 * ((d.tail_ + 1u) % d.sq_) + 40, 0x09};
+                  },
+                  "not yet fetched"},
+        GuardCase{"completion_queue", AsFound, [](Machine&, Driver& d) { return WriteOf{d.acq_ + 12, 0}; },
+                  "completion queue"},
+        GuardCase{"program_buffer", AsFound, [](Machine&, Driver& d) { return WriteOf{d.buffer(), 0}; }, nullptr},
+        GuardCase{"bios_buffer", AsFound, [](Machine&, Driver&) { return WriteOf{0x01200000, 0}; }, "outside"}),
+    [](const testing::TestParamInfo<GuardCase>& info) { return std::string(info.param.name); });
+
+TEST(NvmeGuardDeath, AForbiddenWriteEndsTheRun) {
+  Machine machine(WithNvme(ExampleNvme()));
+  InstalledMachine installed(machine);
+  MemoryBatchBegin();
+  EXPECT_DEATH(PhysicalWriteDword(kBar + kCc, 0x00460000),
+               "forbidden memory write by the program: 00460000h to FEBFC014h: CC written");
+}
+
+TEST(NvmeGuardDeath, ADosCallWhileTheQueueIsBorrowedEndsTheRun) {
+  Machine machine(WithNvme(Geometry(8, 8, 3)));
+  InstalledMachine installed(machine);
+  SimSystemCall();  // the queue as found: nothing to say
+  machine.WritePhysical(kBar + kIntms, 1);
+  EXPECT_DEATH(SimSystemCall(), "DOS call while an NVMe admin queue is borrowed");
+}
 
 }  // namespace
