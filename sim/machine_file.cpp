@@ -372,6 +372,41 @@ std::vector<NvmeConfig> TakeNvmeFunctions(const fs::path& file, const json& root
   return found;
 }
 
+// No two controllers' registers or memory in one place: the AHCI
+// controller's 4 KiB at ABAR, each NVMe controller's 16 KiB at BAR0 and,
+// for one the BIOS started, its admin queues and the BIOS's buffers.
+void CheckRegisterWindows(const fs::path& file, const MachineConfig& m) {
+  struct Window {
+    uint64_t base, size;
+    std::string name;
+    const char* what = "registers";
+  };
+  std::vector<Window> windows;
+  char text[16];
+  if (m.ahci) {
+    std::snprintf(text, sizeof text, "%02X:%02X.%u", m.ahci->bus, m.ahci->device, m.ahci->function);
+    windows.push_back(Window{m.ahci->abar, 0x1000, text});
+  }
+  for (const NvmeConfig& n : m.nvme) {
+    std::snprintf(text, sizeof text, "%02X:%02X.%u", n.bus, n.device, n.function);
+    windows.push_back(Window{n.bar0, 0x4000, text});
+    if (!n.enabled) continue;
+    windows.push_back(Window{n.asq, 64ull * n.sq_entries, text, "admin queues"});
+    windows.push_back(Window{n.acq, 16ull * n.cq_entries, text, "admin queues"});
+    windows.push_back(Window{n.bios_buffer, 0x3000, text, "admin queues"});
+  }
+  for (size_t i = 0; i < windows.size(); ++i) {
+    for (size_t k = i + 1; k < windows.size(); ++k) {
+      const Window& a = windows[i];
+      const Window& b = windows[k];
+      if (a.name != b.name && a.base < b.base + b.size && b.base < a.base + a.size) {
+        Fail(file, std::string("the ") + a.what + " of the function at " + a.name + " and the " + b.what +
+                       " of the function at " + b.name + " overlap");
+      }
+    }
+  }
+}
+
 // The PCI functions: an array, each at an address of its own, and no
 // function 1-7 of a device without its function 0.
 std::optional<std::vector<PciFunctionConfig>> ReadPci(const fs::path& file, const json& root) {
@@ -479,6 +514,7 @@ MachineConfig LoadMachineFile(const fs::path& path) {
   m.pci = ReadPci(path, root);
   m.ahci = TakeAhciFunction(path, root, m.pci);
   m.nvme = TakeNvmeFunctions(path, root, m.pci);
+  CheckRegisterWindows(path, m);
   if (root.contains("v86")) m.v86 = BoolAt(path, root, "the machine", "v86");
   if (root.contains("a20")) m.a20 = BoolAt(path, root, "the machine", "a20");
   if (root.contains("timing")) ReadTiming(path, root.at("timing"), m);

@@ -179,6 +179,88 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"unknown_fault", R"({"faults": {"hang": true}})", "unknown key \"hang\""}),
     [](const testing::TestParamInfo<Bad>& info) { return std::string(info.param.name); });
 
+TEST_F(SimNvmeMachineFile, EveryKeyIsRead) {
+  const MachineConfig m = LoadMachineFile(Machine(R"({
+    "bar0": "100000000", "command": "0106", "subsystem_vendor": "8086", "subsystem": "390b",
+    "msix": true, "pcie_link": null, "doorbell_stride": 1,
+    "sq_entries": 2, "cq_entries": 4, "asq": "200000", "acq": "201000", "bios_buffer": "300000",
+    "commands_done": 7, "aer_outstanding": true, "intms": "1",
+    "model": "M", "serial": "S", "firmware": "F", "nn": 4,
+    "namespaces": [{"id": 4, "blocks": 99, "lba_formats": [{"data_size": 512}, {"data_size": 4096, "metadata": 8}],
+                    "format": 1}],
+    "health": {"critical_warning": 2, "temperature_kelvin": 310, "available_spare": 50, "spare_threshold": 5,
+               "percentage_used": 7, "data_units_read": 1, "data_units_written": 2, "power_cycles": 3,
+               "power_on_hours": 4, "unsafe_shutdowns": 5, "media_errors": 6, "error_log_entries": 8},
+    "command_us": 25, "faults": {"silent_after": 9, "stray_completion_after": 3}})"));
+  const NvmeConfig& n = m.nvme[0];
+  EXPECT_EQ(n.bar0, 0x100000000u);
+  EXPECT_EQ(n.command, 0x0106);
+  EXPECT_EQ(n.subsystem_vendor_id, 0x8086);
+  EXPECT_EQ(n.subsystem_id, 0x390B);
+  EXPECT_TRUE(n.msix_enabled);
+  EXPECT_FALSE(n.pcie_link.has_value());
+  EXPECT_EQ(n.doorbell_stride, 1);
+  EXPECT_EQ(n.sq_entries, 2);
+  EXPECT_EQ(n.cq_entries, 4);
+  EXPECT_EQ(n.asq, 0x200000u);
+  EXPECT_EQ(n.acq, 0x201000u);
+  EXPECT_EQ(n.bios_buffer, 0x300000u);
+  EXPECT_EQ(n.commands_done, 7u);
+  EXPECT_TRUE(n.aer_outstanding);
+  EXPECT_EQ(n.intms, 1u);
+  EXPECT_EQ(n.identify[24], 'M');
+  EXPECT_EQ(n.identify[25], ' ');
+  EXPECT_EQ(n.identify[4], 'S');
+  EXPECT_EQ(n.identify[64], 'F');
+  EXPECT_EQ(NvmeNn(n.identify), 4u);
+  ASSERT_EQ(n.namespaces.size(), 1u);
+  EXPECT_EQ(n.namespaces[0].id, 4u);
+  EXPECT_EQ(n.namespaces[0].current_format, 1);
+  EXPECT_EQ(n.namespaces[0].lba_formats[1].metadata, 8);
+  EXPECT_EQ(n.health.critical_warning, 2);
+  EXPECT_EQ(n.health.temperature_kelvin, 310);
+  EXPECT_EQ(n.health.available_spare, 50);
+  EXPECT_EQ(n.health.spare_threshold, 5);
+  EXPECT_EQ(n.health.percentage_used, 7);
+  const unsigned __int128 counters[] = {n.health.data_units_read, n.health.data_units_written,
+                                        n.health.power_cycles,    n.health.power_on_hours,
+                                        n.health.unsafe_shutdowns, n.health.media_errors,
+                                        n.health.error_log_entries};
+  const unsigned expected[] = {1, 2, 3, 4, 5, 6, 8};
+  for (size_t i = 0; i < 7; ++i) EXPECT_TRUE(counters[i] == expected[i]) << i;
+  EXPECT_EQ(n.command_time, Microseconds(25));
+  EXPECT_EQ(n.faults.silent_after, 9u);
+  EXPECT_EQ(n.faults.stray_completion_after, 3u);
+  // A BAR0 above 4 GiB is in the header, and decodes nothing below.
+  ::Machine machine(m);
+  EXPECT_EQ(machine.pci()->ConfigDword(0, 2, 0, 0x14), 1u);
+  EXPECT_EQ(machine.ReadPhysical(0x00000000), 0u);
+}
+
+TEST_F(SimNvmeMachineFile, RegistersOfTwoControllersMayNotOverlap) {
+  const fs::path m = Write("m.json", R"({"pci": [
+    {"address": "00:02.0", "vendor": "1b36", "device": "0010", "class": "010802", "nvme": {"bar0": "febfc000"}},
+    {"address": "00:03.0", "vendor": "1b36", "device": "0010", "class": "010802",
+     "nvme": {"bar0": "febfc000", "asq": "a00000", "acq": "a01000", "bios_buffer": "a02000"}}]})");
+  const fs::path queues = Write("q.json", R"({"pci": [
+    {"address": "00:02.0", "vendor": "1b36", "device": "0010", "class": "010802", "nvme": {"bar0": "febfc000"}},
+    {"address": "00:03.0", "vendor": "1b36", "device": "0010", "class": "010802", "nvme": {"bar0": "febf8000"}}]})");
+  const struct {
+    fs::path file;
+    const char* message;
+  } cases[] = {{m, "the registers of the function at 00:02.0 and the registers of the function at 00:03.0 overlap"},
+               {queues, "the admin queues of the function at 00:02.0 and the admin queues of the function at "
+                        "00:03.0 overlap"}};
+  for (const auto& c : cases) {
+    try {
+      LoadMachineFile(c.file);
+      ADD_FAILURE() << c.file << " loaded";
+    } catch (const MachineFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST_F(SimNvmeMachineFile, OnlyAnNvmeFunctionHasTheObject) {
   EXPECT_NE(ErrorOf("{}", "010601").find("only an NVMe function (class 010802) has \"nvme\""), std::string::npos);
 }
