@@ -33,7 +33,10 @@ void SimSystemCall() {
   Machine* machine = CurrentMachine();
   if (machine == nullptr) return;
   for (const auto& n : machine->nvme()) {
-    if (n->Borrowed(machine->Now())) {
+    // A controller that failed the program (a command never completed, a
+    // completion nobody asked for) cannot be given back: the program may
+    // then report it.
+    if (n->Borrowed(machine->Now()) && !n->FailedTheBorrower(machine->Now())) {
       // Ctrl-Break would leave the controller's queue where the BIOS does
       // not expect it, or a command writing into memory DOS gives away.
       std::fputs("drvscope: DOS call while an NVMe admin queue is borrowed\n", stderr);

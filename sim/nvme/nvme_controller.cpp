@@ -165,6 +165,7 @@ bool NvmeController::StartNext(SimTime at) {
   if (!c.post) return true;  // an event request: it waits for an event
   pending_ = c;
   in_flight_ = true;
+  fetched_at_ = at;
   const bool silent = !bios_running_ && config_.faults.silent_after &&
                       program_commands_ > *config_.faults.silent_after;
   done_at_ = silent ? kSimNever : at + config_.command_time;
@@ -480,6 +481,11 @@ std::vector<std::string> NvmeController::DifferencesFromStart(SimTime now) {
     }
   }
   return out;
+}
+
+bool NvmeController::FailedTheBorrower(SimTime now) {
+  CatchUp(now);
+  return stray_posted_ || (in_flight_ && now - fetched_at_ >= Milliseconds(5000));
 }
 
 bool NvmeController::Borrowed(SimTime now) {

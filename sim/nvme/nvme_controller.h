@@ -85,6 +85,10 @@ class NvmeController : public MemoryDevice {
   std::vector<std::string> DifferencesFromStart(SimTime now);
   // Is the admin queue not where the BIOS left it, or a command pending?
   bool Borrowed(SimTime now);
+  // Has the controller failed whoever borrowed its queue, so that nobody
+  // can give it back as found: it posted a completion with a command ID
+  // nobody sent, or a command it fetched 5 s ago is still not completed.
+  bool FailedTheBorrower(SimTime now);
 
   // The commands the controller fetched after the start, in order: opcode,
   // and the low byte of CDW10 (CNS, log page or feature ID).
@@ -131,6 +135,7 @@ class NvmeController : public MemoryDevice {
   // The command being executed and when its completion is posted.
   bool in_flight_ = false;
   SimTime done_at_ = kSimNever;
+  SimTime fetched_at_ = 0;
   std::array<uint8_t, 64> entry_{};
   Completion pending_;
   uint32_t outstanding_aers_ = 0;

@@ -97,6 +97,8 @@ TEST_F(SimNvmeMachineFile, TheProgramLeavesBothSamplesAsFound) {
     EXPECT_EQ(r.exit_code, 0) << name;
     EXPECT_TRUE(r.not_as_found.empty()) << name;
     EXPECT_EQ(r.pci_config_writes, 0u);
+    EXPECT_EQ(r.nvme_interrupts, 0u);
+    EXPECT_FALSE(r.nvme_commands.empty());  // one list per controller
   }
 }
 

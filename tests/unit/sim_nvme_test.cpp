@@ -420,6 +420,9 @@ TEST(SimNvme, FaultsSilenceAndAStrayCompletion) {
     EXPECT_EQ(d.Send(kOpIdentify, 0, 0x01), 0);
     EXPECT_EQ(d.Send(kOpIdentify, 0, 0x02), -1);
     EXPECT_TRUE(m.nvme()[0]->Borrowed(m.Now()));
+    EXPECT_FALSE(m.nvme()[0]->FailedTheBorrower(m.Now()));  // not yet given up on
+    m.Idle(Milliseconds(5000));
+    EXPECT_TRUE(m.nvme()[0]->FailedTheBorrower(m.Now()));
   }
   n.faults = NvmeFaults{};
   n.faults.stray_completion_after = 1;
@@ -431,6 +434,7 @@ TEST(SimNvme, FaultsSilenceAndAStrayCompletion) {
   const uint32_t stray = m.ReadPhysical(d.acq_ + 16 * d.head_ + 12);
   EXPECT_EQ(stray >> 16 & 1, d.phase_ ? 1u : 0u);
   EXPECT_EQ(stray & 0xFFFF, 0xA000u ^ 0x8000u);
+  EXPECT_TRUE(m.nvme()[0]->FailedTheBorrower(m.Now()));
 }
 
 // --- The guard ---
@@ -574,6 +578,20 @@ TEST(NvmeGuardDeath, ADosCallWhileTheQueueIsBorrowedEndsTheRun) {
   SimSystemCall();  // the queue as found: nothing to say
   machine.WritePhysical(kBar + kIntms, 1);
   EXPECT_DEATH(SimSystemCall(), "DOS call while an NVMe admin queue is borrowed");
+}
+
+// Once the controller has failed the program, the program may report it.
+TEST(NvmeGuardDeath, ADosCallAfterTheControllerFailedIsAllowed) {
+  NvmeConfig n = Geometry(8, 8, 3);
+  n.faults.silent_after = 0;
+  Machine machine(WithNvme(n));
+  InstalledMachine installed(machine);
+  Driver d(machine);
+  ASSERT_TRUE(d.Infer());
+  ASSERT_EQ(d.Send(kOpIdentify, 0, 0x01), -1);
+  machine.Idle(Milliseconds(5000));
+  SimSystemCall();
+  EXPECT_FALSE(machine.NotAsFound().empty());
 }
 
 }  // namespace
