@@ -359,7 +359,8 @@ void NvmeController::WriteRegister(uint32_t offset, uint32_t value, SimTime now)
   }
   if (offset >= kDoorbells && offset < kMsixTable) {
     const uint32_t stride = 4u << (cap_ >> 32 & 0xF);
-    if ((offset - kDoorbells) % stride != 0 || (csts_ & kCstsRdy) == 0) return;
+    // A controller being reset, or not running, has no queue to ring.
+    if ((offset - kDoorbells) % stride != 0 || (csts_ & kCstsRdy) == 0 || (cc_ & kCcEn) == 0) return;
     const uint32_t doorbell = (offset - kDoorbells) / stride;
     if (doorbell == 0) {
       if (value >= sq_size_) {

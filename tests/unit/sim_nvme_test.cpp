@@ -387,6 +387,7 @@ TEST(SimNvme, AControllerTheBiosLeftOff) {
   EXPECT_FALSE(m.NotAsFound().empty());
 
   m.WritePhysical(kBar + kCc, 0);
+  m.WritePhysical(kCqDoorbell, 1);  // during the reset, RDY still set: ignored
   m.Idle(Milliseconds(1));
   for (uint32_t reg : {kAqa, kAsq, kAcq}) m.WritePhysical(kBar + reg, 0);
   EXPECT_TRUE(m.NotAsFound().empty()) << testing::PrintToString(m.NotAsFound());
