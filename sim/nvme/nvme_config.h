@@ -80,6 +80,15 @@ struct NvmeConfig {
   uint32_t commands_done = 3;         // the BIOS's admin commands before the program
   bool aer_outstanding = false;       // and then an Asynchronous Event Request
   uint32_t intms = 0;                 // the interrupt mask the BIOS left
+  // States a program must refuse to touch: a fatal controller error
+  // (CSTS.CFS), a shutdown done (CC.SHN 01b, CSTS.SHST 10b), a controller
+  // of the admin command set only (CAP.CSS bit 0 clear, CC.CSS 111b).
+  bool fatal = false;
+  bool shutdown = false;
+  bool nvm_command_set = true;
+  // Dwords written into memory after the BIOS's commands, before the
+  // program runs (the queues damaged by something else): address, value.
+  std::vector<std::pair<uint32_t, uint32_t>> memory_after_start;
 
   NvmeIdentifyBytes identify{};  // the Identify Controller structure
   std::vector<NvmeNamespaceConfig> namespaces;

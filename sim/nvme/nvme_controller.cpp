@@ -84,7 +84,15 @@ NvmeController::NvmeController(const NvmeConfig& config, PhysicalMemory& memory)
     const std::vector<uint8_t> zeros(16u * cq_size_, 0);
     memory_.DmaWrite(config_.acq, zeros.data(), static_cast<uint32_t>(zeros.size()));
     RunBiosCommands();
+    if (!config_.nvm_command_set) cc_ |= 7u << 4;
+    if (config_.shutdown) {
+      cc_ |= 1u << 14;
+      csts_ |= kCstsShstComplete;
+    }
   }
+  if (!config_.nvm_command_set) cap_ = (cap_ & ~(1ull << 37)) | 1ull << 44;
+  if (config_.fatal) csts_ |= kCstsCfs;
+  for (const auto& [address, value] : config_.memory_after_start) memory_.DmaWriteDword(address, value);
   intms_ = config_.intms;
   start_ = Start{cc_, csts_, aqa_, intms_, asq_, acq_, sq_tail_, sq_head_, cq_head_, cq_tail_, phase_, {}};
   PhasePattern(start_.tags);
@@ -152,7 +160,8 @@ void NvmeController::CatchUp(SimTime now) {
 // Fetches the next submitted entry, if the controller can: it is running,
 // it may master the bus, and its completion queue has a free slot.
 bool NvmeController::StartNext(SimTime at) {
-  if (in_flight_ || (csts_ & kCstsRdy) == 0 || (cc_ & kCcEn) == 0) return false;
+  // A controller in a fatal state or shut down fetches nothing.
+  if (in_flight_ || (csts_ & (kCstsRdy | kCstsCfs | 3u << 2)) != kCstsRdy || (cc_ & kCcEn) == 0) return false;
   if ((config_.command & 0x4) == 0 || sq_head_ == sq_tail_) return false;
   if ((cq_tail_ + 1) % cq_size_ == cq_head_) return false;
   memory_.DmaRead(static_cast<uint32_t>(asq_) + 64u * sq_head_, entry_.data(), 64);

@@ -175,7 +175,7 @@ NvmeConfig ReadNvmeObject(const fs::path& file, const json& j, const std::string
             {"bar0", "command", "subsystem_vendor", "subsystem", "msix", "pcie_link", "doorbell_stride",
              "enabled", "sq_entries", "cq_entries", "asq", "acq", "bios_buffer", "commands_done",
              "aer_outstanding", "intms", "identify", "model", "serial", "firmware", "nn", "namespaces",
-             "health", "command_us", "faults"});
+             "health", "command_us", "faults", "fatal", "shutdown", "nvm_command_set", "memory"});
   NvmeConfig c;
   if (j.contains("enabled")) c.enabled = Bool(file, j, where, "enabled");
   if (!c.enabled) {
@@ -256,6 +256,27 @@ NvmeConfig ReadNvmeObject(const fs::path& file, const json& j, const std::string
   }
   if (j.contains("aer_outstanding")) c.aer_outstanding = Bool(file, j, where, "aer_outstanding");
   if (j.contains("intms")) c.intms = static_cast<uint32_t>(Hex(file, j, where, "intms", 0xFFFFFFFF));
+  if (j.contains("fatal")) c.fatal = Bool(file, j, where, "fatal");
+  if (j.contains("shutdown")) {
+    c.shutdown = Bool(file, j, where, "shutdown");
+    if (c.shutdown && !c.enabled) Fail(file, where + " is not enabled and so cannot be shut down");
+  }
+  if (j.contains("nvm_command_set")) c.nvm_command_set = Bool(file, j, where, "nvm_command_set");
+  if (j.contains("memory")) {
+    const json& list = j.at("memory");
+    if (!list.is_array()) Fail(file, Key("memory", where) + " must be an array of {\"address\", \"value\"}");
+    for (size_t i = 0; i < list.size(); ++i) {
+      const std::string mw = "entry " + std::to_string(i) + " of " + Key("memory", where);
+      CheckKeys(file, list[i], mw, {"address", "value"});
+      if (!list[i].contains("address") || !list[i].contains("value")) Fail(file, mw + " needs \"address\" and \"value\"");
+      const uint64_t address = Hex(file, list[i], mw, "address", 0xFFFFFFFC);
+      if (address < 0x100000 || (address & 3) != 0) {
+        Fail(file, Key("address", mw) + " must be a multiple of 4 from 100000h (above the first MiB)");
+      }
+      c.memory_after_start.emplace_back(static_cast<uint32_t>(address),
+                                        static_cast<uint32_t>(Hex(file, list[i], mw, "value", 0xFFFFFFFF)));
+    }
+  }
 
   // The identify data: a listing, or QEMU's with the texts given.
   if (j.contains("identify")) {

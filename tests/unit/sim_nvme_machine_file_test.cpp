@@ -178,7 +178,11 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"serial_too_long", R"({"serial": "123456789012345678901"})", "at most 20 printable ASCII"},
         Bad{"model_control_code", R"({"model": "A\u0007B"})", "at most 40 printable ASCII"},
         Bad{"missing_listing", R"({"identify": "none.txt"})", "none.txt"},
-        Bad{"unknown_fault", R"({"faults": {"hang": true}})", "unknown key \"hang\""}),
+        Bad{"unknown_fault", R"({"faults": {"hang": true}})", "unknown key \"hang\""},
+        Bad{"shut_down_but_never_started", R"({"enabled": false, "shutdown": true})", "cannot be shut down"},
+        Bad{"memory_unaligned", R"({"memory": [{"address": "200002", "value": "0"}]})", "a multiple of 4"},
+        Bad{"memory_low", R"({"memory": [{"address": "b8000", "value": "0"}]})", "above the first MiB"},
+        Bad{"memory_without_value", R"({"memory": [{"address": "200000"}]})", "needs \"address\" and \"value\""}),
     [](const testing::TestParamInfo<Bad>& info) { return std::string(info.param.name); });
 
 TEST_F(SimNvmeMachineFile, EveryKeyIsRead) {
@@ -193,7 +197,9 @@ TEST_F(SimNvmeMachineFile, EveryKeyIsRead) {
     "health": {"critical_warning": 2, "temperature_kelvin": 310, "available_spare": 50, "spare_threshold": 5,
                "percentage_used": 7, "data_units_read": 1, "data_units_written": 2, "power_cycles": 3,
                "power_on_hours": 4, "unsafe_shutdowns": 5, "media_errors": 6, "error_log_entries": 8},
-    "command_us": 25, "faults": {"silent_after": 9, "stray_completion_after": 3}})"));
+    "command_us": 25, "faults": {"silent_after": 9, "stray_completion_after": 3},
+    "fatal": true, "shutdown": true, "nvm_command_set": false,
+    "memory": [{"address": "200040", "value": "12345678"}]})"));
   const NvmeConfig& n = m.nvme[0];
   EXPECT_EQ(n.bar0, 0x100000000u);
   EXPECT_EQ(n.command, 0x0106);
@@ -233,6 +239,10 @@ TEST_F(SimNvmeMachineFile, EveryKeyIsRead) {
   EXPECT_EQ(n.command_time, Microseconds(25));
   EXPECT_EQ(n.faults.silent_after, 9u);
   EXPECT_EQ(n.faults.stray_completion_after, 3u);
+  EXPECT_TRUE(n.fatal);
+  EXPECT_TRUE(n.shutdown);
+  EXPECT_FALSE(n.nvm_command_set);
+  EXPECT_EQ(n.memory_after_start, (std::vector<std::pair<uint32_t, uint32_t>>{{0x200040, 0x12345678}}));
   // A BAR0 above 4 GiB is in the header, and decodes nothing below.
   ::Machine machine(m);
   EXPECT_EQ(machine.pci()->ConfigDword(0, 2, 0, 0x14), 1u);

@@ -393,6 +393,57 @@ TEST(SimNvme, AControllerTheBiosLeftOff) {
   EXPECT_TRUE(m.NotAsFound().empty()) << testing::PrintToString(m.NotAsFound());
 }
 
+struct Refusable {
+  const char* name;
+  std::function<void(NvmeConfig&)> configure;
+  uint32_t cap_high, cc, csts;
+};
+
+class SimNvmeState : public testing::TestWithParam<Refusable> {};
+
+// States the BIOS (or something after it) can leave that a program must
+// not touch: the registers show them, and the controller serves nothing.
+TEST_P(SimNvmeState, ShownInTheRegistersAndNothingServed) {
+  const Refusable& r = GetParam();
+  NvmeConfig n = Geometry(8, 8, 3);
+  r.configure(n);
+  Machine m(WithNvme(n));
+  EXPECT_EQ(m.ReadPhysical(kBar + kCap + 4), r.cap_high);
+  EXPECT_EQ(m.ReadPhysical(kBar + kCc), r.cc);
+  EXPECT_EQ(m.ReadPhysical(kBar + kCsts), r.csts);
+  EXPECT_TRUE(m.NotAsFound().empty());
+  const bool serves = r.csts == 1;
+  Driver d(m);
+  ASSERT_TRUE(d.Infer());
+  const uint32_t e[16] = {kOpGetFeatures | 0x00770000u, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x07};
+  for (unsigned i = 0; i < 16; ++i) m.WritePhysical(d.asq_ + 64 * d.tail_ + 4 * i, e[i]);
+  m.WritePhysical(kSqDoorbell, (d.tail_ + 1u) % d.sq_);
+  m.Idle(Milliseconds(1));
+  EXPECT_EQ(m.nvme()[0]->Commands().size(), serves ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, SimNvmeState,
+    testing::Values(Refusable{"as_qemu", [](NvmeConfig&) {}, 0x00401820, 0x00460001, 0x1},
+                    Refusable{"fatal", [](NvmeConfig& n) { n.fatal = true; }, 0x00401820, 0x00460001, 0x3},
+                    Refusable{"shut_down", [](NvmeConfig& n) { n.shutdown = true; }, 0x00401820, 0x00464001, 0x9},
+                    Refusable{"admin_command_set_only", [](NvmeConfig& n) { n.nvm_command_set = false; },
+                              0x00401800, 0x00460071, 0x1}),
+    [](const testing::TestParamInfo<Refusable>& info) { return std::string(info.param.name); });
+
+// Memory changed after the BIOS: the queues no longer tell a consistent
+// story, which the program can see, and it is what the program finds.
+TEST(SimNvme, QueuesDamagedAfterTheStart) {
+  NvmeConfig n = Geometry(8, 8, 3);
+  n.memory_after_start = {{0x01100000 + 16 * 5 + 12, 0x00010000}};  // a phase tag past the head
+  Machine flipped(WithNvme(n));
+  EXPECT_FALSE(Driver(flipped).Infer());
+  EXPECT_TRUE(flipped.NotAsFound().empty());
+  n.memory_after_start = {{0x01000000 + 64 * 2, 0x12340006}};  // the newest command's ID
+  Machine renamed(WithNvme(n));
+  EXPECT_FALSE(Driver(renamed).Infer());
+}
+
 TEST(SimNvme, HealthLogCountersKeepAll128Bits) {
   NvmeHealthConfig h;
   h.critical_warning = 0x05;
