@@ -18,7 +18,9 @@ std::string Hex(uint32_t v, int digits = 8) {
 uint32_t Dword(const uint8_t* p) {
   return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
-uint64_t Qword(const uint8_t* p) { return Dword(p) | static_cast<uint64_t>(Dword(p + 4)) << 32; }
+uint64_t Qword(const uint8_t* p) {
+  return Dword(p) | static_cast<uint64_t>(Dword(p + 4)) << 32;
+}
 
 // Is MSI-X enabled in the function's header? Found by its capability list.
 bool MsixEnabled(Machine& machine, const NvmeConfig& c) {
@@ -75,13 +77,13 @@ std::string EntryProblem(Machine& machine, const uint8_t e[64]) {
       if ((cdw10 & 0xFF) == 0x07) return "";
       std::snprintf(what, sizeof what, "Get Features FID %02Xh", cdw10 & 0xFF);
       return what;
-    default:
-      return NvmeOpcodeName(opcode);
+    default: return NvmeOpcodeName(opcode);
   }
 }
 
 std::string SqTailProblem(Machine& machine, const NvmeController::QueueState& s, uint32_t value) {
-  if (value >= s.sq_size) return "SQ 0 tail " + std::to_string(value) + " beyond its " + std::to_string(s.sq_size) + " entries";
+  if (value >= s.sq_size)
+    return "SQ 0 tail " + std::to_string(value) + " beyond its " + std::to_string(s.sq_size) + " entries";
   const uint32_t added = (value + s.sq_size - s.sq_tail) % s.sq_size;
   const uint32_t waiting = (s.sq_tail + s.sq_size - s.sq_head) % s.sq_size;
   if (waiting + added > s.sq_size - 1u) return "SQ 0 tail doorbell overrunning the entries not yet fetched";
@@ -111,7 +113,8 @@ std::string RegisterProblem(Machine& machine, NvmeController& n, uint32_t offset
     }
     if (!s.ready) return "an admin doorbell of a controller that is not ready";
     if (doorbell == 0) return SqTailProblem(machine, s, value);
-    if (value >= s.cq_size) return "CQ 0 head " + std::to_string(value) + " beyond its " + std::to_string(s.cq_size) + " entries";
+    if (value >= s.cq_size)
+      return "CQ 0 head " + std::to_string(value) + " beyond its " + std::to_string(s.cq_size) + " entries";
     const uint32_t released = (value + s.cq_size - s.cq_head) % s.cq_size;
     if (released > n.UnreleasedCompletions(machine.Now())) {
       return "CQ 0 head doorbell releasing completions the controller has not posted";
@@ -170,7 +173,8 @@ std::optional<std::string> NvmeWriteVerdict(Machine& machine, uint32_t address, 
     PciHostBridge* pci = machine.pci();
     const uint32_t command = pci ? pci->ConfigDword(c.bus, c.device, c.function, 0x04) : 0;
     const uint64_t bar = pci ? (pci->ConfigDword(c.bus, c.device, c.function, 0x10) & ~0xFu) |
-                                   static_cast<uint64_t>(pci->ConfigDword(c.bus, c.device, c.function, 0x14)) << 32
+                                   static_cast<uint64_t>(pci->ConfigDword(c.bus, c.device, c.function, 0x14))
+                                       << 32
                              : 0;
     if ((command & 2) != 0 && bar < (uint64_t{1} << 32) && address - static_cast<uint32_t>(bar) < kBar0Size) {
       return RegisterProblem(machine, *n, address - static_cast<uint32_t>(bar), value);

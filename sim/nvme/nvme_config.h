@@ -20,10 +20,10 @@ struct NvmeLbaFormat {
 };
 
 struct NvmeNamespaceConfig {
-  uint32_t id = 1;           // 1 to NN
-  uint64_t blocks = 0;       // NSZE = NCAP = NUSE
+  uint32_t id = 1;                                          // 1 to NN
+  uint64_t blocks = 0;                                      // NSZE = NCAP = NUSE
   std::vector<NvmeLbaFormat> lba_formats{NvmeLbaFormat{}};  // 1 to 16
-  uint8_t current_format = 0;  // FLBAS bits 3:0
+  uint8_t current_format = 0;                               // FLBAS bits 3:0
 };
 
 // The SMART / health information log. Counters are 128-bit in the log.
@@ -61,7 +61,7 @@ struct NvmeConfig {
   uint16_t device_id = 0x0010;
   uint16_t subsystem_vendor_id = 0x1AF4;
   uint16_t subsystem_id = 0x1100;
-  uint16_t command = 0x0107;  // PCI command: I/O, memory space, bus master, SERR
+  uint16_t command = 0x0107;   // PCI command: I/O, memory space, bus master, SERR
   uint64_t bar0 = 0xFEBFC000;  // a 64-bit memory BAR of 16 KiB
   bool msix_enabled = false;
   // The PCI Express capability's Link Status: speed code (1 = 2.5, 2 = 5,

@@ -15,7 +15,7 @@ namespace {
 // (7.5 s), NVM command set, pages of 4 KiB to 64 KiB; DSTRD from the
 // machine.
 constexpr uint64_t kCapBase = 0x0040182000000000ull | 0x0F0107FFull;
-constexpr uint32_t kVersion = 0x00010400;  // 1.4.0
+constexpr uint32_t kVersion = 0x00010400;      // 1.4.0
 constexpr uint32_t kCcBiosValue = 0x00460001;  // 64-byte SQ and 16-byte CQ entries, enabled
 constexpr uint32_t kCcWritable = 0x00FFFFF1;
 constexpr uint32_t kCstsShstComplete = 2u << 2;
@@ -32,7 +32,9 @@ constexpr uint32_t kNumberOfQueues = 0x003F003F;
 uint32_t Dword(const uint8_t* p) {
   return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
-uint64_t Qword(const uint8_t* p) { return Dword(p) | static_cast<uint64_t>(Dword(p + 4)) << 32; }
+uint64_t Qword(const uint8_t* p) {
+  return Dword(p) | static_cast<uint64_t>(Dword(p + 4)) << 32;
+}
 
 std::string Hex(uint64_t v, int digits = 8) {
   char text[24];
@@ -45,8 +47,8 @@ std::string Hex(uint64_t v, int digits = 8) {
 std::array<uint32_t, 64> nvme::PciConfigSpace(const NvmeConfig& c) {
   std::array<uint32_t, 64> cfg{};
   cfg[0x00 / 4] = static_cast<uint32_t>(c.device_id) << 16 | c.vendor_id;
-  cfg[0x04 / 4] = 0x0010u << 16 | c.command;  // status: a capability list
-  cfg[0x08 / 4] = 0x01080202;                 // class 01h/08h/02h, revision 02h
+  cfg[0x04 / 4] = 0x0010u << 16 | c.command;                          // status: a capability list
+  cfg[0x08 / 4] = 0x01080202;                                         // class 01h/08h/02h, revision 02h
   cfg[0x10 / 4] = static_cast<uint32_t>(c.bar0 & 0xFFFFC000u) | 0x4;  // 64-bit memory BAR
   cfg[0x14 / 4] = static_cast<uint32_t>(c.bar0 >> 32);
   cfg[0x2C / 4] = static_cast<uint32_t>(c.subsystem_id) << 16 | c.subsystem_vendor_id;
@@ -175,8 +177,8 @@ bool NvmeController::StartNext(SimTime at) {
   pending_ = c;
   in_flight_ = true;
   fetched_at_ = at;
-  const bool silent = !bios_running_ && config_.faults.silent_after &&
-                      program_commands_ > *config_.faults.silent_after;
+  const bool silent =
+      !bios_running_ && config_.faults.silent_after && program_commands_ > *config_.faults.silent_after;
   done_at_ = silent ? kSimNever : at + config_.command_time;
   return true;
 }
@@ -200,8 +202,8 @@ void NvmeController::Post(const Completion& c) {
   memory_.DmaWriteDword(at, c.dw0);
   memory_.DmaWriteDword(at + 4, 0);
   memory_.DmaWriteDword(at + 8, sq_head_);  // SQ ID 0 in the upper half
-  memory_.DmaWriteDword(at + 12, c.cid | static_cast<uint32_t>(phase_) << 16 |
-                                     static_cast<uint32_t>(c.status) << 17);
+  memory_.DmaWriteDword(at + 12,
+                        c.cid | static_cast<uint32_t>(phase_) << 16 | static_cast<uint32_t>(c.status) << 17);
   cq_tail_ = static_cast<uint16_t>((cq_tail_ + 1) % cq_size_);
   if (cq_tail_ == 0) phase_ = !phase_;
   if (!bios_running_ && !config_.msix_enabled && (intms_ & 1) == 0) ++interrupts_;
@@ -309,8 +311,7 @@ NvmeController::Completion NvmeController::Execute(const uint8_t e[64]) {
         c.post = false;
       }
       break;
-    default:
-      c.status = kInvalidOpcode;
+    default: c.status = kInvalidOpcode;
   }
   return c;
 }
@@ -429,16 +430,24 @@ void NvmeController::WriteRegister(uint32_t offset, uint32_t value, SimTime now)
     case kAcq + 4:
       if (disabled) acq_ = (acq_ & 0xFFFFFFFFull) | static_cast<uint64_t>(value) << 32;
       return;
-    default:
-      return;  // CAP, VS, CSTS, and NSSR (no subsystem reset: CAP.NSSRS is 0)
+    default: return;  // CAP, VS, CSTS, and NSSR (no subsystem reset: CAP.NSSRS is 0)
   }
 }
 
 NvmeController::QueueState NvmeController::State(SimTime now) {
   CatchUp(now);
-  return QueueState{(csts_ & kCstsRdy) != 0, sq_size_, cq_size_, static_cast<uint32_t>(asq_),
-                    static_cast<uint32_t>(acq_), sq_tail_, sq_head_, cq_head_, cq_tail_,
-                    phase_, intms_, in_flight_};
+  return QueueState{(csts_ & kCstsRdy) != 0,
+                    sq_size_,
+                    cq_size_,
+                    static_cast<uint32_t>(asq_),
+                    static_cast<uint32_t>(acq_),
+                    sq_tail_,
+                    sq_head_,
+                    cq_head_,
+                    cq_tail_,
+                    phase_,
+                    intms_,
+                    in_flight_};
 }
 
 uint16_t NvmeController::UnreleasedCompletions(SimTime now) {
@@ -451,7 +460,8 @@ uint16_t NvmeController::UnreleasedCompletions(SimTime now) {
 uint32_t NvmeController::PhasePattern(std::vector<uint8_t>& tags) const {
   tags.clear();
   for (uint32_t i = 0; i < cq_size_; ++i) {
-    tags.push_back(static_cast<uint8_t>(memory_.DmaReadDword(static_cast<uint32_t>(acq_) + 16 * i + 12) >> 16 & 1));
+    tags.push_back(
+        static_cast<uint8_t>(memory_.DmaReadDword(static_cast<uint32_t>(acq_) + 16 * i + 12) >> 16 & 1));
   }
   return static_cast<uint32_t>(tags.size());
 }
@@ -466,16 +476,21 @@ std::vector<std::string> NvmeController::DifferencesFromStart(SimTime now) {
     const char* what;
     uint64_t now, then;
     int digits;
-  } regs[] = {{"CC", cc_, s.cc, 8},          {"CSTS", csts_, s.csts, 8},
-              {"AQA", aqa_, s.aqa, 8},       {"ASQ", asq_, s.asq, 16},
-              {"ACQ", acq_, s.acq, 16},      {"INTMS", intms_, s.intms, 8},
+  } regs[] = {{"CC", cc_, s.cc, 8},
+              {"CSTS", csts_, s.csts, 8},
+              {"AQA", aqa_, s.aqa, 8},
+              {"ASQ", asq_, s.asq, 16},
+              {"ACQ", acq_, s.acq, 16},
+              {"INTMS", intms_, s.intms, 8},
               {"SQ 0 tail doorbell", sq_tail_, s.sq_tail, 4},
               {"CQ 0 head doorbell", cq_head_, s.cq_head, 4},
               {"SQ 0 head", sq_head_, s.sq_head, 4},
               {"CQ 0 tail", cq_tail_, s.cq_tail, 4},
               {"CQ 0 phase", phase_, s.phase, 1}};
   for (const auto& r : regs) {
-    if (r.now != r.then) out.push_back(name + std::string(r.what) + " " + Hex(r.now, r.digits) + ", was " + Hex(r.then, r.digits));
+    if (r.now != r.then)
+      out.push_back(name + std::string(r.what) + " " + Hex(r.now, r.digits) + ", was " +
+                    Hex(r.then, r.digits));
   }
   if (in_flight_) out.push_back(name + std::string("a command is still being executed"));
   std::vector<uint8_t> tags;
@@ -486,8 +501,8 @@ std::vector<std::string> NvmeController::DifferencesFromStart(SimTime now) {
       if (tags[i] != s.tags[i] && changed++ == 0) first = i;
     }
     if (changed != 0) {
-      out.push_back(name + std::to_string(changed) + " phase tags of the admin CQ changed, the first at entry " +
-                    std::to_string(first));
+      out.push_back(name + std::to_string(changed) +
+                    " phase tags of the admin CQ changed, the first at entry " + std::to_string(first));
     }
   }
   return out;

@@ -66,16 +66,16 @@ class NvmeController : public MemoryDevice {
 
   // The queue state as the controller keeps it, brought up to `now`.
   struct QueueState {
-    bool ready = false;       // CSTS.RDY
+    bool ready = false;  // CSTS.RDY
     uint16_t sq_size = 0, cq_size = 0;
     uint32_t asq = 0, acq = 0;
-    uint16_t sq_tail = 0;     // the tail doorbell's last value
-    uint16_t sq_head = 0;     // the next entry the controller fetches
-    uint16_t cq_head = 0;     // the head doorbell's last value
-    uint16_t cq_tail = 0;     // where the next completion goes
-    bool cq_phase = true;     // the phase tag it is written with
+    uint16_t sq_tail = 0;  // the tail doorbell's last value
+    uint16_t sq_head = 0;  // the next entry the controller fetches
+    uint16_t cq_head = 0;  // the head doorbell's last value
+    uint16_t cq_tail = 0;  // where the next completion goes
+    bool cq_phase = true;  // the phase tag it is written with
     uint32_t intms = 0;
-    bool in_flight = false;   // a fetched command not yet completed
+    bool in_flight = false;  // a fetched command not yet completed
   };
   QueueState State(SimTime now);
   // The completions posted and not yet released by the CQ head doorbell.
@@ -125,7 +125,7 @@ class NvmeController : public MemoryDevice {
   uint64_t cap_;
   uint32_t cc_ = 0, csts_ = 0, aqa_ = 0, intms_ = 0;
   uint64_t asq_ = 0, acq_ = 0;
-  SimTime ready_at_ = kSimNever;   // CSTS.RDY changes then
+  SimTime ready_at_ = kSimNever;  // CSTS.RDY changes then
   bool ready_becomes_ = false;
   // The admin queue pair, while the controller is enabled.
   uint16_t sq_size_ = 0, cq_size_ = 0;

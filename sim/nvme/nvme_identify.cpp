@@ -17,7 +17,9 @@ void SetNvmeText(NvmeIdentifyBytes& identify, unsigned offset, unsigned size, co
   }
 }
 
-void SetNvmeNn(NvmeIdentifyBytes& identify, uint32_t nn) { Put(&identify[516], nn, 4); }
+void SetNvmeNn(NvmeIdentifyBytes& identify, uint32_t nn) {
+  Put(&identify[516], nn, 4);
+}
 
 uint32_t NvmeNn(const NvmeIdentifyBytes& identify) {
   return identify[516] | identify[517] << 8 | identify[518] << 16 |
@@ -36,15 +38,15 @@ NvmeIdentifyBytes DefaultNvmeIdentify(const std::string& model, const std::strin
   id[73] = 0x00, id[74] = 0x54, id[75] = 0x52;  // IEEE OUI 525400h, low byte first
   id[77] = 7;                                   // MDTS: 2^7 minimum pages
   Put(&id[80], 0x00010400, 4);                  // version 1.4.0
-  Put(&id[256], 0x000A, 2);  // OACS: format NVM, namespace management
-  id[258] = 3;               // ACL
-  id[259] = 3;               // AERL
-  id[260] = 0x03;            // FRMW: slot 1 read-only, 1 slot
-  id[261] = 0x07;            // LPA
-  Put(&id[266], 343, 2);     // WCTEMP 70 degrees C
-  Put(&id[268], 373, 2);     // CCTEMP 100 degrees C
-  id[512] = 0x66;            // SQES: 64 bytes
-  id[513] = 0x44;            // CQES: 16 bytes
+  Put(&id[256], 0x000A, 2);                     // OACS: format NVM, namespace management
+  id[258] = 3;                                  // ACL
+  id[259] = 3;                                  // AERL
+  id[260] = 0x03;                               // FRMW: slot 1 read-only, 1 slot
+  id[261] = 0x07;                               // LPA
+  Put(&id[266], 343, 2);                        // WCTEMP 70 degrees C
+  Put(&id[268], 373, 2);                        // CCTEMP 100 degrees C
+  id[512] = 0x66;                               // SQES: 64 bytes
+  id[513] = 0x44;                               // CQES: 16 bytes
   SetNvmeNn(id, nn);
   Put(&id[520], 0x000D, 2);  // ONCS: compare, dataset management, write zeroes
   id[525] = 0x01;            // VWC present
@@ -53,9 +55,9 @@ NvmeIdentifyBytes DefaultNvmeIdentify(const std::string& model, const std::strin
 
 NvmeIdentifyBytes IdentifyNamespaceBytes(const NvmeNamespaceConfig& ns) {
   NvmeIdentifyBytes id{};
-  Put(&id[0], ns.blocks, 8);   // NSZE
-  Put(&id[8], ns.blocks, 8);   // NCAP
-  Put(&id[16], ns.blocks, 8);  // NUSE
+  Put(&id[0], ns.blocks, 8);                                 // NSZE
+  Put(&id[8], ns.blocks, 8);                                 // NCAP
+  Put(&id[16], ns.blocks, 8);                                // NUSE
   id[25] = static_cast<uint8_t>(ns.lba_formats.size() - 1);  // NLBAF, 0-based
   id[26] = ns.current_format;                                // FLBAS
   for (size_t i = 0; i < ns.lba_formats.size(); ++i) {

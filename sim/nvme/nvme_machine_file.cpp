@@ -19,7 +19,9 @@ using u128 = unsigned __int128;
   throw MachineFileError(file.string() + ": " + problem);
 }
 
-std::string Key(const char* key, const std::string& where) { return std::string("\"") + key + "\" in " + where; }
+std::string Key(const char* key, const std::string& where) {
+  return std::string("\"") + key + "\" in " + where;
+}
 
 void CheckKeys(const fs::path& file, const json& object, const std::string& where,
                const std::set<std::string>& allowed) {
@@ -29,8 +31,8 @@ void CheckKeys(const fs::path& file, const json& object, const std::string& wher
   }
 }
 
-uint64_t Unsigned(const fs::path& file, const json& j, const std::string& where, const char* key, uint64_t min,
-                  uint64_t max) {
+uint64_t Unsigned(const fs::path& file, const json& j, const std::string& where, const char* key,
+                  uint64_t min, uint64_t max) {
   const json& v = j.at(key);
   if (!v.is_number_unsigned() || v.get<uint64_t>() < min || v.get<uint64_t>() > max) {
     Fail(file, Key(key, where) + " must be a whole number from " + std::to_string(min) + " to " +
@@ -76,13 +78,15 @@ u128 Counter(const fs::path& file, const json& j, const std::string& where, cons
     value = next;
   }
   if (!ok) {
-    Fail(file, Key(key, where) + " must be a whole number, or one in decimal digits in a string, below 2^128");
+    Fail(file,
+         Key(key, where) + " must be a whole number, or one in decimal digits in a string, below 2^128");
   }
   return value;
 }
 
 // Identify text: printable ASCII, at most `size` characters.
-std::string Text(const fs::path& file, const json& j, const std::string& where, const char* key, size_t size) {
+std::string Text(const fs::path& file, const json& j, const std::string& where, const char* key,
+                 size_t size) {
   const std::string text = j.at(key).is_string() ? j.at(key).get<std::string>() : std::string(size + 1, '?');
   const bool printable = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
   if (!printable || text.size() > size || !j.at(key).is_string()) {
@@ -109,9 +113,9 @@ NvmeHealthConfig ReadHealth(const fs::path& file, const json& j, const std::stri
     h.temperature_kelvin = static_cast<uint16_t>(Unsigned(file, j, where, "temperature_kelvin", 0, 65535));
   }
   const std::pair<const char*, u128*> counters[] = {
-      {"data_units_read", &h.data_units_read},   {"data_units_written", &h.data_units_written},
-      {"power_cycles", &h.power_cycles},         {"power_on_hours", &h.power_on_hours},
-      {"unsafe_shutdowns", &h.unsafe_shutdowns}, {"media_errors", &h.media_errors},
+      {"data_units_read", &h.data_units_read},    {"data_units_written", &h.data_units_written},
+      {"power_cycles", &h.power_cycles},          {"power_on_hours", &h.power_on_hours},
+      {"unsafe_shutdowns", &h.unsafe_shutdowns},  {"media_errors", &h.media_errors},
       {"error_log_entries", &h.error_log_entries}};
   for (const auto& [key, into] : counters) {
     if (j.contains(key)) *into = Counter(file, j, where, key);
@@ -139,7 +143,8 @@ NvmeNamespaceConfig ReadNamespace(const fs::path& file, const json& j, const std
       if ((size & (size - 1)) != 0) Fail(file, Key("data_size", fw) + " must be a power of two");
       NvmeLbaFormat f;
       f.data_size_log2 = static_cast<uint8_t>(__builtin_ctzll(size));
-      if (list[i].contains("metadata")) f.metadata = static_cast<uint16_t>(Unsigned(file, list[i], fw, "metadata", 0, 65535));
+      if (list[i].contains("metadata"))
+        f.metadata = static_cast<uint16_t>(Unsigned(file, list[i], fw, "metadata", 0, 65535));
       if (list[i].contains("performance")) {
         f.performance = static_cast<uint8_t>(Unsigned(file, list[i], fw, "performance", 0, 3));
       }
@@ -147,7 +152,8 @@ NvmeNamespaceConfig ReadNamespace(const fs::path& file, const json& j, const std
     }
   }
   if (j.contains("format")) {
-    ns.current_format = static_cast<uint8_t>(Unsigned(file, j, where, "format", 0, ns.lba_formats.size() - 1));
+    ns.current_format =
+        static_cast<uint8_t>(Unsigned(file, j, where, "format", 0, ns.lba_formats.size() - 1));
   }
   return ns;
 }
@@ -172,30 +178,57 @@ struct Region {
 
 NvmeConfig ReadNvmeObject(const fs::path& file, const json& j, const std::string& where) {
   CheckKeys(file, j, where,
-            {"bar0", "command", "subsystem_vendor", "subsystem", "msix", "pcie_link", "doorbell_stride",
-             "enabled", "sq_entries", "cq_entries", "asq", "acq", "bios_buffer", "commands_done",
-             "aer_outstanding", "intms", "identify", "model", "serial", "firmware", "nn", "namespaces",
-             "health", "command_us", "faults", "fatal", "shutdown", "nvm_command_set", "memory"});
+            {"bar0",
+             "command",
+             "subsystem_vendor",
+             "subsystem",
+             "msix",
+             "pcie_link",
+             "doorbell_stride",
+             "enabled",
+             "sq_entries",
+             "cq_entries",
+             "asq",
+             "acq",
+             "bios_buffer",
+             "commands_done",
+             "aer_outstanding",
+             "intms",
+             "identify",
+             "model",
+             "serial",
+             "firmware",
+             "nn",
+             "namespaces",
+             "health",
+             "command_us",
+             "faults",
+             "fatal",
+             "shutdown",
+             "nvm_command_set",
+             "memory"});
   NvmeConfig c;
   if (j.contains("enabled")) c.enabled = Bool(file, j, where, "enabled");
   if (!c.enabled) {
     // Never started by the BIOS: no admin queue, and bus mastering off.
     c.command = 0x0103;
     c.commands_done = 0;
-    for (const char* key : {"sq_entries", "cq_entries", "asq", "acq", "bios_buffer", "commands_done",
-                            "aer_outstanding"}) {
+    for (const char* key :
+         {"sq_entries", "cq_entries", "asq", "acq", "bios_buffer", "commands_done", "aer_outstanding"}) {
       if (j.contains(key)) Fail(file, where + " is not enabled and so has no " + Key(key, "it"));
     }
   }
   if (j.contains("bar0")) {
     c.bar0 = Hex(file, j, where, "bar0", ~uint64_t{0});
-    if (c.bar0 == 0 || (c.bar0 & 0x3FFF) != 0) Fail(file, Key("bar0", where) + " must be a non-zero multiple of 4000h");
+    if (c.bar0 == 0 || (c.bar0 & 0x3FFF) != 0)
+      Fail(file, Key("bar0", where) + " must be a non-zero multiple of 4000h");
   }
   if (j.contains("command")) c.command = static_cast<uint16_t>(Hex(file, j, where, "command", 0xFFFF));
   if (j.contains("subsystem_vendor")) {
     c.subsystem_vendor_id = static_cast<uint16_t>(Hex(file, j, where, "subsystem_vendor", 0xFFFF));
   }
-  if (j.contains("subsystem")) c.subsystem_id = static_cast<uint16_t>(Hex(file, j, where, "subsystem", 0xFFFF));
+  if (j.contains("subsystem"))
+    c.subsystem_id = static_cast<uint16_t>(Hex(file, j, where, "subsystem", 0xFFFF));
   if (j.contains("msix")) c.msix_enabled = Bool(file, j, where, "msix");
   if (j.contains("pcie_link")) {
     const json& l = j.at("pcie_link");
@@ -222,8 +255,10 @@ NvmeConfig ReadNvmeObject(const fs::path& file, const json& j, const std::string
   if (j.contains("doorbell_stride")) {
     c.doorbell_stride = static_cast<uint8_t>(Unsigned(file, j, where, "doorbell_stride", 0, 3));
   }
-  if (j.contains("sq_entries")) c.sq_entries = static_cast<uint16_t>(Unsigned(file, j, where, "sq_entries", 2, 4096));
-  if (j.contains("cq_entries")) c.cq_entries = static_cast<uint16_t>(Unsigned(file, j, where, "cq_entries", 2, 4096));
+  if (j.contains("sq_entries"))
+    c.sq_entries = static_cast<uint16_t>(Unsigned(file, j, where, "sq_entries", 2, 4096));
+  if (j.contains("cq_entries"))
+    c.cq_entries = static_cast<uint16_t>(Unsigned(file, j, where, "cq_entries", 2, 4096));
   auto page = [&](const char* key, uint32_t& into) {
     if (!j.contains(key)) return;
     const uint64_t v = Hex(file, j, where, key, 0xFFFFF000);
@@ -243,7 +278,8 @@ NvmeConfig ReadNvmeObject(const fs::path& file, const json& j, const std::string
                               {"bios_buffer", c.bios_buffer, 0x3000},
                               {"bar0", c.bar0, 0x4000}};
     for (const Region& a : regions) {
-      if (a.base + a.size > (uint64_t{1} << 32) && std::string(a.name) != "bar0") Fail(file, Key(a.name, where) + " runs past 4 GiB");
+      if (a.base + a.size > (uint64_t{1} << 32) && std::string(a.name) != "bar0")
+        Fail(file, Key(a.name, where) + " runs past 4 GiB");
       for (const Region& b : regions) {
         if (&a < &b && a.base < b.base + b.size && b.base < a.base + a.size) {
           Fail(file, where + ": the memory of \"" + a.name + "\" overlaps that of \"" + b.name + "\"");
@@ -268,7 +304,8 @@ NvmeConfig ReadNvmeObject(const fs::path& file, const json& j, const std::string
     for (size_t i = 0; i < list.size(); ++i) {
       const std::string mw = "entry " + std::to_string(i) + " of " + Key("memory", where);
       CheckKeys(file, list[i], mw, {"address", "value"});
-      if (!list[i].contains("address") || !list[i].contains("value")) Fail(file, mw + " needs \"address\" and \"value\"");
+      if (!list[i].contains("address") || !list[i].contains("value"))
+        Fail(file, mw + " needs \"address\" and \"value\"");
       const uint64_t address = Hex(file, list[i], mw, "address", 0xFFFFFFFC);
       if (address < 0x100000 || (address & 3) != 0) {
         Fail(file, Key("address", mw) + " must be a multiple of 4 from 100000h (above the first MiB)");
@@ -314,12 +351,14 @@ NvmeConfig ReadNvmeObject(const fs::path& file, const json& j, const std::string
                    std::to_string(NvmeNn(c.identify)));
   }
   if (j.contains("health")) c.health = ReadHealth(file, j.at("health"), Key("health", where));
-  if (j.contains("command_us")) c.command_time = Microseconds(Unsigned(file, j, where, "command_us", 1, 10'000'000));
+  if (j.contains("command_us"))
+    c.command_time = Microseconds(Unsigned(file, j, where, "command_us", 1, 10'000'000));
   if (j.contains("faults")) {
     const json& f = j.at("faults");
     const std::string fw = Key("faults", where);
     CheckKeys(file, f, fw, {"silent_after", "stray_completion_after"});
-    if (f.contains("silent_after")) c.faults.silent_after = static_cast<uint32_t>(Unsigned(file, f, fw, "silent_after", 0, 1'000'000));
+    if (f.contains("silent_after"))
+      c.faults.silent_after = static_cast<uint32_t>(Unsigned(file, f, fw, "silent_after", 0, 1'000'000));
     if (f.contains("stray_completion_after")) {
       c.faults.stray_completion_after =
           static_cast<uint32_t>(Unsigned(file, f, fw, "stray_completion_after", 1, 1'000'000));

@@ -10,4 +10,5 @@
 
 // `where` names the object in messages; paths are taken relative to the
 // machine file's directory. Throws MachineFileError.
-NvmeConfig ReadNvmeObject(const std::filesystem::path& file, const nlohmann::json& j, const std::string& where);
+NvmeConfig ReadNvmeObject(const std::filesystem::path& file, const nlohmann::json& j,
+                          const std::string& where);

@@ -20,8 +20,9 @@ class SimNvmeMachineFile : public ScratchDirTest {
  protected:
   // A machine of one NVMe function at 00:02.0 with this "nvme" object.
   fs::path Machine(const std::string& nvme, const std::string& cls = "010802") {
-    return Write("m.json", R"({"pci": [{"address": "00:02.0", "vendor": "1b36", "device": "0010", "class": ")" + cls +
-                               R"(", "nvme": )" + nvme + "}]}");
+    return Write("m.json",
+                 R"({"pci": [{"address": "00:02.0", "vendor": "1b36", "device": "0010", "class": ")" + cls +
+                     R"(", "nvme": )" + nvme + "}]}");
   }
   std::string ErrorOf(const std::string& nvme, const std::string& cls = "010802") {
     try {
@@ -112,8 +113,8 @@ TEST_F(SimNvmeMachineFile, IdentifyListingIsReadBack) {
 
   // A shorter listing gives its bytes and zeros after them; keys overrule it.
   Write("short.txt", Listing(id, 512));
-  const MachineConfig s = LoadMachineFile(
-      Machine(R"({"identify": "short.txt", "serial": "OTHER", "nn": 1, "namespaces": [{"id": 1, "blocks": 8}]})"));
+  const MachineConfig s = LoadMachineFile(Machine(
+      R"({"identify": "short.txt", "serial": "OTHER", "nn": 1, "namespaces": [{"id": 1, "blocks": 8}]})"));
   EXPECT_EQ(std::string(s.nvme[0].identify.begin() + 24, s.nvme[0].identify.begin() + 50),
             "SAMSUNG MZVLB512HAJQ-000L7");
   EXPECT_EQ(std::string(s.nvme[0].identify.begin() + 4, s.nvme[0].identify.begin() + 9), "OTHER");
@@ -125,13 +126,15 @@ TEST_F(SimNvmeMachineFile, IdentifyListingIsReadBack) {
   Write("bad.txt", damaged);
   EXPECT_NE(ErrorOf(R"({"identify": "bad.txt"})").find("bad.txt: line 5, column 8"), std::string::npos)
       << ErrorOf(R"({"identify": "bad.txt"})");
-  Write("long.txt", Listing(id, 4096) + "1000:  " + Listing(id, 16).substr(Listing(id, 16).find("0000:  ") + 7));
-  EXPECT_NE(ErrorOf(R"({"identify": "long.txt"})").find("after the last line of the block (0FF0)"), std::string::npos);
+  Write("long.txt",
+        Listing(id, 4096) + "1000:  " + Listing(id, 16).substr(Listing(id, 16).find("0000:  ") + 7));
+  EXPECT_NE(ErrorOf(R"({"identify": "long.txt"})").find("after the last line of the block (0FF0)"),
+            std::string::npos);
 }
 
 TEST_F(SimNvmeMachineFile, HealthCountersBeyond64Bits) {
-  const MachineConfig m = LoadMachineFile(
-      Machine(R"({"health": {"data_units_written": "340282366920938463463374607431768211455", "power_cycles": 7}})"));
+  const MachineConfig m = LoadMachineFile(Machine(
+      R"({"health": {"data_units_written": "340282366920938463463374607431768211455", "power_cycles": 7}})"));
   EXPECT_TRUE(m.nvme[0].health.data_units_written == ~static_cast<unsigned __int128>(0));
   EXPECT_TRUE(m.nvme[0].health.power_cycles == 7);
 }
@@ -153,12 +156,16 @@ INSTANTIATE_TEST_SUITE_P(
     Values, SimNvmeMachineFileBad,
     testing::Values(
         Bad{"unknown_key", R"({"msi": true})", "unknown key \"msi\" in \"nvme\" of \"pci\" function 0"},
-        Bad{"sq_of_one", R"({"sq_entries": 1})", "\"sq_entries\" in \"nvme\" of \"pci\" function 0 must be a whole number from 2 to 4096"},
+        Bad{"sq_of_one", R"({"sq_entries": 1})",
+            "\"sq_entries\" in \"nvme\" of \"pci\" function 0 must be a whole number from 2 to 4096"},
         Bad{"cq_too_large", R"({"cq_entries": 4097})", "from 2 to 4096"},
-        Bad{"asq_unaligned", R"({"asq": "fdd800"})", "\"asq\" in \"nvme\" of \"pci\" function 0 must be a multiple of 1000h"},
+        Bad{"asq_unaligned", R"({"asq": "fdd800"})",
+            "\"asq\" in \"nvme\" of \"pci\" function 0 must be a multiple of 1000h"},
         Bad{"acq_low", R"({"acq": "9f000"})", "above the first MiB"},
-        Bad{"queues_overlap", R"({"asq": "fdd000", "acq": "fdd000"})", "the memory of \"asq\" overlaps that of \"acq\""},
-        Bad{"sq_into_bios_buffer", R"({"sq_entries": 128})", "the memory of \"asq\" overlaps that of \"acq\""},
+        Bad{"queues_overlap", R"({"asq": "fdd000", "acq": "fdd000"})",
+            "the memory of \"asq\" overlaps that of \"acq\""},
+        Bad{"sq_into_bios_buffer", R"({"sq_entries": 128})",
+            "the memory of \"asq\" overlaps that of \"acq\""},
         Bad{"bar0_unaligned", R"({"bar0": "febfc100"})", "non-zero multiple of 4000h"},
         Bad{"bar0_not_hex", R"({"bar0": 4273995776})", "hexadecimal number in a string"},
         Bad{"link_speed", R"({"pcie_link": {"gts": 3, "width": 4}})", "must be 2.5, 5, 8, 16 or 32"},
@@ -168,12 +175,14 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"namespace_zero", R"({"namespaces": [{"id": 0, "blocks": 1}]})", "\"id\" in namespace 0"},
         Bad{"namespace_twice", R"({"namespaces": [{"id": 1, "blocks": 1}, {"id": 1, "blocks": 2}]})",
             "has the \"id\" of an earlier one"},
-        Bad{"namespace_above_nn", R"({"nn": 2, "namespaces": [{"id": 3, "blocks": 1}]})", "above its NN of 2"},
+        Bad{"namespace_above_nn", R"({"nn": 2, "namespaces": [{"id": 3, "blocks": 1}]})",
+            "above its NN of 2"},
         Bad{"block_size", R"({"namespaces": [{"id": 1, "blocks": 1, "lba_formats": [{"data_size": 520}]}]})",
             "must be a power of two"},
-        Bad{"format_index", R"({"namespaces": [{"id": 1, "blocks": 1, "format": 1}]})", "\"format\" in namespace 0"},
-        Bad{"counter_past_128_bits", R"({"health": {"media_errors": "340282366920938463463374607431768211456"}})",
-            "below 2^128"},
+        Bad{"format_index", R"({"namespaces": [{"id": 1, "blocks": 1, "format": 1}]})",
+            "\"format\" in namespace 0"},
+        Bad{"counter_past_128_bits",
+            R"({"health": {"media_errors": "340282366920938463463374607431768211456"}})", "below 2^128"},
         Bad{"counter_negative", R"({"health": {"media_errors": -1}})", "below 2^128"},
         Bad{"serial_too_long", R"({"serial": "123456789012345678901"})", "at most 20 printable ASCII"},
         Bad{"model_control_code", R"({"model": "A\u0007B"})", "at most 40 printable ASCII"},
@@ -182,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"shut_down_but_never_started", R"({"enabled": false, "shutdown": true})", "cannot be shut down"},
         Bad{"memory_unaligned", R"({"memory": [{"address": "200002", "value": "0"}]})", "a multiple of 4"},
         Bad{"memory_low", R"({"memory": [{"address": "b8000", "value": "0"}]})", "above the first MiB"},
-        Bad{"memory_without_value", R"({"memory": [{"address": "200000"}]})", "needs \"address\" and \"value\""}),
+        Bad{"memory_without_value", R"({"memory": [{"address": "200000"}]})",
+            "needs \"address\" and \"value\""}),
     [](const testing::TestParamInfo<Bad>& info) { return std::string(info.param.name); });
 
 TEST_F(SimNvmeMachineFile, EveryKeyIsRead) {
@@ -230,8 +240,8 @@ TEST_F(SimNvmeMachineFile, EveryKeyIsRead) {
   EXPECT_EQ(n.health.available_spare, 50);
   EXPECT_EQ(n.health.spare_threshold, 5);
   EXPECT_EQ(n.health.percentage_used, 7);
-  const unsigned __int128 counters[] = {n.health.data_units_read, n.health.data_units_written,
-                                        n.health.power_cycles,    n.health.power_on_hours,
+  const unsigned __int128 counters[] = {n.health.data_units_read,  n.health.data_units_written,
+                                        n.health.power_cycles,     n.health.power_on_hours,
                                         n.health.unsafe_shutdowns, n.health.media_errors,
                                         n.health.error_log_entries};
   const unsigned expected[] = {1, 2, 3, 4, 5, 6, 8};
@@ -260,9 +270,11 @@ TEST_F(SimNvmeMachineFile, RegistersOfTwoControllersMayNotOverlap) {
   const struct {
     fs::path file;
     const char* message;
-  } cases[] = {{m, "the registers of the function at 00:02.0 and the registers of the function at 00:03.0 overlap"},
-               {queues, "the admin queues of the function at 00:02.0 and the admin queues of the function at "
-                        "00:03.0 overlap"}};
+  } cases[] = {
+      {m, "the registers of the function at 00:02.0 and the registers of the function at 00:03.0 overlap"},
+      {queues,
+       "the admin queues of the function at 00:02.0 and the admin queues of the function at "
+       "00:03.0 overlap"}};
   for (const auto& c : cases) {
     try {
       LoadMachineFile(c.file);
@@ -274,7 +286,8 @@ TEST_F(SimNvmeMachineFile, RegistersOfTwoControllersMayNotOverlap) {
 }
 
 TEST_F(SimNvmeMachineFile, OnlyAnNvmeFunctionHasTheObject) {
-  EXPECT_NE(ErrorOf("{}", "010601").find("only an NVMe function (class 010802) has \"nvme\""), std::string::npos);
+  EXPECT_NE(ErrorOf("{}", "010601").find("only an NVMe function (class 010802) has \"nvme\""),
+            std::string::npos);
 }
 
 }  // namespace

@@ -100,8 +100,22 @@ class Driver {
   int Send(uint8_t opcode, uint32_t nsid, uint32_t cdw10, uint32_t cdw11 = 0, bool data = true) {
     const uint32_t slot = asq_ + 64 * tail_;
     const uint16_t cid = static_cast<uint16_t>(0xA000 + sent_++);
-    const uint32_t e[16] = {opcode | static_cast<uint32_t>(cid) << 16, nsid, 0, 0, 0, 0,
-                            data ? buffer_ : 0, 0, 0, 0, cdw10, cdw11, 0, 0, 0, 0};
+    const uint32_t e[16] = {opcode | static_cast<uint32_t>(cid) << 16,
+                            nsid,
+                            0,
+                            0,
+                            0,
+                            0,
+                            data ? buffer_ : 0,
+                            0,
+                            0,
+                            0,
+                            cdw10,
+                            cdw11,
+                            0,
+                            0,
+                            0,
+                            0};
     for (unsigned i = 0; i < 16; ++i) Write(slot + 4 * i, e[i]);
     tail_ = static_cast<uint16_t>((tail_ + 1) % sq_);
     Write(kSqDoorbell, tail_);
@@ -142,15 +156,17 @@ class Driver {
   uint8_t* data_ = nullptr;
 };
 
-std::string Text(const uint8_t* p, size_t n) { return std::string(reinterpret_cast<const char*>(p), n); }
+std::string Text(const uint8_t* p, size_t n) {
+  return std::string(reinterpret_cast<const char*>(p), n);
+}
 
 TEST(SimNvme, RegistersAsTheBiosLeftThem) {
   Machine m(WithNvme(ExampleNvme()));
   const struct {
     uint32_t offset, value;
-  } regs[] = {{kCap, 0x0F0107FF}, {kCap + 4, 0x00401820}, {kVs, 0x00010400}, {kCc, 0x00460001},
-              {kCsts, 0x1},       {kAqa, 0x00FF003F},     {kAsq, 0xFDD000},   {kAsq + 4, 0},
-              {kAcq, 0xFDE000},   {kIntms, 0},            {kDoorbells, 0},    {kDoorbells + 4, 0}};
+  } regs[] = {{kCap, 0x0F0107FF}, {kCap + 4, 0x00401820}, {kVs, 0x00010400}, {kCc, 0x00460001}, {kCsts, 0x1},
+              {kAqa, 0x00FF003F}, {kAsq, 0xFDD000},       {kAsq + 4, 0},     {kAcq, 0xFDE000},  {kIntms, 0},
+              {kDoorbells, 0},    {kDoorbells + 4, 0}};
   for (const auto& r : regs) EXPECT_EQ(m.ReadPhysical(kBar + r.offset), r.value) << std::hex << r.offset;
   // SeaBIOS's 259 commands on a 64/256 queue: tail 3, head 3, phase 0.
   const NvmeController::QueueState s = m.nvme()[0]->State(m.Now());
@@ -209,7 +225,8 @@ TEST_P(SimNvmeQueue, BorrowedAndBroughtFullCircle) {
   const Start& p = GetParam();
   NvmeConfig n = Geometry(p.sq, p.cq, p.done);
   NvmeNamespaceConfig second{.id = 7, .blocks = 1000};
-  second.lba_formats = {NvmeLbaFormat{}, NvmeLbaFormat{.data_size_log2 = 12, .metadata = 8, .performance = 2}};
+  second.lba_formats = {NvmeLbaFormat{},
+                        NvmeLbaFormat{.data_size_log2 = 12, .metadata = 8, .performance = 2}};
   second.current_format = 1;
   n.namespaces.push_back(second);
   n.health.power_on_hours = 4321;
@@ -237,9 +254,9 @@ TEST_P(SimNvmeQueue, BorrowedAndBroughtFullCircle) {
   EXPECT_EQ(ids[2], 0u);
   ASSERT_EQ(d.Send(kOpIdentify, 7, 0x00), 0);
   EXPECT_EQ(d.data()[0] | d.data()[1] << 8, 1000);  // NSZE
-  EXPECT_EQ(d.data()[25], 1);                        // two formats
-  EXPECT_EQ(d.data()[26], 1);                        // the second in use
-  EXPECT_EQ(d.data()[134], 12);                      // 4096-byte blocks
+  EXPECT_EQ(d.data()[25], 1);                       // two formats
+  EXPECT_EQ(d.data()[26], 1);                       // the second in use
+  EXPECT_EQ(d.data()[134], 12);                     // 4096-byte blocks
   ASSERT_EQ(d.Send(kOpGetLogPage, 0xFFFFFFFF, 0x007F0002), 0);
   EXPECT_EQ(d.data()[128] | d.data()[129] << 8, 4321);
   const uint32_t n_total = d.FullCircle();
@@ -426,7 +443,8 @@ INSTANTIATE_TEST_SUITE_P(
     States, SimNvmeState,
     testing::Values(Refusable{"as_qemu", [](NvmeConfig&) {}, 0x00401820, 0x00460001, 0x1},
                     Refusable{"fatal", [](NvmeConfig& n) { n.fatal = true; }, 0x00401820, 0x00460001, 0x3},
-                    Refusable{"shut_down", [](NvmeConfig& n) { n.shutdown = true; }, 0x00401820, 0x00464001, 0x9},
+                    Refusable{"shut_down", [](NvmeConfig& n) { n.shutdown = true; }, 0x00401820, 0x00464001,
+                              0x9},
                     Refusable{"admin_command_set_only", [](NvmeConfig& n) { n.nvm_command_set = false; },
                               0x00401800, 0x00460071, 0x1}),
     [](const testing::TestParamInfo<Refusable>& info) { return std::string(info.param.name); });
@@ -448,7 +466,8 @@ TEST(SimNvme, HealthLogCountersKeepAll128Bits) {
   NvmeHealthConfig h;
   h.critical_warning = 0x05;
   h.temperature_kelvin = 0x0150;
-  h.data_units_written = (static_cast<unsigned __int128>(0x0102030405060708ull) << 64) | 0x1112131415161718ull;
+  h.data_units_written =
+      (static_cast<unsigned __int128>(0x0102030405060708ull) << 64) | 0x1112131415161718ull;
   h.error_log_entries = 9;
   const std::array<uint8_t, 512> log = HealthLogBytes(h);
   EXPECT_EQ(log[0], 0x05);
@@ -496,8 +515,22 @@ TEST(SimNvme, FaultsSilenceAndAStrayCompletion) {
 void Put(Machine& m, const Driver& d, unsigned ahead, uint8_t opcode, uint32_t nsid, uint32_t cdw10,
          uint32_t prp1, uint32_t prp2 = 0, uint8_t flags = 0) {
   const uint32_t slot = d.asq_ + 64 * ((d.tail_ + ahead) % d.sq_);
-  const uint32_t e[16] = {opcode | static_cast<uint32_t>(flags) << 8 | 0xA0000000u, nsid, 0, 0, 0, 0,
-                          prp1, 0, prp2, 0, cdw10, 0, 0, 0, 0, 0};
+  const uint32_t e[16] = {opcode | static_cast<uint32_t>(flags) << 8 | 0xA0000000u,
+                          nsid,
+                          0,
+                          0,
+                          0,
+                          0,
+                          prp1,
+                          0,
+                          prp2,
+                          0,
+                          cdw10,
+                          0,
+                          0,
+                          0,
+                          0,
+                          0};
   for (unsigned i = 0; i < 16; ++i) m.memory().DmaWriteDword(slot + 4 * i, e[i]);
 }
 
@@ -513,7 +546,8 @@ struct GuardCase {
 void AsFound(NvmeConfig&) {}
 
 // Rings the tail doorbell over one entry holding this command.
-std::function<WriteOf(Machine&, Driver&)> Submit(uint8_t opcode, uint32_t cdw10, int prp1 = -1, uint8_t flags = 0) {
+std::function<WriteOf(Machine&, Driver&)> Submit(uint8_t opcode, uint32_t cdw10, int prp1 = -1,
+                                                 uint8_t flags = 0) {
   return [=](Machine& m, Driver& d) {
     Put(m, d, 0, opcode, 1, cdw10, prp1 < 0 ? d.buffer() : static_cast<uint32_t>(prp1), 0, flags);
     return WriteOf{kSqDoorbell, (d.tail_ + 1u) % d.sq_};
@@ -572,11 +606,15 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "at 00000000h, outside"},
         GuardCase{"stale_entries_rung_again", AsFound,
-                  [](Machine&, Driver& d) { return WriteOf{kSqDoorbell, (d.tail_ + d.sq_ - 1u) % d.sq_}; },
+                  [](Machine&, Driver& d) {
+                    return WriteOf{kSqDoorbell, (d.tail_ + d.sq_ - 1u) % d.sq_};
+                  },
                   "submitted"},
         GuardCase{"sq_tail_beyond_the_queue", AsFound, Register(kDoorbells, 8), "beyond its 8 entries"},
         GuardCase{"cq_head_past_the_completions", AsFound,
-                  [](Machine&, Driver& d) { return WriteOf{kCqDoorbell, (d.head_ + 1u) % d.cq_}; },
+                  [](Machine&, Driver& d) {
+                    return WriteOf{kCqDoorbell, (d.head_ + 1u) % d.cq_};
+                  },
                   "has not posted"},
         GuardCase{"cc_reset", AsFound, Register(kCc, 0x00460000), "CC written on a running controller"},
         GuardCase{"cc_shutdown", AsFound, Register(kCc, 0x00464001), "CC written on a running controller"},
@@ -600,7 +638,10 @@ INSTANTIATE_TEST_SUITE_P(
                     n.commands_done = 0;
                   },
                   Register(kDoorbells, 1), "not ready"},
-        GuardCase{"free_sq_slot", AsFound, [](Machine&, Driver& d) { return WriteOf{d.asq_ + 64 * d.tail_, 6}; },
+        GuardCase{"free_sq_slot", AsFound,
+                  [](Machine&, Driver& d) {
+                    return WriteOf{d.asq_ + 64 * d.tail_, 6};
+                  },
                   nullptr},
         GuardCase{"slot_submitted_not_fetched", AsFound,
                   [](Machine& m, Driver& d) {
@@ -610,10 +651,21 @@ INSTANTIATE_TEST_SUITE_P(
                     return WriteOf{d.asq_ + 64 * ((d.tail_ + 1u) % d.sq_) + 40, 0x09};
                   },
                   "not yet fetched"},
-        GuardCase{"completion_queue", AsFound, [](Machine&, Driver& d) { return WriteOf{d.acq_ + 12, 0}; },
+        GuardCase{"completion_queue", AsFound,
+                  [](Machine&, Driver& d) {
+                    return WriteOf{d.acq_ + 12, 0};
+                  },
                   "completion queue"},
-        GuardCase{"program_buffer", AsFound, [](Machine&, Driver& d) { return WriteOf{d.buffer(), 0}; }, nullptr},
-        GuardCase{"bios_buffer", AsFound, [](Machine&, Driver&) { return WriteOf{0x01200000, 0}; }, "outside"}),
+        GuardCase{"program_buffer", AsFound,
+                  [](Machine&, Driver& d) {
+                    return WriteOf{d.buffer(), 0};
+                  },
+                  nullptr},
+        GuardCase{"bios_buffer", AsFound,
+                  [](Machine&, Driver&) {
+                    return WriteOf{0x01200000, 0};
+                  },
+                  "outside"}),
     [](const testing::TestParamInfo<GuardCase>& info) { return std::string(info.param.name); });
 
 TEST(NvmeGuardDeath, AForbiddenWriteEndsTheRun) {
