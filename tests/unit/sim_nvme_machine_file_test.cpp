@@ -39,7 +39,7 @@ class SimNvmeMachineFile : public ScratchDirTest {
 std::string Listing(const NvmeIdentifyBytes& bytes, size_t size) {
   std::string out = "DRVSCOPE\r\nNVMe namespace 1 (PCI 00:02.0 1B36h:0010h)\r\n\r\n";
   for (size_t line = 0; line < size / 16; ++line) {
-    char text[16];
+    char text[32];
     std::snprintf(text, sizeof text, "%04zX:  ", 16 * line);
     out += text;
     for (size_t i = 0; i < 16; ++i) {
