@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/sim/runner.h"
-#include "sim/identify_block.h"
+#include "sim/ide/identify_block.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/build_variant.h"
 #include "hw/ata.h"
 #include "hw/timer.h"
-#include "common/build_variant.h"
 #include "platform/sim/sim_platform.h"
 #include "report/sections.h"
-#include "sim/machine.h"
+#include "sim/machine/machine.h"
 
 namespace {
 

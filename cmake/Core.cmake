@@ -11,7 +11,10 @@ set(DRVSCOPE_CATALOGUE_fr ${PROJECT_SOURCE_DIR}/messages/catalogue_fr.cpp)
 
 foreach(lang en fr)
   add_library(drvscope_core_${lang} OBJECT ${DRVSCOPE_CORE_SOURCES} ${DRVSCOPE_CATALOGUE_${lang}})
-  target_include_directories(drvscope_core_${lang} PUBLIC ${PROJECT_SOURCE_DIR})
+  # hw/platform.h takes the rest of the machine operations from the back
+  # end: here the simulated PC's.
+  target_include_directories(drvscope_core_${lang} PUBLIC ${PROJECT_SOURCE_DIR}
+                                                          ${PROJECT_SOURCE_DIR}/platform/sim)
   # The core must stay free of what the real-mode build cannot have.
   target_compile_options(drvscope_core_${lang} PRIVATE -fno-rtti -ffreestanding)
   if(lang STREQUAL "fr")

@@ -62,11 +62,11 @@
 #include "hw/timer.h"
 #include "messages/catalogue.h"
 #include "platform/sim/console_sink.h"
-#include "platform/sim/sim_platform.h"
 #include "platform/sim/host_system.h"
 #include "platform/sim/port_guard.h"
-#include "sim/machine.h"
-#include "sim/machine_config.h"
+#include "platform/sim/sim_platform.h"
+#include "sim/config/machine_config.h"
+#include "sim/machine/machine.h"
 
 namespace {
 
@@ -181,7 +181,7 @@ class Script {
   uint8_t Error() { return next_error_ < errors_.size() ? errors_[next_error_++] : default_error_; }
   uint16_t Data() {
     if (next_word_ < words_.size()) return words_[next_word_++];
-    static const IdentifyWords example = ExampleIdentifyWords();
+    static const DriveSector example = ExampleIdentifyWords();
     return example[(next_word_++ - words_.size()) % 256];
   }
 

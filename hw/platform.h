@@ -30,8 +30,8 @@ bool BiosPciPresent(PciBiosAnswer& answer);
 uint16_t InterruptsDisable();
 void InterruptsRestore(uint16_t previous);
 
-// The real-mode program defines the operations inline, in a header of its
-// back end that only the DOS build has on its include path.
-#if defined(DRVSCOPE_DOS) && DRVSCOPE_DOS
-#include <port_io.h>
-#endif
+// Each back end adds what it needs to these declarations in a header of its
+// own, found on its build's include path: the real-mode program defines the
+// operations inline there (platform/dos), the Linux programs out of line in
+// their platform (platform/sim).
+#include <platform_ports.h>

@@ -58,7 +58,7 @@ extern const Message MsgSpeed;
 extern const Message MsgEvaluating;
 extern const Message MsgRpmWithin;
 extern const Message MsgPercentEnd;
-extern const Message MsgCannotMeasure;
+extern const Message MsgSpeedNotMeasured;  // over the progress text, blanks and all
 // The extended identification (/X): labels, then values.
 extern const Message MsgDeviceType;
 extern const Message MsgLba28Sectors;
@@ -124,7 +124,7 @@ extern const Message MsgPacketBytes;
 extern const Message MsgMeasuredSpeed;
 extern const Message MsgRpmOver;
 extern const Message MsgRevolutions;
-extern const Message MsgMeasureFailed;
+extern const Message MsgEdgeSpeedNotMeasured;  // ends the measured-speed line
 // SMART (/S): labels, the health verdicts, the self-test results, the
 // checksum line, the attribute table and the listing headers.
 extern const Message MsgSmartHealth;

@@ -62,11 +62,11 @@ constexpr Message MsgRpmWithin = MakeMessage(" rpm (within ");
 constexpr Message MsgPercentEnd = MakeMessage("%).       ");
 // Nine blanks after the text: written over the 26 characters of the
 // progress text, it must cover them all, as the speed line does.
-constexpr Message MsgCannotMeasure = MakeMessage("Couldn't measure.         ");
+constexpr Message MsgSpeedNotMeasured = MakeMessage("Couldn't measure.         ");
 constexpr Message MsgMeasuredSpeed = MakeMessage("  Measured speed      : ");
 constexpr Message MsgRpmOver = MakeMessage(" rpm over ");
 constexpr Message MsgRevolutions = MakeMessage(" revolutions");
-constexpr Message MsgMeasureFailed = MakeMessage("Couldn't measure.");
+constexpr Message MsgEdgeSpeedNotMeasured = MakeMessage("Couldn't measure.");
 constexpr Message MsgHexSuffix = MakeMessage("h");
 constexpr Message MsgCommaBlank = MakeMessage(", ");
 constexpr Message MsgNeeds386 = MakeMessage("DRVSCOPE needs an 80386 processor or later.");

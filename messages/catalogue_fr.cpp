@@ -69,12 +69,12 @@ constexpr Message MsgSpeed = MakeMessage("  Vitesse de rotation   : ");
 constexpr Message MsgEvaluating = MakeMessage("\x82" "valuation en cours ...");
 constexpr Message MsgRpmWithin = MakeMessage(" tr/mn, \x85" " ");
 constexpr Message MsgPercentEnd = MakeMessage("% pr\x8A" "s.       ");
-constexpr Message MsgCannotMeasure =
+constexpr Message MsgSpeedNotMeasured =
     MakeMessage("Mesure impossible.Contr\x93" "leur certainement Local Bus.");
 constexpr Message MsgMeasuredSpeed = MakeMessage("  Vitesse mesur\x82" "e       : ");
 constexpr Message MsgRpmOver = MakeMessage(" tr/mn sur ");
 constexpr Message MsgRevolutions = MakeMessage(" tours");
-constexpr Message MsgMeasureFailed = MakeMessage("Mesure impossible.");
+constexpr Message MsgEdgeSpeedNotMeasured = MakeMessage("Mesure impossible.");
 constexpr Message MsgHexSuffix = MakeMessage("h");
 constexpr Message MsgCommaBlank = MakeMessage(", ");
 constexpr Message MsgNeeds386 =

@@ -39,7 +39,7 @@ void ReportSpeed(const IdeChannel& channel, bool synchronised) {
   // Back over the progress text; the result is written over it.
   for (uint8_t i = 0; i < MsgEvaluating.length; ++i) Console.Char(kBackspace).End();
   if (figures.rpm == 0) {
-    Console.Put(MsgCannotMeasure).Line();
+    Console.Put(MsgSpeedNotMeasured).Line();
     return;
   }
   const Real48 one_half = Real48Divide(Real48FromInt32(1), Real48FromInt32(2));

@@ -30,7 +30,7 @@ void PutHundredths(uint64_t hundredths) {
 void ReportMeasuredSpeed(uint64_t hundredths) {
   Console.Put(MsgMeasuredSpeed);
   if (hundredths == 0) {
-    Console.Put(MsgMeasureFailed).Line();
+    Console.Put(MsgEdgeSpeedNotMeasured).Line();
     return;
   }
   PutHundredths(hundredths);

@@ -20,7 +20,7 @@
 
 #include <stdint.h>
 
-#include "port_io.h"
+#include "platform_ports.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "platform/sim/console_sink.h"
 #include "platform/sim/host_system.h"
 #include "platform/sim/sim_platform.h"
-#include "sim/machine.h"
-#include "sim/machine_config.h"
-#include "sim/machine_file.h"
+#include "sim/config/machine_config.h"
+#include "sim/loader/machine_file.h"
+#include "sim/machine/machine.h"
 
 namespace {
 

@@ -31,7 +31,7 @@ bool PermittedCommand(const uint8_t fis[16]) {
 
 std::string ForbiddenMemoryWrite(Machine& machine, uint32_t address, uint32_t value) {
   if (std::optional<std::string> nvme = NvmeWriteVerdict(machine, address, value)) return *nvme;
-  if (machine.memory().InProgramBuffer(address, 4)) return "";
+  if (machine.memory().ram().InProgramBuffer(address, 4)) return "";
   AhciHba* hba = machine.ahci();
   const uint32_t abar = hba ? hba->config().abar & ~0xFu : 0;
   if (hba == nullptr || address - abar >= kAbarSize) {
@@ -78,9 +78,9 @@ std::string ForbiddenMemoryWrite(Machine& machine, uint32_t address, uint32_t va
     case kPxCi: {
       if (value != 1) return "PxCI other than slot 0";
       const uint32_t clb = hba->ReadRegister(kPortBase + n * kPortSize + kPxClb, now);
-      const uint32_t table = machine.memory().DmaReadDword(clb + 8) & ~0x7Fu;
+      const uint32_t table = machine.memory().ram().DmaReadDword(clb + 8) & ~0x7Fu;
       uint8_t fis[16];
-      machine.memory().DmaRead(table, fis, sizeof fis);
+      machine.memory().ram().DmaRead(table, fis, sizeof fis);
       if (fis[0] != 0x27) return "a command FIS that is no Register H2D FIS";
       if (!PermittedCommand(fis)) {
         char what[64];

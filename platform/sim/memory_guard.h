@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sim/machine.h"
+#include "sim/machine/machine.h"
 
 // Empty when the write is permitted, else why not.
 std::string ForbiddenMemoryWrite(Machine& machine, uint32_t address, uint32_t value);

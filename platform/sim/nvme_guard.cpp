@@ -44,7 +44,7 @@ std::string DataProblem(Machine& machine, const uint8_t e[64], uint32_t length, 
     return what + " with PRP entries that cannot carry its " + std::to_string(length) + " bytes";
   }
   for (const DmaRange& r : ranges) {
-    if (!machine.memory().InProgramBuffer(r.address, r.count)) {
+    if (!machine.memory().ram().InProgramBuffer(r.address, r.count)) {
       return what + " writing " + std::to_string(r.count) + " bytes at " + Hex(r.address) +
              ", outside the program's buffers";
     }
@@ -90,7 +90,7 @@ std::string SqTailProblem(Machine& machine, const NvmeController::QueueState& s,
   for (uint32_t k = 0; k < added; ++k) {
     const uint32_t slot = (s.sq_tail + k) % s.sq_size;
     uint8_t e[64];
-    machine.memory().DmaRead(s.asq + 64 * slot, e, sizeof e);
+    machine.memory().ram().DmaRead(s.asq + 64 * slot, e, sizeof e);
     const std::string problem = EntryProblem(machine, e);
     if (!problem.empty()) return "SQ 0 slot " + std::to_string(slot) + " submitted: " + problem;
   }

@@ -26,7 +26,7 @@
 #include <optional>
 #include <string>
 
-#include "sim/machine.h"
+#include "sim/machine/machine.h"
 
 // nullopt: the address is neither a controller's registers nor one of its
 // queues; "": permitted; else why it is forbidden.

@@ -12,8 +12,8 @@
 
 #include "platform/sim/console_sink.h"
 #include "platform/sim/host_system.h"
-#include "sim/machine.h"
-#include "sim/machine_config.h"
+#include "sim/config/machine_config.h"
+#include "sim/machine/machine.h"
 
 struct RunResult {
   std::string output;  // every byte written to standard output

@@ -97,5 +97,5 @@ void PhysicalWriteDword(uint32_t address, uint32_t value) {
 }
 
 uint32_t PhysicalAddressOf(const void* buffer, uint16_t size) {
-  return Current().memory().ProgramBuffer(buffer, size);
+  return Current().memory().ram().ProgramBuffer(buffer, size);
 }

@@ -8,7 +8,7 @@
 //   InstalledMachine installed(machine);
 //   ResetController(FixedChannel(kChannelPrimary));   // runs on `machine`
 #pragma once
-#include "sim/machine.h"
+#include "sim/machine/machine.h"
 
 // The machine in use, nullptr when none is installed.
 Machine* CurrentMachine();

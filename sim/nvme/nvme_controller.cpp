@@ -69,7 +69,7 @@ std::array<uint32_t, 64> nvme::PciConfigSpace(const NvmeConfig& c) {
   return cfg;
 }
 
-NvmeController::NvmeController(const NvmeConfig& config, PhysicalMemory& memory)
+NvmeController::NvmeController(const NvmeConfig& config, DmaMemory& memory)
     : config_(config),
       memory_(memory),
       cap_((kCapBase & ~(0xFull << 32)) | static_cast<uint64_t>(config.doorbell_stride & 0xF) << 32) {

@@ -27,9 +27,10 @@
 #include <string>
 #include <vector>
 
-#include "sim/nvme/nvme_config.h"
-#include "sim/physical_memory.h"
-#include "sim/sim_time.h"
+#include "sim/config/nvme_config.h"
+#include "sim/bus/dma.h"
+#include "sim/bus/memory_device.h"
+#include "sim/time/sim_time.h"
 
 namespace nvme {
 inline constexpr uint32_t kCap = 0x00, kVs = 0x08, kIntms = 0x0C, kIntmc = 0x10, kCc = 0x14;
@@ -53,7 +54,7 @@ std::array<uint32_t, 64> PciConfigSpace(const NvmeConfig& config);
 
 class NvmeController : public MemoryDevice {
  public:
-  NvmeController(const NvmeConfig& config, PhysicalMemory& memory);
+  NvmeController(const NvmeConfig& config, DmaMemory& memory);
 
   uint32_t ReadRegister(uint32_t offset, SimTime now) override;
   void WriteRegister(uint32_t offset, uint32_t value, SimTime now) override;
@@ -121,7 +122,7 @@ class NvmeController : public MemoryDevice {
   uint32_t PhasePattern(std::vector<uint8_t>& tags) const;
 
   NvmeConfig config_;
-  PhysicalMemory& memory_;
+  DmaMemory& memory_;
   uint64_t cap_;
   uint32_t cc_ = 0, csts_ = 0, aqa_ = 0, intms_ = 0;
   uint64_t asq_ = 0, acq_ = 0;

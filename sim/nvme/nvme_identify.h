@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "sim/nvme/nvme_config.h"
+#include "sim/config/nvme_config.h"
 
 NvmeIdentifyBytes IdentifyNamespaceBytes(const NvmeNamespaceConfig& ns);
 // Active namespace IDs above `after`, ascending, up to 1024 of them.

@@ -102,12 +102,12 @@ const Entry kCatalogue[] = {
     {&MsgEvaluating, "MsgEvaluating", "evaluation in progress ...", "évaluation en cours ..."},
     {&MsgRpmWithin, "MsgRpmWithin", " rpm (within ", " tr/mn, à "},
     {&MsgPercentEnd, "MsgPercentEnd", "%).       ", "% près.       "},
-    {&MsgCannotMeasure, "MsgCannotMeasure", "Couldn't measure.         ",
+    {&MsgSpeedNotMeasured, "MsgSpeedNotMeasured", "Couldn't measure.         ",
      "Mesure impossible.Contrôleur certainement Local Bus."},
     {&MsgMeasuredSpeed, "MsgMeasuredSpeed", "  Measured speed      : ", "  Vitesse mesurée       : "},
     {&MsgRpmOver, "MsgRpmOver", " rpm over ", " tr/mn sur "},
     {&MsgRevolutions, "MsgRevolutions", " revolutions", " tours"},
-    {&MsgMeasureFailed, "MsgMeasureFailed", "Couldn't measure.", "Mesure impossible."},
+    {&MsgEdgeSpeedNotMeasured, "MsgEdgeSpeedNotMeasured", "Couldn't measure.", "Mesure impossible."},
     {&MsgHexSuffix, "MsgHexSuffix", "h", "h"},
     // SMART (/S).
     {&MsgHelpSmart, "MsgHelpSmart", "  - /S adds the drive's SMART health and attributes (read only).",
@@ -234,9 +234,9 @@ TEST(Catalogue, SummaryLabelsLineUpTheirColons) {
 TEST(Catalogue, LengthsThatOtherTextsDependOn) {
   // The backspaces after the progress text are as many as its characters.
   EXPECT_EQ(MsgEvaluating.length, kFrenchBuild ? 23 : 26);
-  EXPECT_EQ(MsgCannotMeasure.length, kFrenchBuild ? 52 : 26);
+  EXPECT_EQ(MsgSpeedNotMeasured.length, kFrenchBuild ? 52 : 26);
   // Written over the progress text, each result line covers all of it.
-  EXPECT_GE(MsgCannotMeasure.length, MsgEvaluating.length);
+  EXPECT_GE(MsgSpeedNotMeasured.length, MsgEvaluating.length);
   EXPECT_EQ(Bytes(MsgPercentEnd).substr(MsgPercentEnd.length - 7), "       ");
 }
 

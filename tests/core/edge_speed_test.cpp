@@ -16,7 +16,7 @@
 #include "platform/sim/runner.h"
 #include "platform/sim/sim_platform.h"
 #include "report/sections.h"
-#include "sim/machine.h"
+#include "sim/machine/machine.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "expected_output.h"
 #include "messages/catalogue.h"
 #include "platform/sim/runner.h"
-#include "sim/machine_config.h"
-#include "sim/machine_file.h"
+#include "sim/config/machine_config.h"
+#include "sim/loader/machine_file.h"
 
 namespace {
 

@@ -35,7 +35,7 @@ inline std::string SpeedMeasured() {
   result += M(MsgPercentEnd);
   return SpeedLine(result);
 }
-inline std::string SpeedFailed() { return SpeedLine(M(MsgCannotMeasure)); }
+inline std::string SpeedFailed() { return SpeedLine(M(MsgSpeedNotMeasured)); }
 
 // A run's output with each measured speed figure (the number after the
 // progress text's backspaces) written as N, as SpeedMeasured() has it.
@@ -47,7 +47,7 @@ inline std::string MaskSpeed(const std::string& output) {
 inline std::string EdgeSpeedLine(const std::string& figure) {
   return M(MsgMeasuredSpeed) + figure + M(MsgRpmOver) + "200" + M(MsgRevolutions) + "\r\n";
 }
-inline std::string EdgeSpeedFailed() { return M(MsgMeasuredSpeed) + M(MsgMeasureFailed) + "\r\n"; }
+inline std::string EdgeSpeedFailed() { return M(MsgMeasuredSpeed) + M(MsgEdgeSpeedNotMeasured) + "\r\n"; }
 
 // A /X run with the extended identification block taken out (the lines
 // from the end of each summary up to the speed section), for the tests of

@@ -8,8 +8,8 @@
 #include "expected_output.h"
 #include "messages/catalogue.h"
 #include "platform/sim/runner.h"
-#include "sim/identify_block.h"
-#include "sim/machine_config.h"
+#include "sim/config/machine_config.h"
+#include "sim/ide/identify_block.h"
 
 namespace {
 

@@ -10,18 +10,18 @@
 #include "messages/catalogue.h"
 #include "report/sections.h"
 #include "report/value_line.h"
-#include "sim/identify_block.h"
-#include "sim/machine_config.h"
+#include "sim/config/machine_config.h"
+#include "sim/ide/identify_block.h"
 
 namespace {
 
-std::string Block(const IdentifyWords& words) {
+std::string Block(const DriveSector& words) {
   IdentifyBlock block;
   for (int i = 0; i < 256; ++i) block.words[i] = words[i];
   return CaptureOutput([&] { ReportExtended(block); });
 }
 
-void Seal(IdentifyWords& w) {
+void Seal(DriveSector& w) {
   unsigned sum = 0xA5;
   for (int k = 0; k < 255; ++k) sum += (w[k] & 0xFF) + (w[k] >> 8);
   w[255] = static_cast<uint16_t>(((0x100 - (sum & 0xFF)) & 0xFF) << 8 | 0xA5);
@@ -29,7 +29,7 @@ void Seal(IdentifyWords& w) {
 
 // A recent 3 TiB drive: 4096-byte physical sectors, 7200 rpm, a world
 // wide name and a correct checksum (tests/machines/lba48-3tib-4k-physical.hex).
-IdentifyWords ModernDrive() {
+DriveSector ModernDrive() {
   IdentifyFields fields;
   fields.general = 0x0040;
   fields.cylinders = 16383;
@@ -39,7 +39,7 @@ IdentifyWords ModernDrive() {
   fields.buffer_sectors = 0x4000;
   fields.firmware = "80.00A80";
   fields.model = "EXAMPLE 3TB 4K DRIVE";
-  IdentifyWords w = BuildIdentifyBlock(fields);
+  DriveSector w = BuildIdentifyBlock(fields);
   const std::pair<int, uint16_t> words[] = {
       {47, 0x8010},  {49, 0x0F00},  {50, 0x4000},  {51, 0x0200}, {53, 0x0007}, {54, 16383},
       {55, 16},      {56, 63},      {57, 0xFC10},  {58, 0x00FB}, {60, 0xFFFF}, {61, 0x0FFF},
@@ -204,7 +204,7 @@ const RuleCase kRuleCases[] = {
 class ExtendedRule : public testing::TestWithParam<RuleCase> {};
 
 TEST_P(ExtendedRule, PrintsOrLeavesOutTheLine) {
-  IdentifyWords w = ModernDrive();
+  DriveSector w = ModernDrive();
   for (const auto& [k, v] : GetParam().words) w[k] = v;
   if (GetParam().words.back().first != 255) Seal(w);
   EXPECT_EQ(Value(SplitLines(Block(w)), *GetParam().label),
@@ -224,7 +224,7 @@ void ExpectSane(const std::string& output) {
 }
 
 TEST(Extended, AllOnesBlockIsSane) {
-  IdentifyWords w;
+  DriveSector w;
   w.fill(0xFFFF);
   const std::string output = Block(w);
   ExpectSane(output);
@@ -245,7 +245,7 @@ TEST(Extended, AllOnesBlockIsSane) {
 }
 
 TEST(Extended, AllZeroBlockIsSane) {
-  const std::string output = Block(IdentifyWords{});
+  const std::string output = Block(DriveSector{});
   ExpectSane(output);
   EXPECT_EQ(output, InThisBuild("  Device type         : hard disk\r\n"
                                 "  Sector size         : 512 bytes logical, 512 bytes physical\r\n"
@@ -262,7 +262,7 @@ TEST(Extended, AllZeroBlockIsSane) {
 TEST(Extended, LargestNumbersStayWithinTheScreen) {
   // Every count at its largest: LBA48 of 2^64 - 1 sectors gives a capacity
   // beyond 64 bits, so that line is left out; the others fit or break.
-  IdentifyWords w = ModernDrive();
+  DriveSector w = ModernDrive();
   for (int k = 100; k <= 103; ++k) w[k] = 0xFFFF;
   w[82] = 0xFFFF, w[83] = 0x7FFF, w[85] = 0xFFFF, w[86] = 0xFFFF, w[169] = 0x0001;
   Seal(w);

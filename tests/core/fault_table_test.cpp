@@ -21,8 +21,8 @@
 #include "messages/catalogue.h"
 #include "platform/sim/runner.h"
 #include "platform/sim/sim_platform.h"
-#include "sim/bios_ticks.h"
-#include "sim/machine_config.h"
+#include "sim/config/machine_config.h"
+#include "sim/timer/bios_ticks.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "report/identify_fields.h"
-#include "sim/machine_config.h"
+#include "sim/config/machine_config.h"
 
 namespace {
 
-DecodedIdentify Decode(const IdentifyWords& words) {
+DecodedIdentify Decode(const DriveSector& words) {
   IdentifyBlock block;
   for (int i = 0; i < 256; ++i) block.words[i] = words[i];
   DecodedIdentify f;
@@ -19,8 +19,8 @@ DecodedIdentify Decode(const IdentifyWords& words) {
   return f;
 }
 
-IdentifyWords Blank() {
-  IdentifyWords w{};
+DriveSector Blank() {
+  DriveSector w{};
   w[0] = 0x0040;
   return w;
 }
@@ -40,7 +40,7 @@ TEST(DecodeIdentify, DeviceKindFromWordZeroAndWord83) {
       {0x8480, 0x4004, DeviceKind::kCompactFlash},  // the CFA feature set before bit 15
   };
   for (const Case& c : cases) {
-    IdentifyWords w = Blank();
+    DriveSector w = Blank();
     w[0] = c.word0;
     w[83] = c.word83;
     EXPECT_EQ(Decode(w).kind, c.kind) << std::hex << c.word0 << " " << c.word83;
@@ -73,7 +73,7 @@ TEST(DecodeIdentify, UserSectorsFallBackFromLba48ToTheDefaultGeometry) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    IdentifyWords w = Blank();
+    DriveSector w = Blank();
     for (const Words& words : c.words) {
       for (const auto& [k, v] : words) w[k] = v;
     }
@@ -84,7 +84,7 @@ TEST(DecodeIdentify, UserSectorsFallBackFromLba48ToTheDefaultGeometry) {
 }
 
 TEST(DecodeIdentify, SectorSizesFromWord106) {
-  IdentifyWords w = Blank();
+  DriveSector w = Blank();
   EXPECT_EQ(Decode(w).logical_sector_bytes, 512u);
   w[106] = 0x6003;  // valid, 2^3 logical sectors per physical one
   EXPECT_EQ(Decode(w).physical_sector_bytes, 4096u);
@@ -97,7 +97,7 @@ TEST(DecodeIdentify, SectorSizesFromWord106) {
 }
 
 TEST(DecodeIdentify, TransferModes) {
-  IdentifyWords w = Blank();
+  DriveSector w = Blank();
   w[51] = 0x0100;
   EXPECT_EQ(Decode(w).pio_modes, 0x03);  // modes 0 and 1
   w[51] = 0x0900;
@@ -116,7 +116,7 @@ TEST(DecodeIdentify, TransferModes) {
 }
 
 TEST(DecodeIdentify, ChecksumNeedsTheSignature) {
-  IdentifyWords w = Blank();
+  DriveSector w = Blank();
   EXPECT_EQ(Decode(w).checksum, ChecksumState::kNotProvided);
   // 0x40 + 0xA5 + the checksum byte must be 0 modulo 256.
   w[255] = static_cast<uint16_t>((0x100 - 0x40 - 0xA5) << 8 | 0xA5);

@@ -9,11 +9,11 @@
 #include "hw/ata.h"
 #include "platform/sim/runner.h"
 #include "report/sections.h"
-#include "sim/machine_config.h"
+#include "sim/config/machine_config.h"
 
 namespace {
 
-std::vector<std::string> Listing(const IdentifyWords& words, uint16_t dump_size) {
+std::vector<std::string> Listing(const DriveSector& words, uint16_t dump_size) {
   IdentifyBlock block;
   for (int i = 0; i < 256; ++i) block.words[i] = words[i];
   return SplitLines(CaptureOutput([&] { ReportListing(block, dump_size); }));
@@ -48,7 +48,7 @@ TEST(Listing, LineCountFollowsTheDumpSize) {
 }
 
 TEST(Listing, CharacterColumnBoundaries) {
-  IdentifyWords w{};
+  DriveSector w{};
   const uint8_t bytes[16] = {0x1F, 0x20, 0x7F, 0xA0, 0xA1, 0xFF, 0x00, 0x41,
                              0x80, 0x9F, 0x7E, 0x2E, 0xAB, 0xCD, 0xEF, 0x10};
   for (int k = 0; k < 8; ++k) w[k] = static_cast<uint16_t>(bytes[2 * k] | bytes[2 * k + 1] << 8);
@@ -59,7 +59,7 @@ TEST(Listing, CharacterColumnBoundaries) {
 }
 
 TEST(Listing, ZeroBlockIsListedWithDots) {
-  const std::vector<std::string> lines = Listing(IdentifyWords{}, 32);
+  const std::vector<std::string> lines = Listing(DriveSector{}, 32);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[3], "0010:  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00    ................");
 }

@@ -12,15 +12,15 @@
 #include "messages/catalogue.h"
 #include "platform/sim/runner.h"
 #include "report/sections.h"
-#include "sim/identify_file.h"
-#include "sim/machine_config.h"
+#include "sim/config/machine_config.h"
+#include "sim/loader/sector_file.h"
 
 namespace {
 
 DriveConfig DvdDrive() {
   DriveConfig d;
-  d.identify = LoadIdentifyFile(std::filesystem::path(__FILE__).parent_path().parent_path() /
-                                "machines" / "dvd-rom.hex");
+  d.identify = LoadSectorFile(std::filesystem::path(__FILE__).parent_path().parent_path() /
+                              "machines" / "dvd-rom.hex");
   d.rpm = 0;
   d.packet = true;
   return d;

@@ -11,7 +11,7 @@
 #include "expected_output.h"
 #include "messages/catalogue.h"
 #include "platform/sim/runner.h"
-#include "sim/machine_config.h"
+#include "sim/config/machine_config.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "expected_output.h"
 #include "platform/sim/runner.h"
-#include "sim/identify_file.h"
-#include "sim/machine_config.h"
-#include "sim/machine_file.h"
+#include "sim/config/machine_config.h"
+#include "sim/loader/machine_file.h"
+#include "sim/loader/sector_file.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ MachineConfig PcWithAhci() {
   m.ahci->ports.resize(6);
   m.ahci->ports[0] = AhciPortConfig{.drive = ExampleDrive()};
   DriveConfig dvd;
-  dvd.identify = LoadIdentifyFile(Machines() / "dvd-rom.hex");
+  dvd.identify = LoadSectorFile(Machines() / "dvd-rom.hex");
   dvd.packet = true;
   m.ahci->ports[3] = AhciPortConfig{.drive = dvd};
   return m;

@@ -14,15 +14,15 @@
 #include "expected_output.h"
 #include "platform/sim/sim_platform.h"
 #include "report/sections.h"
-#include "sim/identify_file.h"
-#include "sim/machine.h"
+#include "sim/loader/sector_file.h"
+#include "sim/machine/machine.h"
 
 namespace {
 
 DriveConfig DvdDrive() {
   DriveConfig d;
-  d.identify = LoadIdentifyFile(std::filesystem::path(__FILE__).parent_path().parent_path() /
-                                "machines" / "dvd-rom.hex");
+  d.identify = LoadSectorFile(std::filesystem::path(__FILE__).parent_path().parent_path() /
+                              "machines" / "dvd-rom.hex");
   d.packet = true;
   return d;
 }
@@ -80,13 +80,13 @@ SataRun Report(const MachineConfig& config, std::function<void()> options = [] {
   return run;
 }
 
-std::string Summary(const IdentifyWords& words) {
+std::string Summary(const DriveSector& words) {
   IdentifyBlock block;
   for (unsigned i = 0; i < 256; ++i) block.words[i] = words[i];
   return CaptureOutput([&] { ReportSummary(block, true); });
 }
 
-std::string PacketBlock(const IdentifyWords& words) {
+std::string PacketBlock(const DriveSector& words) {
   IdentifyBlock block;
   for (unsigned i = 0; i < 256; ++i) block.words[i] = words[i];
   return CaptureOutput([&] { ReportPacketDevice(block, true); });

@@ -10,29 +10,29 @@
 #include "messages/catalogue.h"
 #include "report/smart_fields.h"
 #include "report/smart_lines.h"
-#include "sim/smart_sectors.h"
+#include "sim/ide/smart_sectors.h"
 
 namespace {
 
-IdentifyBlock Block(const IdentifyWords& words) {
+IdentifyBlock Block(const DriveSector& words) {
   IdentifyBlock block;
   for (int i = 0; i < 256; ++i) block.words[i] = words[i];
   return block;
 }
 
-void PutByte(IdentifyWords& w, unsigned i, uint8_t v) {
+void PutByte(DriveSector& w, unsigned i, uint8_t v) {
   w[i / 2] = (i & 1) != 0 ? static_cast<uint16_t>((w[i / 2] & 0x00FF) | v << 8)
                           : static_cast<uint16_t>((w[i / 2] & 0xFF00) | v);
 }
 
-DecodedSmart Decode(const IdentifyWords& data, const IdentifyWords& thresholds) {
+DecodedSmart Decode(const DriveSector& data, const DriveSector& thresholds) {
   DecodedSmart smart;
   DecodeSmart(Block(data), Block(thresholds), smart);
   return smart;
 }
 
 TEST(DecodeSmart, EntryFieldsAtTheirBytesAndTheRawValueLowByteFirst) {
-  IdentifyWords data{}, thresholds{};
+  DriveSector data{}, thresholds{};
   // Slot 0 empty; slot 2 (bytes 26-37) holds ID 9.
   const uint8_t entry[12] = {9, 0x32, 0x00, 97, 91, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0xEE};
   for (unsigned k = 0; k < 12; ++k) PutByte(data, 26 + k, entry[k]);
@@ -79,7 +79,7 @@ TEST(DecodeSmart, StateAgainstTheThresholdOfTheSameId) {
 
 TEST(DecodeSmart, ChecksumOfEachSector) {
   const SmartAttributeEntry a[] = {{.id = 1, .value = 100, .worst = 100, .threshold = 6, .raw = 0}};
-  IdentifyWords data = BuildSmartData(a), thresholds = BuildSmartThresholds(a);
+  DriveSector data = BuildSmartData(a), thresholds = BuildSmartThresholds(a);
   EXPECT_TRUE(Decode(data, thresholds).data_checksum_ok);
   EXPECT_TRUE(Decode(data, thresholds).thresholds_checksum_ok);
   thresholds[100] ^= 0x0001;
@@ -151,7 +151,7 @@ TEST(SmartAttributesLine, SelfTestStatusByItsHighNibble) {
 
 TEST(SmartAttributesLine, ChecksumLineNamesTheWrongSector) {
   const SmartAttributeEntry a[] = {{.id = 194, .value = 70, .worst = 60, .threshold = 0, .raw = 0x1234'5678'9A1F}};
-  IdentifyWords data = BuildSmartData(a), thresholds = BuildSmartThresholds(a);
+  DriveSector data = BuildSmartData(a), thresholds = BuildSmartThresholds(a);
   data[200] ^= 0x0100;
   thresholds[3] ^= 0x0001;
   const DecodedSmart s = Decode(data, thresholds);

@@ -10,9 +10,9 @@
 #include "expected_output.h"
 #include "messages/catalogue.h"
 #include "platform/sim/runner.h"
-#include "sim/identify_block.h"
-#include "sim/machine_config.h"
-#include "sim/smart_sectors.h"
+#include "sim/config/machine_config.h"
+#include "sim/ide/identify_block.h"
+#include "sim/ide/smart_sectors.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "expected_output.h"
 #include "messages/catalogue.h"
 #include "platform/sim/runner.h"
-#include "sim/machine_file.h"
-#include "sim/smart_sectors.h"
+#include "sim/ide/smart_sectors.h"
+#include "sim/loader/machine_file.h"
 #include "unit/scratch_dir.h"
 
 namespace {

@@ -8,21 +8,21 @@
 #include "capture.h"
 #include "hw/ata.h"
 #include "report/sections.h"
-#include "sim/identify_block.h"
-#include "sim/machine_config.h"
+#include "sim/config/machine_config.h"
+#include "sim/ide/identify_block.h"
 
 namespace {
 
 IdentifyBlock block;  // the last block summarised
 
-std::vector<std::string> Summary(const IdentifyWords& words, bool swap = true) {
+std::vector<std::string> Summary(const DriveSector& words, bool swap = true) {
   for (int i = 0; i < 256; ++i) block.words[i] = words[i];
   return SplitLines(CaptureOutput([swap] { ReportSummary(block, swap); }));
 }
 
-IdentifyWords WithGeometry(uint16_t cylinders, uint16_t heads, uint16_t sectors,
-                           uint16_t sector_bytes, uint16_t buffer = 0) {
-  IdentifyWords w = ExampleIdentifyWords();
+DriveSector WithGeometry(uint16_t cylinders, uint16_t heads, uint16_t sectors,
+                         uint16_t sector_bytes, uint16_t buffer = 0) {
+  DriveSector w = ExampleIdentifyWords();
   w[1] = cylinders;
   w[3] = heads;
   w[6] = sectors;
@@ -68,7 +68,7 @@ TEST(Summary, WithoutTheSwapEachPairOfCharactersIsExchanged) {
 
 TEST(Summary, TheSwapLeavesTheBlockAsReadAndWord21IsTakenUnswapped) {
   const std::vector<std::string> lines = Summary(ExampleIdentifyWords(), true);
-  const IdentifyWords original = ExampleIdentifyWords();
+  const DriveSector original = ExampleIdentifyWords();
   for (int k = 0; k < 256; ++k) EXPECT_EQ(block.words[k], original[k]) << "word " << k;
   // Word 21 is 256 (0x0100): read swapped it would give 1 and a cache of
   // 0 KB instead of 128 KB.
@@ -133,7 +133,7 @@ TEST(Summary, RawCodesAreTwoUppercaseDigits) {
     const char* tolerance;
   } cases[] = {{0x000A, "0A", "00"}, {0xABFF, "FF", "AB"}, {0x0100, "00", "01"}, {0xC0DE, "DE", "C0"}};
   for (const auto& c : cases) {
-    IdentifyWords w = ExampleIdentifyWords();
+    DriveSector w = ExampleIdentifyWords();
     w[0] = c.word0;
     const std::vector<std::string> lines = Summary(w);
     ASSERT_EQ(lines.size(), 8u);
@@ -144,7 +144,7 @@ TEST(Summary, RawCodesAreTwoUppercaseDigits) {
 }
 
 // The text fields with the label taken off.
-std::vector<std::string> Texts(const IdentifyWords& w) {
+std::vector<std::string> Texts(const DriveSector& w) {
   const std::vector<std::string> lines = Summary(w);
   EXPECT_EQ(lines.size(), 8u);
   const size_t label = kFrenchBuild ? 26 : 24;
@@ -157,7 +157,7 @@ std::vector<std::string> Texts(const IdentifyWords& w) {
 }
 
 TEST(Summary, TextFieldsOfPaddingOnlyAreEmpty) {
-  IdentifyWords w = ExampleIdentifyWords();
+  DriveSector w = ExampleIdentifyWords();
   for (int k = 9; k <= 19; ++k) w[k] = 0x2020;  // serial all blanks
   for (int k = 23; k <= 26; ++k) w[k] = 0x0000;  // firmware all NUL
   for (int k = 27; k <= 46; ++k) w[k] = 0x0A1F;  // model of control codes
@@ -167,7 +167,7 @@ TEST(Summary, TextFieldsOfPaddingOnlyAreEmpty) {
 }
 
 TEST(Summary, NulPaddedModelKeepsItsNulBytes) {
-  IdentifyWords w = ExampleIdentifyWords();
+  DriveSector w = ExampleIdentifyWords();
   PutAtaText(w, 27, 20, "");
   w[27] = 0x4142;  // "AB"
   for (int k = 28; k <= 46; ++k) w[k] = 0;
@@ -175,7 +175,7 @@ TEST(Summary, NulPaddedModelKeepsItsNulBytes) {
 }
 
 TEST(Summary, NonZeroWord9PutsTwoCharactersBeforeTheSerialNumber) {
-  IdentifyWords w = ExampleIdentifyWords();
+  DriveSector w = ExampleIdentifyWords();
   w[9] = 0x5859;  // "XY", first character in the high byte
   EXPECT_EQ(Texts(w)[0], "XY ABC0001234");
   w[9] = 0x8041;  // a leading byte of 0x80 or more is a character, never stripped
@@ -185,7 +185,7 @@ TEST(Summary, NonZeroWord9PutsTwoCharactersBeforeTheSerialNumber) {
 }
 
 TEST(Summary, RunsOfBlanksInsideATextBecomeOne) {
-  IdentifyWords w = ExampleIdentifyWords();
+  DriveSector w = ExampleIdentifyWords();
   PutAtaText(w, 27, 20, "   A   B  C       ");
   EXPECT_EQ(Texts(w)[2], "A B C");
 }

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "scratch_dir.h"
-#include "sim/identify_block.h"
-#include "sim/machine_file.h"
+#include "sim/ide/identify_block.h"
+#include "sim/loader/machine_file.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ class HostProgramRefuses : public HostProgram, public ::testing::WithParamInterf
     Write("dir.json", R"({"master": {"identify": "."}})");
     Write("fifo.json", R"({"master": {"identify": "fifo"}})");
     ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0644), 0);
-    Write("big.hex", std::string(kMaxIdentifyFileBytes + 1, '0'));
+    Write("big.hex", std::string(kMaxSectorFileBytes + 1, '0'));
     Write("big-identify.json", R"({"master": {"identify": "big.hex"}})");
     Write("big.json", "{" + std::string(kMaxMachineFileBytes, ' ') + "}");
     Write("twice.json", R"({"master": {"identify": "example.hex", "rpm": 5400, "rpm": 7200}})");
@@ -239,7 +239,7 @@ TEST_F(HostProgram, FullDeviceAndClosedPipeAreFailedWrites) {
 // ------------------------------------------------------- identify files
 
 // The example drive's block as the machine file of the test names it.
-IdentifyWords ExampleBlock() { return LoadIdentifyFile(MachinesDir() / "example.hex"); }
+DriveSector ExampleBlock() { return LoadSectorFile(MachinesDir() / "example.hex"); }
 
 // Every line with its trailing blanks cut off, as an editor or a copy from
 // the screen saves it.
@@ -278,7 +278,7 @@ TEST_F(HostProgram, ListingOfEitherLanguageLoadsBackAsTheSameBlock) {
   const std::string machines[] = {(MachinesDir() / "default.json").string(),
                                   (dir_ / "blank-line.json").string()};
   for (const std::string& machine : machines) {
-    const IdentifyWords block = LoadMachineFile(machine).master->identify;
+    const DriveSector block = LoadMachineFile(machine).master->identify;
     for (const char* lang : {"en", "fr"}) {
       SCOPED_TRACE(machine + " " + lang);
       const Outcome listing = RunProgramBinary(LinuxProgram(lang), {"--machine", machine, "/D0", "/L512"}, dir_);
@@ -286,7 +286,7 @@ TEST_F(HostProgram, ListingOfEitherLanguageLoadsBackAsTheSameBlock) {
       ASSERT_NE(listing.out.find("\r\n01F0:  "), std::string::npos);
       for (const auto& form : forms) {
         SCOPED_TRACE(form.name);
-        EXPECT_EQ(LoadIdentifyFile(Write("saved.txt", form.saved(listing.out))), block);
+        EXPECT_EQ(LoadSectorFile(Write("saved.txt", form.saved(listing.out))), block);
       }
       // And the program run on it says what it said of the block.
       Write("crlf.txt", listing.out);
@@ -348,7 +348,7 @@ TEST_F(HostProgram, ListingsThatAreNotOneWholeBlockAreRefused) {
       listing.replace(at, c.damaged.size(), c.as);
     }
     try {
-      LoadIdentifyFile(Write("listing.txt", listing));
+      LoadSectorFile(Write("listing.txt", listing));
       ADD_FAILURE() << "accepted";
     } catch (const MachineFileError& e) {
       EXPECT_NE(std::string(e.what()).find(c.problem), std::string::npos) << e.what();
@@ -371,10 +371,10 @@ TEST_F(HostProgram, HdparmCaptureWithItsHeaderLoads) {
   };
   for (const auto& c : captures) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(LoadIdentifyFile(Write("capture.txt", c.text)), ExampleBlock());
+    EXPECT_EQ(LoadSectorFile(Write("capture.txt", c.text)), ExampleBlock());
   }
   // A header after the words is no header.
-  EXPECT_THROW(LoadIdentifyFile(Write("late.txt", words + "/dev/sda:\n")), MachineFileError);
+  EXPECT_THROW(LoadSectorFile(Write("late.txt", words + "/dev/sda:\n")), MachineFileError);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "hw/spindle.h"
 #include "hw/timer.h"
 #include "platform/sim/sim_platform.h"
-#include "sim/machine.h"
+#include "sim/machine/machine.h"
 
 namespace {
 

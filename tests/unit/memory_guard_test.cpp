@@ -9,7 +9,7 @@
 #include "hw/physical_memory.h"
 #include "platform/sim/memory_guard.h"
 #include "platform/sim/sim_platform.h"
-#include "sim/machine.h"
+#include "sim/machine/machine.h"
 
 namespace {
 
@@ -39,9 +39,9 @@ void Borrow(Machine& m, uint8_t command, uint8_t features, uint8_t mid, uint8_t 
   hba.WriteRegister(0x118, 0, m.Now());  // ST and FRE off
   m.Idle(Milliseconds(1));
   hba.WriteRegister(0x100, 0x30000, m.Now());  // CLB
-  m.memory().DmaWriteDword(0x30008, kTable);
+  m.memory().ram().DmaWriteDword(0x30008, kTable);
   const uint8_t fis[16] = {0x27, 0x80, command, features, 0, mid, high, 0xA0};
-  m.memory().DmaWrite(kTable, fis, sizeof fis);
+  m.memory().ram().DmaWrite(kTable, fis, sizeof fis);
 }
 
 struct Write {

@@ -9,8 +9,8 @@
 #include "hw/platform.h"
 #include "platform/sim/port_guard.h"
 #include "platform/sim/sim_platform.h"
-#include "sim/machine.h"
-#include "sim/machine_config.h"
+#include "sim/config/machine_config.h"
+#include "sim/machine/machine.h"
 
 namespace {
 

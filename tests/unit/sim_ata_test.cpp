@@ -8,8 +8,8 @@
 #include "hw/ata.h"
 #include "hw/timer.h"
 #include "platform/sim/sim_platform.h"
-#include "sim/identify_block.h"
-#include "sim/machine.h"
+#include "sim/ide/identify_block.h"
+#include "sim/machine/machine.h"
 
 namespace {
 

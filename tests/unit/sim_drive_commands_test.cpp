@@ -3,8 +3,8 @@
 // would hand them over.
 #include <gtest/gtest.h>
 
-#include "sim/ata_drive.h"
-#include "sim/identify_block.h"
+#include "sim/ide/ata_drive.h"
+#include "sim/ide/identify_block.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <tuple>
 
 #include "scratch_dir.h"
-#include "sim/identify_block.h"
-#include "sim/machine_file.h"
-#include "sim/smart_sectors.h"
-#include "sim/spindle.h"
+#include "sim/ide/identify_block.h"
+#include "sim/ide/smart_sectors.h"
+#include "sim/ide/spindle.h"
+#include "sim/loader/machine_file.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ class SimMachineFile : public ScratchDirTest {
  protected:
   // The example drive as a hex text, in the given number of words.
   std::string HexText(size_t words) {
-    const IdentifyWords block = ExampleIdentifyWords();
+    const DriveSector block = ExampleIdentifyWords();
     std::ostringstream out;
     for (size_t i = 0; i < words; ++i) {
       char w[8];
@@ -84,7 +84,7 @@ TEST_F(SimMachineFile, EverySettingIsRead) {
 }
 
 TEST_F(SimMachineFile, BinaryAndTextIdentifyFilesGiveTheSameWords) {
-  const IdentifyWords block = ExampleIdentifyWords();
+  const DriveSector block = ExampleIdentifyWords();
   std::string bytes;
   for (uint16_t w : block) {
     bytes += static_cast<char>(w & 0xFF);
@@ -92,8 +92,8 @@ TEST_F(SimMachineFile, BinaryAndTextIdentifyFilesGiveTheSameWords) {
   }
   const fs::path bin = Write("block.bin", bytes);
   const fs::path hex = Write("block.hex", HexText(256));
-  EXPECT_EQ(LoadIdentifyFile(bin), block);
-  EXPECT_EQ(LoadIdentifyFile(hex), block);
+  EXPECT_EQ(LoadSectorFile(bin), block);
+  EXPECT_EQ(LoadSectorFile(hex), block);
   // Short words and upper case, one per line, are hex text too.
   std::string loose;
   for (uint16_t w : block) {
@@ -101,14 +101,14 @@ TEST_F(SimMachineFile, BinaryAndTextIdentifyFilesGiveTheSameWords) {
     std::snprintf(s, sizeof s, "%X\n", w);
     loose += s;
   }
-  EXPECT_EQ(LoadIdentifyFile(Write("loose.hex", loose)), block);
+  EXPECT_EQ(LoadSectorFile(Write("loose.hex", loose)), block);
 }
 
 // 512 bytes are a block as it lies in memory unless they read as a text: a
 // hex text of one-digit words can be 512 bytes long with DOS's end-of-file
 // byte, and a block can hold nothing but printable bytes.
 TEST_F(SimMachineFile, FiveHundredTwelveBytesAreBinaryOnlyWhenNotAText) {
-  IdentifyWords digits{};
+  DriveSector digits{};
   std::string text;
   for (size_t k = 0; k < digits.size(); ++k) {
     digits[k] = static_cast<uint16_t>(k % 16);
@@ -116,12 +116,12 @@ TEST_F(SimMachineFile, FiveHundredTwelveBytesAreBinaryOnlyWhenNotAText) {
     text += k + 1 < digits.size() ? " " : "\x1A";
   }
   ASSERT_EQ(text.size(), 512u);
-  EXPECT_EQ(LoadIdentifyFile(Write("digits.hex", text)), digits);
-  IdentifyWords letters;
+  EXPECT_EQ(LoadSectorFile(Write("digits.hex", text)), digits);
+  DriveSector letters;
   letters.fill(0x4241);  // "AB" in every word
   std::string printable;
   for (int k = 0; k < 256; ++k) printable += "AB";
-  EXPECT_EQ(LoadIdentifyFile(Write("letters.bin", printable)), letters);
+  EXPECT_EQ(LoadSectorFile(Write("letters.bin", printable)), letters);
 }
 
 TEST_F(SimMachineFile, IdentifyPathIsRelativeToTheMachineFile) {
@@ -189,6 +189,41 @@ TEST_F(SimMachineFile, AhciFunctionAndItsPorts) {
   EXPECT_FALSE(modes.a20);
 }
 
+// The AHCI controller as a PCI function and back: each command register
+// the refusal tests use comes back as it went, I/O decoding in bit 0 of the
+// function and the other bits beside it; and a file's AHCI function with
+// "io_enabled": false keeps memory space and bus mastering on.
+TEST_F(SimMachineFile, AhciControllerAsPciFunctionAndBack) {
+  for (const uint16_t command : {0x0007, 0x0006, 0x0005, 0x0003}) {
+    SCOPED_TRACE(command);
+    AhciConfig a;
+    a.bus = 2;
+    a.device = 3;
+    a.function = 4;
+    a.vendor_id = 0x1B4B;
+    a.device_id = 0x9230;
+    a.command = command;
+    a.abar = 0xE0000000;
+    const PciFunctionConfig f = PciFunctionOf(a);
+    EXPECT_EQ(f.class_code, 0x01);
+    EXPECT_EQ(f.subclass, 0x06);
+    EXPECT_EQ(f.prog_if, 0x01);
+    EXPECT_EQ(f.bar5, 0xE0000000u);
+    EXPECT_EQ(f.io_enabled, (command & 1) != 0);
+    const AhciConfig back = AhciOf(f);
+    EXPECT_EQ(std::tie(back.bus, back.device, back.function, back.vendor_id, back.device_id),
+              std::tie(a.bus, a.device, a.function, a.vendor_id, a.device_id));
+    EXPECT_EQ(back.command, command);
+    EXPECT_EQ(back.abar, a.abar);
+  }
+  const MachineConfig m = LoadMachineFile(Write("m.json", R"({"pci": [
+    {"address": "00:1F.0", "vendor": "8086", "device": "2918", "class": "060100"},
+    {"address": "00:1F.2", "vendor": "8086", "device": "2922", "class": "010601",
+     "io_enabled": false, "abar": "FEBFF000", "ports": [null]}]})"));
+  ASSERT_TRUE(m.ahci.has_value());
+  EXPECT_EQ(m.ahci->command, 0x0006);
+}
+
 // The ISA channels and the PCI functions, with the keys of
 // docs/simulated-pc.md.
 TEST_F(SimMachineFile, IsaChannelsAndPciFunctions) {
@@ -237,7 +272,7 @@ TEST_F(SimMachineFile, RpmWithADecimalFractionIsKeptToTheMillionth) {
 
 TEST_F(SimMachineFile, SmartSettingsAreRead) {
   const SmartAttributeEntry attributes[] = {{.id = 5, .value = 90, .worst = 80, .threshold = 36, .raw = 7}};
-  auto hex = [](const IdentifyWords& words) {
+  auto hex = [](const DriveSector& words) {
     std::ostringstream out;
     for (const uint16_t w : words) out << std::hex << w << ' ';
     return out.str();
@@ -282,7 +317,7 @@ TEST_F(SimMachineFile, ListingBlocksArePickedByTheirHeaders) {
     return out;
   };
   auto words = [](uint8_t fill) {
-    IdentifyWords w;
+    DriveSector w;
     w.fill(static_cast<uint16_t>(fill << 8 | fill));
     return w;
   };
@@ -291,16 +326,16 @@ TEST_F(SimMachineFile, ListingBlocksArePickedByTheirHeaders) {
                             "\r\nSecteur des donn\x82" "es SMART : \r\n\r\n" + listing(0x22) +
                             "\r\nSMART thresholds sector : \r\n\r\n" + listing(0x33) + "\r\n";
   const fs::path file = Write("saved.txt", saved);
-  EXPECT_EQ(LoadIdentifyFile(file), words(0x11));
-  EXPECT_EQ(LoadIdentifyFile(file, SavedBlock::kSmartData), words(0x22));
-  EXPECT_EQ(LoadIdentifyFile(file, SavedBlock::kSmartThresholds), words(0x33));
+  EXPECT_EQ(LoadSectorFile(file), words(0x11));
+  EXPECT_EQ(LoadSectorFile(file, SavedBlock::kSmartData), words(0x22));
+  EXPECT_EQ(LoadSectorFile(file, SavedBlock::kSmartThresholds), words(0x33));
   // A listing of one block without any header is an identify block.
   const fs::path one = Write("one.txt", listing(0x44));
-  EXPECT_EQ(LoadIdentifyFile(one), words(0x44));
+  EXPECT_EQ(LoadSectorFile(one), words(0x44));
   // Saved without /S: no SMART sector to give.
   const fs::path two = Write("two.txt", "Physical disk 0 : x\r\n" + listing(0x11) + "\r\nnot found\r\n" +
                                             "SMART health        : not supported\r\n");
-  EXPECT_EQ(LoadIdentifyFile(two), words(0x11));
+  EXPECT_EQ(LoadSectorFile(two), words(0x11));
   for (const auto& [path, block, problem] :
        {std::tuple{two, SavedBlock::kSmartData, "no listing of the SMART data sector"},
         std::tuple{one, SavedBlock::kSmartThresholds, "no listing of the SMART thresholds sector"},
@@ -310,7 +345,7 @@ TEST_F(SimMachineFile, ListingBlocksArePickedByTheirHeaders) {
                                          listing(2)),
                    SavedBlock::kIdentify, "no identify listing"}}) {
     try {
-      LoadIdentifyFile(path, block);
+      LoadSectorFile(path, block);
       ADD_FAILURE() << path << " accepted";
     } catch (const MachineFileError& e) {
       EXPECT_NE(std::string(e.what()).find(problem), std::string::npos) << e.what();

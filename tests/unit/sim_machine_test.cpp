@@ -2,7 +2,7 @@
 // the read counters, undecoded ports and the clock's limit.
 #include <gtest/gtest.h>
 
-#include "sim/machine.h"
+#include "sim/machine/machine.h"
 
 namespace {
 

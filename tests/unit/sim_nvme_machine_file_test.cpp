@@ -8,8 +8,8 @@
 #include "common/listing_char.h"
 #include "platform/sim/runner.h"
 #include "scratch_dir.h"
-#include "sim/machine.h"
-#include "sim/machine_file.h"
+#include "sim/machine/machine.h"
+#include "sim/loader/machine_file.h"
 #include "sim/nvme/nvme_identify.h"
 
 namespace {

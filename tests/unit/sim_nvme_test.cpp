@@ -16,7 +16,7 @@
 #include "platform/sim/memory_guard.h"
 #include "platform/sim/nvme_guard.h"
 #include "platform/sim/sim_platform.h"
-#include "sim/machine.h"
+#include "sim/machine/machine.h"
 #include "sim/nvme/nvme_controller.h"
 #include "sim/nvme/nvme_identify.h"
 
@@ -53,7 +53,7 @@ NvmeConfig Geometry(uint16_t sq, uint16_t cq, uint32_t done, bool aer = false) {
 class Driver {
  public:
   explicit Driver(Machine& m) : m_(m), host_(12288) {
-    const uint32_t base = m.memory().ProgramBuffer(host_.data(), static_cast<uint16_t>(host_.size()));
+    const uint32_t base = m.memory().ram().ProgramBuffer(host_.data(), static_cast<uint16_t>(host_.size()));
     buffer_ = (base + 0xFFF) & ~0xFFFu;
     data_ = host_.data() + (buffer_ - base);
   }
@@ -367,9 +367,9 @@ TEST(SimNvme, AnOutstandingEventRequestHasNoCompletion) {
   EXPECT_EQ(s.sq_head, 4);
   EXPECT_EQ(s.cq_head, 3);
   EXPECT_EQ(m.nvme()[0]->UnreleasedCompletions(m.Now()), 0);
-  EXPECT_EQ(m.memory().DmaReadDword(0x01000000 + 64 * 3) & 0xFF, kOpAer);
+  EXPECT_EQ(m.memory().ram().DmaReadDword(0x01000000 + 64 * 3) & 0xFF, kOpAer);
   // The newest completion names the SQ head before the request was fetched.
-  EXPECT_EQ(m.memory().DmaReadDword(0x01100000 + 16 * 2 + 8), 3u);
+  EXPECT_EQ(m.memory().ram().DmaReadDword(0x01100000 + 16 * 2 + 8), 3u);
 }
 
 // A controller outside the boot order: never enabled, no admin queue, bus
@@ -531,7 +531,7 @@ void Put(Machine& m, const Driver& d, unsigned ahead, uint8_t opcode, uint32_t n
                           0,
                           0,
                           0};
-  for (unsigned i = 0; i < 16; ++i) m.memory().DmaWriteDword(slot + 4 * i, e[i]);
+  for (unsigned i = 0; i < 16; ++i) m.memory().ram().DmaWriteDword(slot + 4 * i, e[i]);
 }
 
 using WriteOf = std::pair<uint32_t, uint32_t>;  // address, value

@@ -8,7 +8,7 @@
 
 #include "hw/pci.h"
 #include "platform/sim/sim_platform.h"
-#include "sim/machine.h"
+#include "sim/machine/machine.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // stepping once per input period and reloading.
 #include <gtest/gtest.h>
 
-#include "sim/machine.h"
-#include "sim/pit.h"
+#include "sim/machine/machine.h"
+#include "sim/timer/pit.h"
 
 namespace {
 

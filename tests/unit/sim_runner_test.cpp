@@ -15,7 +15,7 @@
 #include "platform/sim/console_sink.h"
 #include "platform/sim/host_system.h"
 #include "platform/sim/runner.h"
-#include "sim/identify_block.h"
+#include "sim/ide/identify_block.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "sim/identify_block.h"
-#include "sim/machine.h"
-#include "sim/smart_sectors.h"
+#include "sim/ide/identify_block.h"
+#include "sim/ide/smart_sectors.h"
+#include "sim/machine/machine.h"
 
 namespace {
 
@@ -176,13 +176,13 @@ TEST(SimSmart, WithoutSmartSettingsAnEnabledDriveAnswersEmptySectorsAndPasses) {
 }
 
 TEST(SimSmart, BuiltSectorsSumToZero) {
-  for (const IdentifyWords& s : {BuildSmartData(kHealthy, 0x82, 0x47), BuildSmartThresholds(kHealthy),
-                                 EmptySmartSector()}) {
+  for (const DriveSector& s : {BuildSmartData(kHealthy, 0x82, 0x47), BuildSmartThresholds(kHealthy),
+                               EmptySmartSector()}) {
     uint8_t sum = 0;
     for (const uint16_t w : s) sum = static_cast<uint8_t>(sum + (w & 0xFF) + (w >> 8));
     EXPECT_EQ(sum, 0);
   }
-  const IdentifyWords data = BuildSmartData(kHealthy, 0x82, 0x47);
+  const DriveSector data = BuildSmartData(kHealthy, 0x82, 0x47);
   EXPECT_EQ(data[181], 0x4782) << "bytes 362 and 363";
   EXPECT_EQ(data[1] & 0xFF, 5) << "the first ID at byte 2";
 }

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "sim/spindle.h"
+#include "sim/ide/spindle.h"
 
 namespace {
 

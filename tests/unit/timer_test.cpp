@@ -4,7 +4,7 @@
 
 #include "hw/timer.h"
 #include "platform/sim/sim_platform.h"
-#include "sim/machine.h"
+#include "sim/machine/machine.h"
 
 namespace {
 
