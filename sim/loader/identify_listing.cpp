@@ -148,7 +148,7 @@ bool IsListingLine(std::string_view line) {
 }
 
 std::vector<uint8_t> BytesOfListing(const fs::path& path, const std::vector<TextLine>& lines,
-                                    size_t max_bytes) {
+                                    size_t max_bytes, std::string_view keep_one) {
   std::vector<uint8_t> block;
   const size_t max_lines = max_bytes / kBytesPerLine;
   size_t count = 0;
@@ -157,9 +157,7 @@ std::vector<uint8_t> BytesOfListing(const fs::path& path, const std::vector<Text
     const ListingLine parsed = ParseListingLine(path, line);
     const std::string offset = Hex(parsed.offset, 4);
     if (parsed.offset == 0 && count != 0) {
-      Fail(path, line,
-           "a second listing begins: the file holds the listings of two drives; keep one "
-           "(/D0 or /D1 with /L512)");
+      Fail(path, line, "a second listing begins: the file holds the listings of two drives; " + std::string(keep_one));
     }
     if (count == max_lines) {
       Fail(path, line, "offset " + offset + " after the last line of the block (" +
@@ -174,7 +172,7 @@ std::vector<uint8_t> BytesOfListing(const fs::path& path, const std::vector<Text
 }
 
 DriveSector WordsOfListing(const fs::path& path, const std::vector<TextLine>& lines) {
-  const std::vector<uint8_t> bytes = BytesOfListing(path, lines, kBlockBytes);
+  const std::vector<uint8_t> bytes = BytesOfListing(path, lines, kBlockBytes, "keep one (/D0 or /D1 with /L512)");
   const size_t count = bytes.size() / kBytesPerLine;
   uint8_t block[kBlockBytes] = {};
   std::copy(bytes.begin(), bytes.end(), block);

@@ -158,7 +158,7 @@ NvmeNamespaceConfig ReadNamespace(const fs::path& file, const json& j, const std
 // with a size up to 4096): the bytes it holds, zeros after them.
 NvmeIdentifyBytes ReadIdentifyListing(const fs::path& path) {
   const std::string text = ReadBoundedFile(path, kMaxSectorFileBytes, "an identify file");
-  const std::vector<uint8_t> bytes = BytesOfListing(path, SplitTextLines(text), 4096);
+  const std::vector<uint8_t> bytes = BytesOfListing(path, SplitTextLines(text), 4096, "keep the one of this controller");
   if (bytes.empty()) Fail(path, "no listing line (\"0000:  ...\") in the file");
   NvmeIdentifyBytes id{};
   std::copy(bytes.begin(), bytes.end(), id.begin());

@@ -126,6 +126,9 @@ TEST_F(SimNvmeMachineFile, IdentifyListingIsReadBack) {
   Write("bad.txt", damaged);
   EXPECT_NE(ErrorOf(R"({"identify": "bad.txt"})").find("bad.txt: line 5, column 8"), std::string::npos)
       << ErrorOf(R"({"identify": "bad.txt"})");
+  Write("two.txt", Listing(id, 512) + Listing(id, 512));
+  EXPECT_NE(ErrorOf(R"({"identify": "two.txt"})").find("two drives; keep the one of this controller"),
+            std::string::npos);
   Write("long.txt",
         Listing(id, 4096) + "1000:  " + Listing(id, 16).substr(Listing(id, 16).find("0000:  ") + 7));
   EXPECT_NE(ErrorOf(R"({"identify": "long.txt"})").find("after the last line of the block (0FF0)"),
