@@ -98,7 +98,8 @@ struct NvmeConfig {
 };
 
 // The Identify Controller structure of a controller with this model,
-// serial number, firmware revision and NN, the rest as QEMU's.
+// serial number, firmware revision and NN: QEMU's PCI IDs, the other
+// fields this model's own choice.
 NvmeIdentifyBytes DefaultNvmeIdentify(const std::string& model, const std::string& serial,
                                       const std::string& firmware, uint32_t nn);
 // Puts text into an identify field, padded with blanks.
@@ -106,5 +107,6 @@ void SetNvmeText(NvmeIdentifyBytes& identify, unsigned offset, unsigned size, co
 void SetNvmeNn(NvmeIdentifyBytes& identify, uint32_t nn);
 uint32_t NvmeNn(const NvmeIdentifyBytes& identify);
 
-// A controller as QEMU's with one namespace of this many 512-byte blocks.
+// A controller with QEMU's IDs and model name, as SeaBIOS leaves it, with
+// one namespace of this many 512-byte blocks.
 NvmeConfig ExampleNvme(uint64_t blocks = 2'097'152);

@@ -311,7 +311,8 @@ NvmeConfig ReadNvmeObject(const fs::path& file, const json& j, const std::string
     }
   }
 
-  // The identify data: a listing, or QEMU's with the texts given.
+  // The identify data: a listing, or the default structure with the texts
+  // given.
   if (j.contains("identify")) {
     if (!j.at("identify").is_string()) Fail(file, Key("identify", where) + " must be a file name");
     c.identify = ReadIdentifyListing(file.parent_path() / j.at("identify").get<std::string>());
