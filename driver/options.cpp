@@ -46,6 +46,7 @@ void ResetOptions() {
   Options.ListCodes = false;
   Options.SwapTextBytes = true;
   Options.DumpSize = 0;
+  Options.NvmeDumpSize = 0;
   Options.Extended = false;
   Options.Channel = 0;
   Options.Smart = false;
@@ -149,8 +150,10 @@ bool ParseCommandTail() {
   Options.AllChannels = TailContains("/A");
   Options.ListCodes = TailContains("/L");
   if (Options.ListCodes) {
-    Options.DumpSize = ParseNumber(OptionValue("/L", 2));
-    if (Options.DumpSize == 0 || Options.DumpSize > 512) Options.DumpSize = 128;
+    const uint16_t size = ParseNumber(OptionValue("/L", 2));
+    // An NVMe drive's identify structure is 4096 bytes; an ATA block 512.
+    Options.NvmeDumpSize = size == 0 || size > 4096 ? 128 : size;
+    Options.DumpSize = size == 0 || size > 512 ? 128 : size;
   }
   if (TailContains("/D")) {
     Options.Disk = static_cast<int8_t>(static_cast<uint8_t>(ParseNumber(OptionValue("/D", 2))));

@@ -9,6 +9,7 @@ struct OptionsRecord {
   bool ListCodes;      // hexadecimal listing instead of the summary
   bool SwapTextBytes;  // put the text fields in reading order
   uint16_t DumpSize;   // bytes listed, 1 to 512
+  uint16_t NvmeDumpSize;  // of an NVMe drive's structure, 1 to 4096
   bool Extended;       // the extended identification after the summary
   uint8_t Channel;     // 1: the secondary IDE channel; 2: both; else the primary
   bool Smart;          // the SMART health and attributes after the summary

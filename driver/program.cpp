@@ -1,10 +1,12 @@
 #include "driver/program.h"
 
 #include "common/console_writer.h"
+#include "driver/nvme_drives.h"
 #include "driver/options.h"
 #include "driver/sata_drives.h"
 #include "hw/ata.h"
 #include "hw/channel_list.h"
+#include "hw/nvme.h"
 #include "hw/timer.h"
 #include "messages/catalogue.h"
 #include "os/os_services.h"
@@ -89,8 +91,8 @@ void ReportEveryChannel() {
     reported[i] = true;
     ReportChannelDrives(channel);
   }
-  // The drives behind AHCI controllers are numbered after every IDE
-  // position of the list.
+  // The drives behind AHCI and NVMe controllers are numbered after every
+  // IDE position of the list, in the order of the PCI scan.
   uint8_t next_disk = 0;
   for (uint8_t i = 0; i < Channels.count; ++i) {
     const uint8_t past = static_cast<uint8_t>(Channels.channels[i].first_disk + kUnitsPerChannel);
@@ -104,6 +106,8 @@ void ReportEveryChannel() {
     Console.Line();
     if (IsAhciFunction(f)) {
       ReportAhciController(f, next_disk);
+    } else if (IsNvmeFunction(f)) {
+      ReportNvmeController(f, next_disk);
     } else {
       ReportUnreadController(f);
     }

@@ -69,11 +69,12 @@ uint32_t PortRegister(uint32_t abar, uint8_t port, uint32_t reg) {
 }
 
 // Polls a port register until (value & mask) == want, at most `limit`
-// PIT periods.
+// PIT periods. Each read enters flat real mode again: a BIOS timer handler
+// may load 64 KiB segment limits between two reads.
 bool WaitFor(uint32_t address, uint32_t mask, uint32_t want, int32_t limit) {
   TimerStart();
   for (;;) {
-    if ((PhysicalReadDword(address) & mask) == want) return true;
+    if ((PhysicalReadFresh(address) & mask) == want) return true;
     if (TimerElapsedPeriods() > limit) return false;
   }
 }
@@ -247,12 +248,12 @@ CommandResult RunOnPort(const SataPort& sata, const TaskFile& task, IdentifyBloc
     const uint32_t is = PortRegister(abar, port, kPxIs);
     TimerStart();
     for (;;) {
-      const uint32_t status = PhysicalReadDword(is);
+      const uint32_t status = PhysicalReadFresh(is);
       if ((status & kIsErrors) != 0) {
         result.outcome = (status & kIsTfes) != 0 ? kErrorDuring : kControllerError;
         break;
       }
-      if ((PhysicalReadDword(ci) & 1) == 0) {
+      if ((PhysicalReadFresh(ci) & 1) == 0) {
         result.outcome = kIdentified;
         break;
       }

@@ -39,3 +39,10 @@ void PhysicalWriteDword(uint32_t address, uint32_t value);
 // what it needs from there: the address depends on where DOS loaded the
 // program.
 uint32_t PhysicalAddressOf(const void* buffer, uint16_t size);
+
+// One access in flat real mode entered again just before it, with
+// interrupts off only around the two: a BIOS whose timer handler loads 64
+// KiB segment limits again (USB legacy support does) cannot come between.
+// Every read of a polling loop goes through here.
+uint32_t PhysicalReadFresh(uint32_t address);
+void PhysicalWriteFresh(uint32_t address, uint32_t value);

@@ -259,3 +259,92 @@ constexpr Message MsgPortInUseByBios = MakeMessage("  In use by the BIOS: not re
 constexpr Message MsgPortBusy = MakeMessage("port busy, left as it was.");
 constexpr Message MsgNoAnswer = MakeMessage("no answer.");
 constexpr Message MsgControllerError = MakeMessage("controller error.");
+// NVMe controllers and their namespaces (/A).
+constexpr Message MsgNvmeKind = MakeMessage(", NVMe");
+constexpr Message MsgPcieOpen = MakeMessage(", PCIe ");
+constexpr Message MsgGtPerSecond = MakeMessage(" GT/s x");
+constexpr Message MsgDecimalSep = MakeMessage(".");
+constexpr Message MsgNamespaceOne = MakeMessage(" namespace");
+constexpr Message MsgNamespaceMany = MakeMessage(" namespaces");
+constexpr Message MsgNvmeNoMemoryBar = MakeMessage("  No memory BAR below 4 GiB (BAR0): not read.");
+constexpr Message MsgNvmeMessageSignalled =
+    MakeMessage("  Interrupts by message (MSI or MSI-X) on: not read.");
+constexpr Message MsgNvmeNotStarted =
+    MakeMessage("  Not started: the BIOS left the controller off (CC.EN 0), not read.");
+constexpr Message MsgNvmeFatal = MakeMessage("  The controller reports a fatal error: not read.");
+constexpr Message MsgNvmeShutDown = MakeMessage("  The controller is shut down: not read.");
+constexpr Message MsgNvmeNoNvmSet = MakeMessage("  Not the NVM command set: not read.");
+constexpr Message MsgNvmeQueueLayout =
+    MakeMessage("  Admin queue above 4 GiB, unaligned or too small: not read.");
+constexpr Message MsgNvmeCircleTooLong =
+    MakeMessage("  Admin queue too large to bring back round: not read.");
+constexpr Message MsgNvmeQueueUnclear =
+    MakeMessage("  The admin queue's state is not clear from memory: not read.");
+constexpr Message MsgNvmeEventPending =
+    MakeMessage("  An asynchronous event request is outstanding: not read.");
+constexpr Message MsgNvmeTimeout =
+    MakeMessage("  A command got no answer within 5 s: the queue is left as it stands.");
+constexpr Message MsgNvmeForeign =
+    MakeMessage("  A completion of another program's command came: stopped there.");
+constexpr Message MsgNvmeNotBack = MakeMessage("  The admin queue did not end as it was found.");
+constexpr Message MsgNvmeIdentifyFailed = MakeMessage("  Identify Controller failed: not read.");
+constexpr Message MsgNvmeNamespace = MakeMessage("NVMe namespace ");
+constexpr Message MsgBlockSize = MakeMessage("  Block size          : ");
+constexpr Message MsgGigabytesClose = MakeMessage(" GB)");
+constexpr Message MsgNamespaces = MakeMessage("  Namespaces          : ");
+constexpr Message MsgOf = MakeMessage(" of ");
+constexpr Message MsgNvmeVersion = MakeMessage("  NVMe version        : ");
+constexpr Message MsgControllerId = MakeMessage("  Controller ID       : ");
+constexpr Message MsgIeeeOui = MakeMessage("  IEEE OUI            : ");
+constexpr Message MsgPciVendor = MakeMessage("  PCI vendor          : ");
+constexpr Message MsgSubsystem = MakeMessage("subsystem ");
+constexpr Message MsgMaxTransfer = MakeMessage("  Maximum transfer    : ");
+constexpr Message MsgNoLimit = MakeMessage("no limit");
+constexpr Message MsgAdminCommands = MakeMessage("  Admin commands      : ");
+constexpr Message MsgNvmCommands = MakeMessage("  NVM commands        : ");
+constexpr Message MsgAdminCommandNames[11] = {
+    MakeMessage("security"), MakeMessage("format"), MakeMessage("firmware download"),
+    MakeMessage("namespace management"), MakeMessage("self-test"), MakeMessage("directives"),
+    MakeMessage("NVMe-MI"), MakeMessage("virtualization"), MakeMessage("doorbell buffer"),
+    MakeMessage("LBA status"), MakeMessage("sanitize")};
+constexpr Message MsgNvmCommandNames[9] = {
+    MakeMessage("compare"), MakeMessage("write uncorrectable"), MakeMessage("dataset management"),
+    MakeMessage("write zeroes"), MakeMessage("saved features"), MakeMessage("reservations"),
+    MakeMessage("timestamp"), MakeMessage("verify"), MakeMessage("copy")};
+constexpr Message MsgWriteCache = MakeMessage("  Write cache         : ");
+constexpr Message MsgVolatile = MakeMessage("volatile");
+constexpr Message MsgTemperatureLimits = MakeMessage("  Temperature limits  : ");
+constexpr Message MsgWarningAt = MakeMessage("warning ");
+constexpr Message MsgCriticalAt = MakeMessage("critical ");
+constexpr Message MsgTotalCapacity = MakeMessage("  Total capacity      : ");
+constexpr Message MsgUnallocated = MakeMessage("  Unallocated         : ");
+constexpr Message MsgLbaFormats = MakeMessage("  LBA formats         : ");
+constexpr Message MsgInUse = MakeMessage(" (in use)");
+constexpr Message MsgPerformance[4] = {MakeMessage(" best"), MakeMessage(" better"),
+                                       MakeMessage(" good"), MakeMessage(" degraded")};
+constexpr Message MsgNone = MakeMessage("none");
+constexpr Message MsgNoneOfThem = MakeMessage("none");
+constexpr Message MsgCriticalWarning = MakeMessage("  Critical warning    : ");
+constexpr Message MsgWarningNames[5] = {
+    MakeMessage("spare below threshold"), MakeMessage("temperature"),
+    MakeMessage("reliability degraded"), MakeMessage("read-only"),
+    MakeMessage("volatile memory backup failed")};
+constexpr Message MsgNvmeFailing = MakeMessage("FAILING: a critical warning is set");
+constexpr Message MsgTemperature = MakeMessage("  Temperature         : ");
+constexpr Message MsgAvailableSpare = MakeMessage("  Available spare     : ");
+constexpr Message MsgThreshold = MakeMessage("threshold ");
+constexpr Message MsgPercent = MakeMessage(" %");
+constexpr Message MsgPercentageUsed = MakeMessage("  Percentage used     : ");
+constexpr Message MsgDataRead = MakeMessage("  Data read           : ");
+constexpr Message MsgDataWritten = MakeMessage("  Data written        : ");
+constexpr Message MsgDataUnits = MakeMessage(" x 512000 bytes)");
+constexpr Message MsgTerabytes = MakeMessage(" TB");
+constexpr Message MsgGigabytes = MakeMessage(" GB");
+constexpr Message MsgPowerCycles = MakeMessage("  Power cycles        : ");
+constexpr Message MsgPowerOnHours = MakeMessage("  Power-on hours      : ");
+constexpr Message MsgUnsafeShutdowns = MakeMessage("  Unsafe shutdowns    : ");
+constexpr Message MsgMediaErrors = MakeMessage("  Media errors        : ");
+constexpr Message MsgErrorLogEntries = MakeMessage("  Error log entries   : ");
+constexpr Message MsgBlocks = MakeMessage(" blocks");
+constexpr Message MsgPlus = MakeMessage("+");
+constexpr Message MsgMoreThan = MakeMessage("more than ");

@@ -269,3 +269,96 @@ constexpr Message MsgPortInUseByBios = MakeMessage("  Utilis\x82" " par le BIOS 
 constexpr Message MsgPortBusy = MakeMessage("port occup\x82" ", laiss\x82" " tel quel.");
 constexpr Message MsgNoAnswer = MakeMessage("pas de r\x82" "ponse.");
 constexpr Message MsgControllerError = MakeMessage("erreur du contr\x93" "leur.");
+// NVMe controllers and their namespaces (/A).
+constexpr Message MsgNvmeKind = MakeMessage(", NVMe");
+constexpr Message MsgPcieOpen = MakeMessage(", PCIe ");
+constexpr Message MsgGtPerSecond = MakeMessage(" GT/s x");
+constexpr Message MsgDecimalSep = MakeMessage(",");
+constexpr Message MsgNamespaceOne = MakeMessage(" espace de noms");
+constexpr Message MsgNamespaceMany = MakeMessage(" espaces de noms");
+constexpr Message MsgNvmeNoMemoryBar =
+    MakeMessage("  Pas de BAR m\x82" "moire sous 4 Gio (BAR0) : non lu.");
+constexpr Message MsgNvmeMessageSignalled =
+    MakeMessage("  Interruptions par message (MSI ou MSI-X) actives : non lu.");
+constexpr Message MsgNvmeNotStarted =
+    MakeMessage("  Non d\x82" "marr\x82" " : le BIOS a laiss\x82" " le contr\x93" "leur \x82" "teint (CC.EN 0), non lu.");
+constexpr Message MsgNvmeFatal = MakeMessage("  Le contr\x93" "leur signale une erreur fatale : non lu.");
+constexpr Message MsgNvmeShutDown = MakeMessage("  Le contr\x93" "leur est arr\x88" "t\x82" " : non lu.");
+constexpr Message MsgNvmeNoNvmSet = MakeMessage("  Pas le jeu de commandes NVM : non lu.");
+constexpr Message MsgNvmeQueueLayout = MakeMessage(
+    "  File d'administration au-del\x85" " de 4 Gio, mal align\x82" "e ou trop petite : non lu.");
+constexpr Message MsgNvmeCircleTooLong =
+    MakeMessage("  File d'administration trop grande pour en refaire le tour : non lu.");
+constexpr Message MsgNvmeQueueUnclear =
+    MakeMessage("  L'\x82" "tat de la file d'administration n'est pas clair : non lu.");
+constexpr Message MsgNvmeEventPending =
+    MakeMessage("  Une demande d'\x82" "v\x82" "nement asynchrone est en attente : non lu.");
+constexpr Message MsgNvmeTimeout =
+    MakeMessage("  Une commande sans r\x82" "ponse en 5 s : la file est laiss\x82" "e en l'\x82" "tat.");
+constexpr Message MsgNvmeForeign =
+    MakeMessage("  La fin d'une commande d'un autre programme est arriv\x82" "e : arr\x88" "t.");
+constexpr Message MsgNvmeNotBack =
+    MakeMessage("  La file d'administration n'a pas fini comme elle \x82" "tait.");
+constexpr Message MsgNvmeIdentifyFailed =
+    MakeMessage("  L'identification du contr\x93" "leur a \x82" "chou\x82" " : non lu.");
+constexpr Message MsgNvmeNamespace = MakeMessage("Espace de noms NVMe ");
+constexpr Message MsgBlockSize = MakeMessage("  Taille de bloc        : ");
+constexpr Message MsgGigabytesClose = MakeMessage(" Go)");
+constexpr Message MsgNamespaces = MakeMessage("  Espaces de noms       : ");
+constexpr Message MsgOf = MakeMessage(" sur ");
+constexpr Message MsgNvmeVersion = MakeMessage("  Version NVMe          : ");
+constexpr Message MsgControllerId = MakeMessage("  Num\x82" "ro contr\x93" "leur     : ");
+constexpr Message MsgIeeeOui = MakeMessage("  OUI IEEE              : ");
+constexpr Message MsgPciVendor = MakeMessage("  Fabricant PCI         : ");
+constexpr Message MsgSubsystem = MakeMessage("sous-syst\x8A" "me ");
+constexpr Message MsgMaxTransfer = MakeMessage("  Transfert maximal     : ");
+constexpr Message MsgNoLimit = MakeMessage("sans limite");
+constexpr Message MsgAdminCommands = MakeMessage("  Commandes d'admin.    : ");
+constexpr Message MsgNvmCommands = MakeMessage("  Commandes NVM         : ");
+constexpr Message MsgAdminCommandNames[11] = {
+    MakeMessage("s\x82" "curit\x82"), MakeMessage("formatage"), MakeMessage("chargement de micrologiciel"),
+    MakeMessage("gestion des espaces de noms"), MakeMessage("autotest"), MakeMessage("directives"),
+    MakeMessage("NVMe-MI"), MakeMessage("virtualisation"), MakeMessage("tampon de sonnettes"),
+    MakeMessage("\x82" "tat des LBA"), MakeMessage("effacement s\x82" "curis\x82")};
+constexpr Message MsgNvmCommandNames[9] = {
+    MakeMessage("comparaison"), MakeMessage("\x82" "criture non corrigible"),
+    MakeMessage("gestion des donn\x82" "es"), MakeMessage("\x82" "criture de z\x82" "ros"),
+    MakeMessage("fonctions enregistr\x82" "es"), MakeMessage("r\x82" "servations"),
+    MakeMessage("horodatage"), MakeMessage("v\x82" "rification"), MakeMessage("copie")};
+constexpr Message MsgWriteCache = MakeMessage("  Cache d'\x82" "criture      : ");
+constexpr Message MsgVolatile = MakeMessage("volatil");
+constexpr Message MsgTemperatureLimits = MakeMessage("  Seuils de temp\x82" "rature : ");
+constexpr Message MsgWarningAt = MakeMessage("alerte ");
+constexpr Message MsgCriticalAt = MakeMessage("critique ");
+constexpr Message MsgTotalCapacity = MakeMessage("  Capacit\x82" " totale       : ");
+constexpr Message MsgUnallocated = MakeMessage("  Non allou\x82" "            : ");
+constexpr Message MsgLbaFormats = MakeMessage("  Formats LBA           : ");
+constexpr Message MsgInUse = MakeMessage(" (utilis\x82)");
+constexpr Message MsgPerformance[4] = {MakeMessage(" optimal"), MakeMessage(" tr\x8A" "s bon"),
+                                       MakeMessage(" bon"), MakeMessage(" d\x82" "grad\x82")};
+constexpr Message MsgNone = MakeMessage("aucun");
+constexpr Message MsgNoneOfThem = MakeMessage("aucune");
+constexpr Message MsgCriticalWarning = MakeMessage("  Alerte critique       : ");
+constexpr Message MsgWarningNames[5] = {
+    MakeMessage("r\x82" "serve sous le seuil"), MakeMessage("temp\x82" "rature"),
+    MakeMessage("fiabilit\x82" " d\x82" "grad\x82" "e"), MakeMessage("lecture seule"),
+    MakeMessage("sauvegarde de la m\x82" "moire volatile en \x82" "chec")};
+constexpr Message MsgNvmeFailing = MakeMessage("D\x90" "FAILLANT : une alerte critique est lev\x82" "e");
+constexpr Message MsgTemperature = MakeMessage("  Temp\x82" "rature           : ");
+constexpr Message MsgAvailableSpare = MakeMessage("  R\x82" "serve disponible    : ");
+constexpr Message MsgThreshold = MakeMessage("seuil ");
+constexpr Message MsgPercent = MakeMessage(" %");
+constexpr Message MsgPercentageUsed = MakeMessage("  Taux d'usure          : ");
+constexpr Message MsgDataRead = MakeMessage("  Donn\x82" "es lues          : ");
+constexpr Message MsgDataWritten = MakeMessage("  Donn\x82" "es \x82" "crites       : ");
+constexpr Message MsgDataUnits = MakeMessage(" x 512000 octets)");
+constexpr Message MsgTerabytes = MakeMessage(" To");
+constexpr Message MsgGigabytes = MakeMessage(" Go");
+constexpr Message MsgPowerCycles = MakeMessage("  Mises sous tension    : ");
+constexpr Message MsgPowerOnHours = MakeMessage("  Heures de marche      : ");
+constexpr Message MsgUnsafeShutdowns = MakeMessage("  Coupures brutales     : ");
+constexpr Message MsgMediaErrors = MakeMessage("  Erreurs du support    : ");
+constexpr Message MsgErrorLogEntries = MakeMessage("  Entr\x82" "es du journal    : ");
+constexpr Message MsgBlocks = MakeMessage(" blocs");
+constexpr Message MsgPlus = MakeMessage("+");
+constexpr Message MsgMoreThan = MakeMessage("plus de ");

@@ -89,6 +89,15 @@ void ReportControllerName(const PciFunction& f) {
   Console.End();
 }
 
+void ReportPciAddress(const PciFunction& f) {
+  PutPciFunction(f.bus, f.device, f.function, f.vendor_id, f.device_id);
+}
+
+void ReportPciFunctionName(const PciFunction& f) {
+  Console.Put(MsgControllerPci);
+  ReportPciAddress(f);
+}
+
 void ReportUnreadController(const PciFunction& f) {
   ReportControllerName(f);
   Console.Put(MsgNotRead).Line();

@@ -17,16 +17,21 @@ void ReportListing(const IdentifyBlock& block, uint16_t size) {
 }
 
 void ListBlock(const IdentifyBlock& block, uint16_t size) {
+  // The words are little-endian in memory, as the drive sent them.
+  ListBytes(reinterpret_cast<const uint8_t*>(block.words), size);
+}
+
+void ListBytes(const uint8_t* bytes, uint16_t size) {
   const uint16_t lines = static_cast<uint16_t>((size + 15) >> 4);
   for (uint16_t i = 0; i < lines; ++i) {
     const uint16_t offset = static_cast<uint16_t>(i * kBytesPerLine);
     Console.Hex(static_cast<uint8_t>(offset >> 8)).Hex(static_cast<uint8_t>(offset)).Put(MsgListSep).End();
     for (uint16_t j = 0; j < kBytesPerLine; ++j) {
-      Console.Hex(IdentifyByte(block, static_cast<uint16_t>(offset + j))).Char(' ').End();
+      Console.Hex(bytes[offset + j]).Char(' ').End();
     }
     Console.Put(MsgListGap).End();
     for (uint16_t j = 0; j < kBytesPerLine; ++j) {
-      Console.Char(ListingChar(IdentifyByte(block, static_cast<uint16_t>(offset + j)))).End();
+      Console.Char(ListingChar(bytes[offset + j])).End();
     }
     Console.Line();
   }

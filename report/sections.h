@@ -13,6 +13,8 @@
 void ReportListing(const IdentifyBlock& block, uint16_t size);
 // The listing's lines alone, from offset 0.
 void ListBlock(const IdentifyBlock& block, uint16_t size);
+// The same lines for `size` bytes (whole lines of 16 are listed).
+void ListBytes(const uint8_t* bytes, uint16_t size);
 // The eight lines of the identification summary. With swap the text fields
 // are put in reading order, in texts of their own: the block is not changed.
 void ReportSummary(const IdentifyBlock& block, bool swap);
@@ -54,6 +56,10 @@ void ReportChannelName(const IdeChannel& channel);
 void ReportChannelState(const Message& state);
 // The line of a mass-storage function that the program does not read.
 void ReportUnreadController(const PciFunction& function);
+// "00:02.0 1B36h:0010h": bus, device, function, vendor and device.
+void ReportPciAddress(const PciFunction& function);
+// "Controller PCI 00:02.0 1B36h:0010h", left open.
+void ReportPciFunctionName(const PciFunction& function);
 // That line up to its class codes, left open for what follows.
 void ReportControllerName(const PciFunction& function);
 // Both figures of the speed section.

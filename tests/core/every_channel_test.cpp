@@ -90,7 +90,10 @@ TEST(EveryChannel, EachDriveUnderItsChannelsHeader) {
                 Channel("170h/376h", piix, &MsgCompatibilityMode) + ",", "  " + M(MsgNoController),
                 Channel("1E8h/3EEh"), Channel("168h/36Eh") + M(MsgCommaBlank) + M(MsgNoController),
                 Channel("C000h/C402h", promise, &MsgNativeMode), Channel("D000h/D402h", promise, &MsgNativeMode),
-                M(MsgControllerPci) + "00:04.0 144Dh:A808h" + M(MsgClassOpen) + "01h/08h/02h" + M(MsgNotRead)}));
+                M(MsgControllerPci) + "00:04.0 144Dh:A808h" + M(MsgNvmeKind) + M(MsgNotRead)}));
+  // The NVMe function has no BAR in this machine: said under its line.
+  EXPECT_NE(r.output.find(M(MsgNvmeKind) + M(MsgNotRead) + "\r\n" + M(MsgNvmeNoMemoryBar) + "\r\n"),
+            std::string::npos);
 
   const std::map<int, DiskSeen> disks = DisksSeen(r.output);
   std::vector<int> numbers;

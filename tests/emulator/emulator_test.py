@@ -1372,6 +1372,182 @@ def _():
         check(enc(t["disk"] + "9 : " + ATAPI[lang]["done"]) in out, "%s drive 9" % lang)
 
 
+# ------------------------------------------------- NVMe drives (/A)
+
+# What QEMU 7.2's NVMe model says of itself: the controller line, and the
+# summary of a namespace of SECTORS 512-byte blocks with the serial the
+# runner gives the n-th drive.
+NVME = {
+    "en": {"controller": "Controller PCI %s 1B36h:0010h, NVMe 1.4, PCIe 2.5 GT/s x1: 1 namespace",
+           "namespace": "NVMe namespace 1 (PCI %s 1B36h:0010h)",
+           "summary": ["  Serial number       : NVME%04d", "  Reference           : 7.2.22",
+                       "  Model               : QEMU NVMe Ctrl",
+                       "  Capacity            : %d bytes (%d MB)", "  Block size          : 512 bytes",
+                       "  Namespaces          : 1 of 256"],
+           "health": "  SMART health        : passed", "version": "  NVMe version        : 1.4",
+           "formats": "  LBA formats         : 512+0 best (in use), 512+8 best"},
+    # 80 columns with the count: the count goes on a line of its own.
+    "fr": {"controller": "Contrôleur PCI %s 1B36h:0010h, NVMe 1.4, PCIe 2,5 GT/s x1:\r\n  1 espace de noms",
+           "namespace": "Espace de noms NVMe 1 (PCI %s 1B36h:0010h)",
+           "summary": ["  Numéro de série       : NVME%04d", "  Référence             : 7.2.22",
+                       "  Modèle                : QEMU NVMe Ctrl",
+                       "  Capacité              : %d octets (%d Mo)",
+                       "  Taille de bloc        : 512 octets", "  Espaces de noms       : 1 sur 256"],
+           "health": "  État SMART            : bon", "version": "  Version NVMe          : 1.4",
+           "formats": "  Formats LBA           : 512+0 optimal (utilisé), 512+8 optimal"},
+}
+
+# The admin commands the program may send (Identify, Get Log Page, Get
+# Features), by QEMU's opcode; its command IDs start at A000h, the BIOS's
+# are its queue slots.
+NVME_ALLOWED = {0x06, 0x02, 0x0A}
+NVME_TRACE = re.compile(r"pci_nvme_admin_cmd cid (\d+) sqid (\d+) opc (0x[0-9a-f]+)")
+
+
+def nvme_block(lang, disk, pci, serial, sectors):
+    """The lines from a namespace's header to its summary's last line."""
+    n = NVME[lang]
+    lines = [n["namespace"] % pci, TEXTS[lang]["disk"] + "%d : " % disk + TEXTS[lang]["done"]]
+    s = n["summary"]
+    lines += [s[0] % serial, s[1], s[2], s[3] % (sectors * 512, sectors * 512 >> 20), s[4], s[5]]
+    return "\r\n".join(lines) + "\r\n"
+
+
+def run_traced(lang, args):
+    """One run with QEMU's trace of NVMe admin commands: the output, the
+    runner's lines on standard error and the commands this program sent
+    (command ID 0A000h and up), as (opcode, count) pairs."""
+    trace = os.path.join(WORKDIR, "nvme-trace-%s.log" % lang)
+    if os.path.exists(trace):
+        os.remove(trace)
+    old = os.environ.get("DRVSCOPE_QEMU_EXTRA")
+    os.environ["DRVSCOPE_QEMU_EXTRA"] = "-trace enable=pci_nvme_admin_cmd,file=%s" % trace
+    try:
+        r = run_tool("qemu", ["--lang", lang] + args)
+    finally:
+        if old is None:
+            del os.environ["DRVSCOPE_QEMU_EXTRA"]
+        else:
+            os.environ["DRVSCOPE_QEMU_EXTRA"] = old
+    if r.code == 125:
+        raise Failure("qemu-run failed as a tool: %s" % r.stderr.strip())
+    check_equal(r.code, 0, "exit code of qemu-run %s" % " ".join(args))
+    ours = {}
+    with open(trace) as f:
+        for line in f:
+            m = NVME_TRACE.search(line)
+            if m and int(m.group(1)) >= 0xA000:
+                check_equal(int(m.group(2)), 0, "submission queue of command %s" % line.strip())
+                opcode = int(m.group(3), 16)
+                ours[opcode] = ours.get(opcode, 0) + 1
+    check(set(ours) <= NVME_ALLOWED, "%s: opcodes sent: %r" % (lang, sorted(ours)))
+    return r.stdout, r.stderr, ours
+
+
+def check_screen_width(out):
+    """Every line within 79 columns, as the screen shows it (the speed line
+    writes its result over its progress text with backspaces)."""
+    for l in out.decode("cp437").split("\r\n"):
+        shown = l.rsplit("\b", 1)[-1]
+        check(len(shown) <= 79, "line over 79 characters: %r" % l)
+
+
+@case("drvscope.qemu.pc_nvme")
+def _():
+    """QEMU pc with its IDE disk and an NVMe drive of 131072 blocks: /A
+    reports both, the NVMe namespace as drive 8 with QEMU's model, the
+    serial given and its size; the program sent only Identify commands and
+    Get Features fillers, 512 in all (lcm of SeaBIOS's 64-entry SQ and twice
+    its 256-entry CQ). (Disk 80h is the IDE master here, which the BIOS
+    fails to read after /A now and then on a busy host, NVMe drive or not:
+    the NVMe boot disk and q35 cases check the read after the run.)"""
+    need_emulator("qemu")
+    for lang in ("en", "fr"):
+        need_com(lang)
+        out, err, ours = run_traced(lang, ["--nvme", "131072", "/A"])
+        check(enc(TEXTS[lang]["disk"] + "0 : " + TEXTS[lang]["done"]) in out, "%s IDE master" % lang)
+        expected = NVME[lang]["controller"] % "00:02.0" + "\r\n" + nvme_block(lang, 8, "00:02.0", 1, 131072)
+        check(enc(expected) in out, "%s NVMe block in %r" % (lang, out[-700:]))
+        check_equal(sum(ours.values()), 512, "%s commands sent" % lang)
+        check_equal(ours.get(0x02, 0), 0, "%s: Get Log Page without /S" % lang)
+        check_screen_width(out)
+
+
+@case("drvscope.qemu.q35_two_nvme")
+def _():
+    """q35 with an AHCI disk and two NVMe drives: the namespaces are drives
+    8 and 9 in PCI scan order (00:01.0, 00:02.0), the AHCI disk at 00:1F.2
+    drive 10; /A /X /S in both builds, every line within 79 columns; each
+    controller got 512 commands, the health log once; the BIOS still reads
+    its AHCI disk 80h after."""
+    need_emulator("qemu")
+    args = ["--machine", "q35", "--ahci-port", "0", "1024/16/63", "--nvme", "131072", "--nvme", "32768",
+            "--read-disk-after", "/A", "/X", "/S"]
+    for lang in ("en", "fr"):
+        need_com(lang)
+        out, err, ours = run_traced(lang, args)
+        check("sector 0 of ahci0.img" in err, "%s: %s" % (lang, err))
+        text = out.decode("cp437")
+        first = text.find(NVME[lang]["controller"] % "00:01.0")
+        second = text.find(NVME[lang]["controller"] % "00:02.0")
+        sata = text.find(TEXTS[lang]["disk"] + "10 : ")
+        check(0 <= first < second < sata, "%s: order of the controllers in %r" % (lang, text))
+        for disk, pci, serial, sectors in ((8, "00:01.0", 1, 131072), (9, "00:02.0", 2, 32768)):
+            check(nvme_block(lang, disk, pci, serial, sectors) in text, "%s namespace of %s" % (lang, pci))
+        for key in ("health", "version", "formats"):
+            check_equal(text[first:sata].count(NVME[lang][key]), 2, "%s %s lines" % (lang, key))
+        check_equal(sum(ours.values()), 1024, "%s commands sent to both" % lang)
+        check_equal(ours.get(0x02, 0), 2, "%s health logs read" % lang)
+        check_screen_width(out)
+
+
+@case("drvscope.qemu.nvme_not_started")
+def _():
+    """With the floppy alone in SeaBIOS's boot order the NVMe controller is
+    never enabled (CC.EN 0): the program says so under the controller's
+    line, with the version it read, and writes nothing to it (QEMU's trace
+    shows register reads only); the BIOS still reads its IDE disk."""
+    need_emulator("qemu")
+    for lang in ("en", "fr"):
+        need_com(lang)
+        trace = os.path.join(WORKDIR, "nvme-off-%s.log" % lang)
+        old = os.environ.get("DRVSCOPE_QEMU_EXTRA")
+        os.environ["DRVSCOPE_QEMU_EXTRA"] = "-trace enable=pci_nvme_mmio_*,file=%s" % trace
+        try:
+            out, verdict = run_sata(lang, ["--strict-boot", "--nvme", "131072"], ["/A"])
+        finally:
+            if old is None:
+                del os.environ["DRVSCOPE_QEMU_EXTRA"]
+            else:
+                os.environ["DRVSCOPE_QEMU_EXTRA"] = old
+        check("sector 0 of master.img" in verdict, "%s: %s" % (lang, verdict))
+        line = {"en": "Controller PCI 00:02.0 1B36h:0010h, NVMe 1.4, PCIe 2.5 GT/s x1: not read\r\n"
+                      "  Not started: the BIOS left the controller off (CC.EN 0), not read.\r\n",
+                "fr": "Contrôleur PCI 00:02.0 1B36h:0010h, NVMe 1.4, PCIe 2,5 GT/s x1: non lu\r\n"
+                      "  Non démarré : le BIOS a laissé le contrôleur éteint (CC.EN 0), non lu.\r\n"}[lang]
+        check(out.endswith(enc(line)), "%s: %r" % (lang, out[-200:]))
+        with open(trace) as f:
+            events = [l.split()[0] for l in f if l.startswith("pci_nvme_mmio")]
+        check(events and all(e == "pci_nvme_mmio_read" for e in events),
+              "%s: register accesses other than reads: %r" % (lang, sorted(set(events))))
+
+
+@case("drvscope.qemu.nvme_boot_disk")
+def _():
+    """Only an NVMe drive, booting from the floppy: the NVMe drive is BIOS
+    disk 80h, and after /A /S (the admin queue borrowed and brought back
+    round) the BIOS reads its sector 0 unchanged."""
+    need_emulator("qemu")
+    for lang in ("en", "fr"):
+        need_com(lang)
+        out, err, ours = run_traced(lang, ["--master", "none", "--nvme", "131072", "--read-disk-after",
+                                           "/A", "/S"])
+        check_equal(err.strip(), "qemu-run: INT 13h read of disk 80h after the program: sector 0 of nvme1.img",
+                    "%s read after the program" % lang)
+        check(enc(nvme_block(lang, 8, "00:02.0", 1, 131072)) in out, "%s summary" % lang)
+        check_equal(sum(ours.values()), 512, "%s commands sent" % lang)
+
+
 # ------------------------------------------------- SMART (/S)
 
 # QEMU's IDE core keeps fixed attributes for its hard disks and answers the

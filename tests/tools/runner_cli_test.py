@@ -83,6 +83,12 @@ def bad_command_lines(work):
               ("qemu-run", ("ahci_port_twice", ["--ahci-port", "1", "cdrom", "--ahci-port", "1",
                                                 "10/16/63"], "--ahci-port 1 given twice")),
               ("qemu-run", ("ahci_drive_checked", ["--ahci-port", "2", "1/17/1"], "1-16 heads")),
+              # NVMe drives: QEMU only, a size.
+              ("bochs-run", ("bochs_nvme", ["--nvme", "1000"], "Bochs has no NVMe controller")),
+              ("bochs-run", ("bochs_strict_boot", ["--strict-boot"], "--strict-boot: QEMU only")),
+              ("qemu-run", ("nvme_cdrom", ["--nvme", "cdrom"], "--nvme: a size")),
+              ("qemu-run", ("nvme_without_size", ["--nvme"], "--nvme needs a value")),
+              ("qemu-run", ("nvme_size_checked", ["--nvme", "1/17/1"], "1-16 heads")),
               ("qemu-run", ("q35_has_no_primary_channel", ["--machine", "q35", "--slave", "cdrom"],
                             "--slave: the q35 machine has no legacy IDE channel")),
               ("bochs-run", ("bochs_has_one_machine", ["--machine", "q35"], "Bochs has one machine"))]
@@ -188,6 +194,15 @@ def fake_emulators(work):
           res.returncode == 0 and devices == [
               "ide-hd,drive=d00,bus=ide.0,unit=0,cyls=1024,heads=16,secs=63", "ahci,id=ahci0",
               "ide-hd,drive=a5,bus=ahci0.5,cyls=100,heads=16,secs=63"], devices)
+    # NVMe drives: one controller each, in the order given, serials from
+    # NVME0001; --strict-boot puts the floppy alone in the boot order.
+    res, _ = run("qemu-run", ["--com", com, "--nvme", "2048", "--strict-boot", "--nvme", "10/16/63"],
+                 dict(env, FAKE_ARGS=args_file))
+    qemu_args = open(args_file).read().split("\n")
+    devices = [a for a in qemu_args if a.startswith("nvme")]
+    check("qemu-run.nvme_drives_and_strict_boot",
+          res.returncode == 0 and devices == ["nvme,serial=NVME0001,drive=n1", "nvme,serial=NVME0002,drive=n2"]
+          and "strict=on" in qemu_args and "isa-fdc.bootindexA=0" in qemu_args, qemu_args)
     # The ISA channels: one isa-ide device each, its drives on its bus; q35
     # without the default disk.
     res, _ = run("qemu-run", ["--com", com, "--machine", "q35", "--tertiary-slave", "cdrom",

@@ -88,6 +88,7 @@ usage: {tool} [--lang en|fr] [--master SPEC] [--slave SPEC]
           [--tertiary-master SPEC] [--tertiary-slave SPEC]
           [--quaternary-master SPEC] [--quaternary-slave SPEC]
           [--machine pc|q35] [--report-ticks] [--ahci-port N SPEC]
+          [--nvme SPEC]... [--strict-boot]
           [--read-disk-after] [--a20-off]
           [--rotation-rate N] [--stdout console|file] [--disk-full N]
           [--write-error CODE] [--break-at N] [--build-dir DIR] [--com FILE]
@@ -129,6 +130,14 @@ other argument, and every one after "--", goes to the program (/D1, -d1, /L).
   --ahci-port N SPEC    a drive on port N (0-5) of an AHCI controller: q35's
                         own, or on pc one added beside the IDE channels;
                         SPEC as above; QEMU only (may be given per port)
+  --nvme SPEC           an NVMe drive of SPEC's size (C/H/S or N as above, not
+                        cdrom), serial NVME000n for the n-th (from 1), one
+                        namespace; may be repeated, each drive a controller
+                        of its own in the order given; QEMU only
+  --strict-boot         the floppy alone in the BIOS's boot order (QEMU's
+                        -boot strict=on): SeaBIOS then leaves every NVMe
+                        controller off, as a PC does a drive outside its boot
+                        order; QEMU only
   --read-disk-after     after the program, the loader reads sector 0 of BIOS
                         disk 80h through INT 13h; one line on standard error
                         says which drive's sector came back (each disk image
@@ -242,12 +251,14 @@ def parse_args(tool, emulator, argv):
         "output": "auto",
         "rotation_rate": None,
         "ahci_ports": {},
+        "nvme": [],
+        "strict_boot": False,
         "read_disk_after": False,
         "a20_off": False,
     }
     valued = {"--lang", "--stdout", "--disk-full", "--write-error", "--break-at", "--build-dir",
               "--com", "--timeout", "--output", "--rotation-rate", "--machine",
-              "--ahci-port"} | set(POSITION_OPTIONS)
+              "--ahci-port", "--nvme"} | set(POSITION_OPTIONS)
     given = set()
     program = []
     i = 0
@@ -262,6 +273,11 @@ def parse_args(tool, emulator, argv):
             continue
         if arg == "--read-disk-after":
             opts["read_disk_after"] = True
+            continue
+        if arg == "--strict-boot":
+            if emulator == "bochs":
+                raise UsageError("--strict-boot: QEMU only (use tools/qemu-run)")
+            opts["strict_boot"] = True
             continue
         if arg == "--a20-off":
             opts["a20_off"] = True
@@ -299,6 +315,14 @@ def parse_args(tool, emulator, argv):
             if port in opts["ahci_ports"]:
                 raise UsageError("--ahci-port %d given twice" % port)
             opts["ahci_ports"][port] = spec
+            continue
+        if name == "--nvme":
+            if emulator == "bochs":
+                raise UsageError("--nvme: Bochs has no NVMe controller (use tools/qemu-run)")
+            spec = parse_drive(value, name, emulator)
+            if spec == CDROM:
+                raise UsageError("--nvme: a size (C/H/S or N sectors), not cdrom")
+            opts["nvme"].append(spec)
             continue
         if name == "--lang":
             if value not in ("en", "fr"):
@@ -546,6 +570,15 @@ def run_qemu(opts, workdir, floppy):
         drive_id = "a%d" % port
         cmd += qemu_drive_args(drive_id, os.path.join(workdir, "ahci%d.img" % port), spec,
                                "bus=%s.%d" % (ahci_bus, port), opts)
+    # NVMe drives, each a controller of its own; SeaBIOS starts every one
+    # (no strict boot order), after the floppy.
+    for n, spec in enumerate(opts["nvme"], 1):
+        img = os.path.join(workdir, "nvme%d.img" % n)
+        make_disk(img, spec)
+        cmd += ["-drive", "if=none,id=n%d,file=%s,format=raw" % (n, img),
+                "-device", "nvme,serial=NVME%04d,drive=n%d" % (n, n)]
+    if opts["strict_boot"]:
+        cmd += ["-global", "isa-fdc.bootindexA=0", "-boot", "strict=on"]
     # Debugging aid: extra QEMU arguments, e.g. "-d trace:ide_*".
     cmd += os.environ.get("DRVSCOPE_QEMU_EXTRA", "").split()
     timed_out = False

@@ -1,0 +1,119 @@
+#include "driver/nvme_drives.h"
+
+#include "common/console_writer.h"
+#include "driver/options.h"
+#include "hw/ata.h"
+#include "hw/nvme_identify.h"
+#include "hw/pci_capabilities.h"
+#include "messages/catalogue.h"
+#include "report/item_text.h"
+#include "report/nvme_sections.h"
+#include "report/sections.h"
+
+namespace {
+
+NvmeFindings found;
+
+// The health log waits for the report in the ATA identify buffer, which
+// no ATA drive needs meanwhile.
+uint8_t* HealthLog() { return reinterpret_cast<uint8_t*>(IdentifyBuffer.words); }
+
+// The line under the controller's for each refusal, in its order.
+const Message* const kRefusals[] = {
+    nullptr, &MsgNvmeNoMemoryBar, &MsgAhciMemoryOff, &MsgNvmeMessageSignalled, &MsgAhciVirtual8086,
+    &MsgAhciA20, &MsgNvmeNotStarted, &MsgAhciMemoryOff, &MsgNvmeFatal, &MsgNvmeShutDown,
+    &MsgNvmeNoNvmSet, &MsgNvmeQueueLayout, &MsgNvmeCircleTooLong, &MsgNvmeQueueUnclear,
+    &MsgNvmeEventPending,
+};
+static_assert(sizeof kRefusals / sizeof kRefusals[0] == kNvmeEventPending + 1, "a line per refusal");
+
+// Link Status speeds, in tenths of GT/s.
+constexpr uint16_t kLinkTenths[] = {25, 50, 80, 160, 320, 640};
+
+constexpr uint8_t kLineColumns = 79;
+constexpr uint8_t kPciNameColumns = 19;  // "00:02.0 1B36h:0010h"
+
+// What follows "Controller PCI 00:02.0 1B36h:0010h" on the controller's
+// line: ", NVMe 1.4, PCIe 8.0 GT/s x4", the version only when the
+// registers were read, the link only for a PCI Express function.
+ItemText LineTail(const PciFunction& function, uint32_t version) {
+  ItemText tail;
+  tail.Put(MsgNvmeKind);
+  if (version != 0) {
+    tail.Put(MakeMessage(" ")).Decimal(version >> 16).Put(MakeMessage(".")).Decimal((version >> 8) & 0xFF);
+    if ((version & 0xFF) != 0) tail.Put(MakeMessage(".")).Decimal(version & 0xFF);
+  }
+  PciCapabilities caps;
+  ReadPciCapabilities(function, caps);
+  if (caps.express && caps.link_speed >= 1 && caps.link_speed <= 6 && caps.link_width != 0) {
+    const uint16_t tenths = kLinkTenths[caps.link_speed - 1];
+    tail.Put(MsgPcieOpen).Decimal(tenths / 10u).Put(MsgDecimalSep).Decimal(tenths % 10u);
+    tail.Put(MsgGtPerSecond).Decimal(caps.link_width);
+  }
+  return tail;
+}
+
+void ReportNamespace(const PciFunction& function, const NvmeController& c, const NvmeNamespace& ns,
+                     uint8_t disk) {
+  Console.Put(MsgNvmeNamespace).Uint(ns.nsid).Put(MsgSataPci);
+  ReportPciAddress(function);
+  Console.Char(')').Line();
+  Console.Put(MsgPhysicalDisk).Uint(disk).Put(MsgColon).End();
+  if (Options.ListCodes) {
+    Console.Put(MsgListHeader).Line();
+    Console.Line();
+    ListBytes(NvmeControllerData, Options.NvmeDumpSize);
+    return;
+  }
+  Console.Put(MsgIdentDone).Line();
+  ReportNvmeSummary(found, ns);
+  if (Options.Extended) ReportNvmeExtended(ns, c.version, c.mpsmin_shift);
+  if (Options.Smart && found.health) ReportNvmeHealth(HealthLog());
+}
+
+}  // namespace
+
+void ReportNvmeController(const PciFunction& function, uint8_t& next_disk) {
+  NvmeController c;
+  const NvmeRefusal refusal = NvmeOpen(function, c);
+  if (refusal == kNvmeUsable) {
+    // Everything is asked before anything is printed: no system call may
+    // come while the admin queue is borrowed.
+    NvmeReadController(c, found, Options.Smart ? HealthLog() : nullptr);
+  }
+  if (refusal == kNvmeUsable) NvmeClose();
+  ReportPciFunctionName(function);
+  const ItemText tail = LineTail(function, c.version);
+  Console.Put(tail.text());
+  if (refusal != kNvmeUsable || !found.controller) {
+    Console.Put(MsgNotRead).Line();
+    if (refusal != kNvmeUsable) {
+      Console.Put(*kRefusals[refusal]).Line();
+      return;
+    }
+  } else {
+    // "1 namespace" after a colon, or, where the line would pass column
+    // 79, on the next line, indented.
+    const ItemText count = ItemText().Decimal(found.active).Put(found.active == 1 ? MsgNamespaceOne : MsgNamespaceMany);
+    if (MsgControllerPci.length + kPciNameColumns + tail.text().length + 2 + count.text().length > kLineColumns) {
+      Console.Char(':').Line();
+      Console.Char(' ').Char(' ');
+    } else {
+      Console.Put(MsgPortsColon);
+    }
+    Console.Put(count.text()).Line();
+  }
+  if (found.stop == kNvmeTimeout) Console.Put(MsgNvmeTimeout).Line();
+  if (found.stop == kNvmeForeign) Console.Put(MsgNvmeForeign).Line();
+  if (found.stop == kNvmeDone && !found.came_back) Console.Put(MsgNvmeNotBack).Line();
+  if (!found.controller) {
+    if (found.stop == kNvmeDone) Console.Put(MsgNvmeIdentifyFailed).Line();
+    return;
+  }
+  for (uint8_t i = 0; i < found.kept; ++i) {
+    // The first namespace stands under its controller's line, the others
+    // apart by an empty line, as SATA ports are.
+    if (i != 0) Console.Line();
+    ReportNamespace(function, c, found.ns[i], next_disk++);
+  }
+}

@@ -1,0 +1,12 @@
+// The report of one NVMe controller under /A: its line (kind, version,
+// PCI Express link, number of namespaces), then every active namespace as
+// a drive of its own, with its header and the summary, /L listing, /X
+// block and /S health that ATA drives have (no speed section).
+#pragma once
+#include <stdint.h>
+
+#include "hw/pci.h"
+
+// Reports the controller's namespaces, numbering the drives from
+// `next_disk` on, which it advances past the last one it numbered.
+void ReportNvmeController(const PciFunction& function, uint8_t& next_disk);

@@ -1,0 +1,41 @@
+// What the program asks an NVMe controller, in one borrow of its admin
+// queue: Identify Controller (CNS 01h), the active namespace list (CNS
+// 02h), Identify Namespace (CNS 00h) for each active namespace and, under
+// /S, the SMART / health log (Get Log Page 02h). No other command is sent
+// but the Get Features fillers that bring the queue back round.
+#pragma once
+#include <stdint.h>
+
+#include "hw/nvme.h"
+
+inline constexpr uint16_t kNvmeIdentifyBytes = 4096;
+inline constexpr uint16_t kNvmeHealthBytes = 512;
+inline constexpr uint8_t kNvmeMaxNamespaces = 8;
+inline constexpr uint8_t kNvmeMaxFormats = 16;
+
+// Every command's data comes here; Identify Controller is asked last
+// again, so that its structure is what the buffer holds in the end.
+extern uint8_t NvmeControllerData[kNvmeIdentifyBytes];
+
+struct NvmeNamespace {
+  uint32_t nsid;
+  uint64_t blocks;  // NSZE
+  uint8_t current;  // FLBAS bits 3:0: the LBA format in use
+  uint8_t formats;  // NLBAF + 1, at most kNvmeMaxFormats
+  uint32_t format[kNvmeMaxFormats];  // MS 15:0, LBADS 23:16, RP 25:24
+};
+
+struct NvmeFindings {
+  NvmeOutcome stop;     // kNvmeDone unless a command timed out or met another's completion
+  bool came_back;       // the queue, CSTS and the interrupt mask ended as found
+  bool controller;      // Identify Controller succeeded
+  bool health;          // the health log was copied out
+  uint16_t active;      // active namespaces the controller lists
+  uint8_t kept;         // of them, the first ones, identified
+  NvmeNamespace ns[kNvmeMaxNamespaces];
+};
+
+// Borrows the queue, sends the commands, gives the queue back. The
+// controller must have been opened (NvmeOpen gave kNvmeUsable).
+// With `health` (512 bytes), the health log is read too, into it.
+void NvmeReadController(NvmeController& c, NvmeFindings& found, uint8_t* health);

@@ -1,0 +1,42 @@
+// Fields of an NVMe drive's structures as the report shows them: the
+// texts of Identify Controller, the size of a namespace, the 128-bit
+// counters of the health log.
+#pragma once
+#include <stdint.h>
+
+#include "common/text.h"
+#include "common/wide_arith.h"
+#include "hw/nvme_identify.h"
+
+// Little-endian fields, read as the x86 reads its own memory: both builds
+// run on one. A copy, not a cast: the fields need not be aligned.
+inline uint16_t NvmeWord(const uint8_t* at) {
+  uint16_t v;
+  __builtin_memcpy(&v, at, sizeof v);
+  return v;
+}
+inline uint32_t NvmeDword(const uint8_t* at) {
+  uint32_t v;
+  __builtin_memcpy(&v, at, sizeof v);
+  return v;
+}
+inline uint64_t NvmeQword(const uint8_t* at) {
+  uint64_t v;
+  __builtin_memcpy(&v, at, sizeof v);
+  return v;
+}
+inline U128 NvmeOword(const uint8_t* at) { return U128{NvmeQword(at + 8), NvmeQword(at)}; }
+
+// An ASCII field of `length` bytes: NUL and FFh are padding, as are the
+// blanks at either end; any other byte outside 20h-7Eh shows as '?'.
+void NvmeText(const uint8_t* field, uint8_t length, Text& text);
+
+// Offsets in Identify Controller.
+inline constexpr uint16_t kNvmeSerial = 4, kNvmeModel = 24, kNvmeFirmware = 64;
+inline constexpr uint16_t kNvmeNamespaceCount = 516;
+
+// Bytes of the namespace in its current LBA format; false when the block
+// size is not 512 bytes to 64 KiB or the product does not fit 64 bits.
+bool NvmeNamespaceBytes(const NvmeNamespace& ns, uint64_t& bytes);
+// log2 of a format's data size (LBADS).
+inline uint8_t NvmeFormatShift(uint32_t format) { return static_cast<uint8_t>(format >> 16); }

@@ -1,0 +1,47 @@
+// The report of an NVMe namespace: summary, extended block (/X), health
+// (/S), each from the structures the controller returned.
+#pragma once
+#include <stdint.h>
+
+#include "common/text.h"
+#include "hw/nvme_identify.h"
+
+void ReportNvmeSummary(const NvmeFindings& found, const NvmeNamespace& ns);
+// `version` is the controller's VS register, shown as on the controller line.
+void ReportNvmeExtended(const NvmeNamespace& ns, uint32_t version, uint8_t mpsmin_shift);
+// The SMART / health log (512 bytes).
+void ReportNvmeHealth(const uint8_t* log);
+
+// How a field of a table line shows.
+enum NvmeFieldKind : uint8_t {
+  kFieldText,     // ASCII, `arg` bytes
+  kFieldWord,     // 16 bits, decimal
+  kFieldPercent,  // a byte, " %"; with `arg`, the next byte as its threshold
+  kFieldKelvin,   // 16 bits, shown in degrees Celsius; left out when 0
+  kFieldCounter,  // 128 bits (PutNvmeCounter)
+  kFieldData,     // 128 bits of data units of 512000 bytes
+  kFieldVendor,   // PCI vendor, then subsystem vendor: two words
+  kFieldOui,      // three bytes, the most significant last
+  kFieldBytes,    // 128 bits, a byte count; left out when 0
+};
+struct NvmeField {
+  const Message* label;
+  uint16_t offset;
+  NvmeFieldKind kind;
+  uint8_t arg;
+};
+// One line per field, the fields at their offsets from `base`.
+void PrintNvmeFields(const uint8_t* base, const NvmeField* fields, uint8_t count);
+
+// "1.4", "1.3.1": a version register's major, minor and tertiary numbers.
+void PutNvmeVersion(uint32_t version);
+// A 128-bit little-endian counter: exact while it fits 64 bits, "more
+// than" the 64-bit maximum beyond, never a wrapped number.
+void PutNvmeCounter(const uint8_t* at);
+// A temperature in kelvin, written as degrees Celsius.
+void PutCelsius(uint16_t kelvin);
+// "67108864 bytes (64 MB)": megabytes below 10 GiB, gigabytes from there.
+void PutNvmeBytes(uint64_t bytes);
+// The names of the bits set in `bits` (bit n: names[n]), then names[count]
+// when `extra`; "none" when there is nothing to name.
+void PrintNamedBits(const Message& label, uint16_t bits, uint8_t count, const Message* names, bool extra);

@@ -1,0 +1,321 @@
+// The NVMe report sections from Identify and health structures built byte
+// by byte: the summary, the extended block and the health log, where each
+// field comes from, the 128-bit counters, and texts a drive fills oddly.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "capture.h"
+#include "hw/nvme_identify.h"
+#include "report/nvme_fields.h"
+#include "report/nvme_sections.h"
+
+namespace {
+
+void Put(uint8_t* at, const char* text) { std::memcpy(at, text, std::strlen(text)); }
+void PutLe(uint8_t* at, uint64_t value, unsigned bytes) {
+  for (unsigned i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// Identify Controller as QEMU 7.2's NVMe model fills it, as far as the
+// report reads it.
+void QemuController() {
+  std::memset(NvmeControllerData, 0, sizeof NvmeControllerData);
+  uint8_t* id = NvmeControllerData;
+  std::memset(id + 4, ' ', 20 + 40 + 8);
+  Put(id + 4, "NVME0001");
+  Put(id + 24, "QEMU NVMe Ctrl");
+  Put(id + 64, "7.2.22");
+  PutLe(id + 0, 0x1B36, 2);
+  PutLe(id + 2, 0x1AF4, 2);
+  id[73] = 0x00, id[74] = 0x54, id[75] = 0x52;  // OUI 525400h, least significant byte first
+  id[77] = 7;                                    // MDTS
+  PutLe(id + 256, 0x010A, 2);                    // OACS: format, namespace management, doorbell buffer
+  PutLe(id + 266, 343, 2);
+  PutLe(id + 268, 373, 2);
+  PutLe(id + 516, 256, 4);                       // NN
+  PutLe(id + 520, 0x015D, 2);                    // ONCS
+  id[525] = 1;                                   // VWC
+}
+
+NvmeNamespace QemuNamespace() {
+  NvmeNamespace ns{};
+  ns.nsid = 1;
+  ns.blocks = 131072;
+  ns.formats = 8;
+  ns.current = 0;
+  const uint32_t formats[8] = {0x090000, 0x090008, 0x090010, 0x090040,
+                               0x0C0000, 0x0C0008, 0x0C0010, 0x0C0040};
+  for (int i = 0; i < 8; ++i) ns.format[i] = formats[i];
+  return ns;
+}
+
+NvmeFindings OneNamespace() {
+  NvmeFindings f{};
+  f.controller = true;
+  f.active = 1;
+  f.kept = 1;
+  f.ns[0] = QemuNamespace();
+  return f;
+}
+
+void ExpectWithinScreen(const std::string& out) {
+  for (const std::string& line : SplitLines(out)) EXPECT_LE(line.size(), 79u) << line;
+}
+
+TEST(NvmeSummary, TextsCapacityBlockSizeAndNamespaces) {
+  QemuController();
+  const NvmeFindings found = OneNamespace();
+  const std::string out = CaptureOutput([&] { ReportNvmeSummary(found, found.ns[0]); });
+  EXPECT_EQ(out, InThisBuild(
+                     "  Serial number       : NVME0001\r\n"
+                     "  Reference           : 7.2.22\r\n"
+                     "  Model               : QEMU NVMe Ctrl\r\n"
+                     "  Capacity            : 67108864 bytes (64 MB)\r\n"
+                     "  Block size          : 512 bytes\r\n"
+                     "  Namespaces          : 1 of 256\r\n",
+                     "  Num\x82ro de s\x82rie       : NVME0001\r\n"
+                     "  R\x82" "f\x82rence             : 7.2.22\r\n"
+                     "  Mod\x8Ale                : QEMU NVMe Ctrl\r\n"
+                     "  Capacit\x82              : 67108864 octets (64 Mo)\r\n"
+                     "  Taille de bloc        : 512 octets\r\n"
+                     "  Espaces de noms       : 1 sur 256\r\n"));
+}
+
+TEST(NvmeSummary, CapacityInTheCurrentFormatAndGigabytesFromTenGiB) {
+  struct Case {
+    uint64_t blocks;
+    uint8_t current;
+    const char* en;
+  };
+  const Case cases[] = {
+      {131072, 4, "  Capacity            : 536870912 bytes (512 MB)"},
+      {20971520, 0, "  Capacity            : 10737418240 bytes (10 GB)"},
+      {20971519, 0, "  Capacity            : 10737417728 bytes (10239 MB)"},
+      // A product beyond 64 bits: only the number of blocks.
+      {uint64_t{1} << 60, 4, "  Capacity            : 1152921504606846976 blocks"},
+  };
+  QemuController();
+  for (const Case& c : cases) {
+    NvmeFindings found = OneNamespace();
+    found.ns[0].blocks = c.blocks;
+    found.ns[0].current = c.current;
+    const std::vector<std::string> lines =
+        SplitLines(CaptureOutput([&] { ReportNvmeSummary(found, found.ns[0]); }));
+    ASSERT_GE(lines.size(), 4u);
+    if (!kFrenchBuild) {
+      EXPECT_EQ(lines[3], c.en);
+    }
+    EXPECT_EQ(lines.size(), c.blocks >> 60 != 0 ? 5u : 6u) << "no block size line without a size";
+  }
+}
+
+TEST(NvmeText, PaddingTrimmedAndControlBytesShownAsQuestionMarks) {
+  struct Case {
+    std::vector<uint8_t> field;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{'A', 'B', ' ', ' ', 0, 0}, "AB"},
+      {{0xFF, 0xFF, 'S', 'N', 0xFF, 0xFF}, "SN"},
+      {{'X', 0x1B, '[', '2', 'J', ' '}, "X?[2J"},
+      {{'a', 0x80, 'b', 0x07, ' ', ' '}, "a?b?"},
+      {{0, 0, 0, 0, 0, 0}, ""},
+  };
+  for (const Case& c : cases) {
+    Text text;
+    NvmeText(c.field.data(), static_cast<uint8_t>(c.field.size()), text);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.chars), text.length), c.text);
+  }
+}
+
+TEST(NvmeExtended, QemuControllerAndTheFormatInUse) {
+  QemuController();
+  const NvmeNamespace ns = QemuNamespace();
+  const std::string out = CaptureOutput([&] { ReportNvmeExtended(ns, 0x00010400, 12); });
+  ExpectWithinScreen(out);
+  if (kFrenchBuild) return;
+  EXPECT_EQ(out,
+            "  NVMe version        : 1.4\r\n"
+            "  Controller ID       : 0\r\n"
+            "  IEEE OUI            : 525400h\r\n"
+            "  PCI vendor          : 1B36h, subsystem 1AF4h\r\n"
+            "  Maximum transfer    : 512 KB\r\n"
+            "  Admin commands      : format, namespace management, doorbell buffer\r\n"
+            "  NVM commands        : compare, dataset management, write zeroes,\r\n"
+            "                        saved features, timestamp, copy\r\n"
+            "  Write cache         : volatile\r\n"
+            "  Temperature limits  : warning 70 C, critical 100 C\r\n"
+            "  LBA formats         : 512+0 best (in use), 512+8 best, 512+16 best,\r\n"
+            "                        512+64 best, 4096+0 best, 4096+8 best, 4096+16 best,\r\n"
+            "                        4096+64 best\r\n");
+}
+
+TEST(NvmeExtended, EveryOptionalCommandAndCapacitiesWithinTheScreen) {
+  QemuController();
+  uint8_t* id = NvmeControllerData;
+  PutLe(id + 256, 0x03FF, 2);
+  id[328] = 7;  // sanitize
+  PutLe(id + 520, 0x01FF, 2);
+  PutLe(id + 266, 0, 2);            // no warning threshold: the critical one alone
+  PutLe(id + 280, 0x10000000000ull, 8);  // 1 TiB total
+  PutLe(id + 296 + 8, 1, 8);             // unallocated beyond 64 bits
+  id[77] = 0;
+  NvmeNamespace ns = QemuNamespace();
+  ns.formats = 16;
+  for (int i = 0; i < 16; ++i) ns.format[i] = 0x03100000u | (i << 8);  // 64 KiB + metadata, degraded
+  ns.current = 15;
+  const std::string out = CaptureOutput([&] { ReportNvmeExtended(ns, 0x00020001, 12); });
+  ExpectWithinScreen(out);
+  const std::string en =
+      "  Maximum transfer    : no limit\r\n";
+  if (kFrenchBuild) return;
+  EXPECT_NE(out.find(en), std::string::npos) << out;
+  EXPECT_NE(out.find("  NVMe version        : 2.0.1\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("LBA status, sanitize\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("timestamp,\r\n                        verify, copy\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  Temperature limits  : critical 100 C\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  Total capacity      : 1099511627776 bytes (1024 GB)\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  Unallocated         : more than 18446744073709551615\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("65536+3840 degraded (in use)\r\n"), std::string::npos) << out;
+}
+
+TEST(NvmeExtended, MaximumTransferFromMdtsAndTheSmallestPage) {
+  struct Case {
+    uint8_t mdts, page_shift;
+    const char* en;  // nullptr: the line is left out
+  };
+  const Case cases[] = {
+      {0, 12, "no limit"}, {1, 12, "8 KB"}, {5, 13, "256 KB"}, {28, 12, "1073741824 KB"}, {29, 12, nullptr},
+      {255, 12, nullptr},
+  };
+  for (const Case& c : cases) {
+    QemuController();
+    NvmeControllerData[77] = c.mdts;
+    const NvmeNamespace ns = QemuNamespace();
+    const std::string out = CaptureOutput([&] { ReportNvmeExtended(ns, 0x00010400, c.page_shift); });
+    const size_t at = out.find(InThisBuild("  Maximum transfer    : ", "  Transfert maximal     : "));
+    if (c.en == nullptr) {
+      EXPECT_EQ(at, std::string::npos) << int(c.mdts);
+      continue;
+    }
+    ASSERT_NE(at, std::string::npos) << int(c.mdts);
+    if (!kFrenchBuild) {
+      EXPECT_EQ(out.substr(at + 24, out.find("\r\n", at) - at - 24), c.en);
+    }
+  }
+}
+
+// A health log with the given bytes set.
+std::vector<uint8_t> HealthLog() {
+  std::vector<uint8_t> log(512, 0);
+  PutLe(log.data() + 1, 323, 2);  // 50 C
+  log[3] = 100;
+  log[4] = 10;
+  log[5] = 3;
+  return log;
+}
+
+TEST(NvmeHealth, QemuLikeLogEveryLine) {
+  std::vector<uint8_t> log = HealthLog();
+  PutLe(log.data() + 32, 12345678, 8);  // 6.3 TB
+  PutLe(log.data() + 112, 7, 8);
+  const std::string out = CaptureOutput([&] { ReportNvmeHealth(log.data()); });
+  ExpectWithinScreen(out);
+  EXPECT_EQ(out, InThisBuild(
+                     "  SMART health        : passed\r\n"
+                     "  Critical warning    : none\r\n"
+                     "  Temperature         : 50 C\r\n"
+                     "  Available spare     : 100 %, threshold 10 %\r\n"
+                     "  Percentage used     : 3 %\r\n"
+                     "  Data read           : 6320 GB (12345678 x 512000 bytes)\r\n"
+                     "  Data written        : 0 GB (0 x 512000 bytes)\r\n"
+                     "  Power cycles        : 7\r\n"
+                     "  Power-on hours      : 0\r\n"
+                     "  Unsafe shutdowns    : 0\r\n"
+                     "  Media errors        : 0\r\n"
+                     "  Error log entries   : 0\r\n",
+                     "  \x90tat SMART            : bon\r\n"
+                     "  Alerte critique       : aucune\r\n"
+                     "  Temp\x82rature           : 50 \xF8" "C\r\n"
+                     "  R\x82serve disponible    : 100 %, seuil 10 %\r\n"
+                     "  Taux d'usure          : 3 %\r\n"
+                     "  Donn\x82" "es lues          : 6320 Go (12345678 x 512000 octets)\r\n"
+                     "  Donn\x82" "es \x82" "crites       : 0 Go (0 x 512000 octets)\r\n"
+                     "  Mises sous tension    : 7\r\n"
+                     "  Heures de marche      : 0\r\n"
+                     "  Coupures brutales     : 0\r\n"
+                     "  Erreurs du support    : 0\r\n"
+                     "  Entr\x82" "es du journal    : 0\r\n"));
+}
+
+TEST(NvmeHealth, CountersExactUpTo64BitsAndMoreThanBeyond) {
+  struct Case {
+    uint64_t low, high;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {0, 0, "0"},
+      {4294967296ull, 0, "4294967296"},
+      {~0ull, 0, "18446744073709551615"},
+      {0, 1, InThisBuild("more than ", "plus de ") + "18446744073709551615"},
+      {5, ~0ull, InThisBuild("more than ", "plus de ") + "18446744073709551615"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> log = HealthLog();
+    PutLe(log.data() + 128, c.low, 8);
+    PutLe(log.data() + 136, c.high, 8);
+    const std::vector<std::string> lines = SplitLines(CaptureOutput([&] { ReportNvmeHealth(log.data()); }));
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[8].substr(lines[8].find(": ") + 2), c.shown);
+  }
+}
+
+TEST(NvmeHealth, DataUnitsInGigabytesThenTerabytes) {
+  struct Case {
+    uint64_t low, high;
+    const char* en;
+  };
+  const Case cases[] = {
+      {1953, 0, "0 GB (1953 x 512000 bytes)"},
+      {1954, 0, "1 GB (1954 x 512000 bytes)"},
+      {19531249, 0, "9999 GB (19531249 x 512000 bytes)"},
+      {19531250, 0, "10 TB (19531250 x 512000 bytes)"},
+      {~0ull >> 9, 0, "18446744073 TB (36028797018963967 x 512000 bytes)"},
+      {~0ull, 0, "(18446744073709551615 x 512000 bytes)"},
+      {0, 2, "(more than 18446744073709551615 x 512000 bytes)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> log = HealthLog();
+    PutLe(log.data() + 48, c.low, 8);
+    PutLe(log.data() + 56, c.high, 8);
+    const std::string out = CaptureOutput([&] { ReportNvmeHealth(log.data()); });
+    ExpectWithinScreen(out);
+    if (kFrenchBuild) continue;
+    EXPECT_NE(out.find(std::string("  Data written        : ") + c.en + "\r\n"), std::string::npos) << out;
+  }
+}
+
+TEST(NvmeHealth, CriticalWarningBitByBitAndTheVerdict) {
+  std::vector<uint8_t> log = HealthLog();
+  log[0] = 0x1F | 0xE0;  // every bit; the reserved ones are not shown
+  PutLe(log.data() + 1, 250, 2);  // below 0 C
+  const std::string out = CaptureOutput([&] { ReportNvmeHealth(log.data()); });
+  ExpectWithinScreen(out);
+  if (kFrenchBuild) return;
+  EXPECT_NE(out.find("  SMART health        : FAILING: a critical warning is set\r\n"), std::string::npos);
+  EXPECT_NE(out.find("  Critical warning    : spare below threshold, temperature,\r\n"
+                     "                        reliability degraded, read-only,\r\n"
+                     "                        volatile memory backup failed\r\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("  Temperature         : -23 C\r\n"), std::string::npos);
+  log = HealthLog();
+  PutLe(log.data() + 1, 0, 2);
+  EXPECT_EQ(CaptureOutput([&] { ReportNvmeHealth(log.data()); }).find("Temperature"), std::string::npos)
+      << "a temperature of 0 K is not reported";
+}
+
+}  // namespace
