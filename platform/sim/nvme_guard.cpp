@@ -81,7 +81,7 @@ std::string EntryProblem(Machine& machine, const uint8_t e[64]) {
   }
 }
 
-std::string SqTailProblem(Machine& machine, const NvmeController::QueueState& s, uint32_t value) {
+std::string SqTailProblem(Machine& machine, const SimNvmeController::QueueState& s, uint32_t value) {
   if (value >= s.sq_size)
     return "SQ 0 tail " + std::to_string(value) + " beyond its " + std::to_string(s.sq_size) + " entries";
   const uint32_t added = (value + s.sq_size - s.sq_tail) % s.sq_size;
@@ -97,8 +97,8 @@ std::string SqTailProblem(Machine& machine, const NvmeController::QueueState& s,
   return "";
 }
 
-std::string RegisterProblem(Machine& machine, NvmeController& n, uint32_t offset, uint32_t value) {
-  const NvmeController::QueueState s = n.State(machine.Now());
+std::string RegisterProblem(Machine& machine, SimNvmeController& n, uint32_t offset, uint32_t value) {
+  const SimNvmeController::QueueState s = n.State(machine.Now());
   if (offset == kIntms || offset == kIntmc) {
     if (MsixEnabled(machine, n.config())) return "INTMS/INTMC with MSI-X enabled, where they are undefined";
     return "";
@@ -179,7 +179,7 @@ std::optional<std::string> NvmeWriteVerdict(Machine& machine, uint32_t address, 
     if ((command & 2) != 0 && bar < (uint64_t{1} << 32) && address - static_cast<uint32_t>(bar) < kBar0Size) {
       return RegisterProblem(machine, *n, address - static_cast<uint32_t>(bar), value);
     }
-    const NvmeController::QueueState s = n->State(machine.Now());
+    const SimNvmeController::QueueState s = n->State(machine.Now());
     if (s.sq_size != 0 && address - s.asq < 64u * s.sq_size) {
       const uint32_t slot = (address - s.asq) / 64;
       const uint32_t waiting = (s.sq_tail + s.sq_size - s.sq_head) % s.sq_size;

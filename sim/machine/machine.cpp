@@ -116,7 +116,7 @@ Machine::Machine(const MachineConfig& config)
     memory_.MapDevice(config.ahci->abar & ~0xFu, ahci::kAbarSize, ahci_.get());
   }
   for (const NvmeConfig& n : config.nvme) {
-    nvme_.push_back(std::make_unique<NvmeController>(n, memory_.ram()));
+    nvme_.push_back(std::make_unique<SimNvmeController>(n, memory_.ram()));
     // BAR0 decodes with memory space on, and only below 4 GiB here.
     if ((n.command & 0x2) != 0 && n.bar0 < (uint64_t{1} << 32)) {
       memory_.MapDevice(static_cast<uint32_t>(n.bar0), nvme::kBar0Size, nvme_.back().get());

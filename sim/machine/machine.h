@@ -112,7 +112,7 @@ class Machine {
   MemoryMap& memory() { return memory_; }
   AhciHba* ahci() { return ahci_.get(); }  // nullptr: none
   // The NVMe controllers, in the order of the machine's list.
-  const std::vector<std::unique_ptr<NvmeController>>& nvme() const { return nvme_; }
+  const std::vector<std::unique_ptr<SimNvmeController>>& nvme() const { return nvme_; }
   bool virtual8086() const { return config_.v86; }
 
  private:
@@ -137,7 +137,7 @@ class Machine {
   std::vector<PortDevice*> device_at_;  // by port: the first device of the bus that decodes it
   MemoryMap memory_;
   std::unique_ptr<AhciHba> ahci_;
-  std::vector<std::unique_ptr<NvmeController>> nvme_;
+  std::vector<std::unique_ptr<SimNvmeController>> nvme_;
   bool interrupts_enabled_ = true;
   std::optional<TickJump> tick_jump_;
   SimTime next_event_ = 0;  // no event of the hardware is due before it...

@@ -69,7 +69,7 @@ std::array<uint32_t, 64> nvme::PciConfigSpace(const NvmeConfig& c) {
   return cfg;
 }
 
-NvmeController::NvmeController(const NvmeConfig& config, DmaMemory& memory)
+SimNvmeController::SimNvmeController(const NvmeConfig& config, DmaMemory& memory)
     : config_(config),
       memory_(memory),
       cap_((kCapBase & ~(0xFull << 32)) | static_cast<uint64_t>(config.doorbell_stride & 0xF) << 32) {
@@ -100,7 +100,7 @@ NvmeController::NvmeController(const NvmeConfig& config, DmaMemory& memory)
   PhasePattern(start_.tags);
 }
 
-void NvmeController::RunBiosCommands() {
+void SimNvmeController::RunBiosCommands() {
   bios_running_ = true;
   const uint32_t nn = std::max<uint32_t>(NvmeNn(config_.identify), 1);
   auto submit = [&](uint8_t opcode, uint16_t cid, uint32_t nsid, uint32_t prp1, uint32_t cdw10,
@@ -143,7 +143,7 @@ void NvmeController::RunBiosCommands() {
   bios_running_ = false;
 }
 
-void NvmeController::CatchUp(SimTime now) {
+void SimNvmeController::CatchUp(SimTime now) {
   if (now >= ready_at_) {
     csts_ = ready_becomes_ ? (csts_ | kCstsRdy) : (csts_ & ~kCstsRdy);
     ready_at_ = kSimNever;
@@ -161,7 +161,7 @@ void NvmeController::CatchUp(SimTime now) {
 
 // Fetches the next submitted entry, if the controller can: it is running,
 // it may master the bus, and its completion queue has a free slot.
-bool NvmeController::StartNext(SimTime at) {
+bool SimNvmeController::StartNext(SimTime at) {
   // A controller in a fatal state or shut down fetches nothing.
   if (in_flight_ || (csts_ & (kCstsRdy | kCstsCfs | 3u << 2)) != kCstsRdy || (cc_ & kCcEn) == 0) return false;
   if ((config_.command & 0x4) == 0 || sq_head_ == sq_tail_) return false;
@@ -183,7 +183,7 @@ bool NvmeController::StartNext(SimTime at) {
   return true;
 }
 
-void NvmeController::Finish() {
+void SimNvmeController::Finish() {
   in_flight_ = false;
   done_at_ = kSimNever;
   Post(pending_);
@@ -197,7 +197,7 @@ void NvmeController::Finish() {
   }
 }
 
-void NvmeController::Post(const Completion& c) {
+void SimNvmeController::Post(const Completion& c) {
   const uint32_t at = static_cast<uint32_t>(acq_) + 16u * cq_tail_;
   memory_.DmaWriteDword(at, c.dw0);
   memory_.DmaWriteDword(at + 4, 0);
@@ -209,7 +209,7 @@ void NvmeController::Post(const Completion& c) {
   if (!bios_running_ && !config_.msix_enabled && (intms_ & 1) == 0) ++interrupts_;
 }
 
-uint16_t NvmeController::Transfer(const uint8_t entry[64], const uint8_t* data, uint32_t length) {
+uint16_t SimNvmeController::Transfer(const uint8_t entry[64], const uint8_t* data, uint32_t length) {
   std::vector<DmaRange> ranges;
   switch (PrpRanges(Qword(entry + 24), Qword(entry + 32), length, ranges)) {
     case PrpCheck::kOk: break;
@@ -223,7 +223,7 @@ uint16_t NvmeController::Transfer(const uint8_t entry[64], const uint8_t* data, 
   return kSuccess;
 }
 
-NvmeController::Completion NvmeController::Execute(const uint8_t e[64]) {
+SimNvmeController::Completion SimNvmeController::Execute(const uint8_t e[64]) {
   Completion c;
   c.cid = static_cast<uint16_t>(e[2] | e[3] << 8);
   const uint32_t nsid = Dword(e + 4);
@@ -316,7 +316,7 @@ NvmeController::Completion NvmeController::Execute(const uint8_t e[64]) {
   return c;
 }
 
-void NvmeController::Enable(SimTime now) {
+void SimNvmeController::Enable(SimTime now) {
   sq_size_ = static_cast<uint16_t>((aqa_ & 0xFFF) + 1);
   cq_size_ = static_cast<uint16_t>(((aqa_ >> 16) & 0xFFF) + 1);
   sq_tail_ = sq_head_ = cq_head_ = cq_tail_ = 0;
@@ -329,7 +329,7 @@ void NvmeController::Enable(SimTime now) {
   ready_at_ = now + kReadyDelay;
 }
 
-void NvmeController::Reset() {
+void SimNvmeController::Reset() {
   sq_tail_ = sq_head_ = cq_head_ = cq_tail_ = 0;
   sq_size_ = cq_size_ = 0;
   phase_ = true;
@@ -339,7 +339,7 @@ void NvmeController::Reset() {
   io_queues_.clear();
 }
 
-uint32_t NvmeController::ReadRegister(uint32_t offset, SimTime now) {
+uint32_t SimNvmeController::ReadRegister(uint32_t offset, SimTime now) {
   CatchUp(now);
   if (offset >= kMsixTable && offset < kMsixTable + 16 * kMsixVectors) {
     return msix_table_[(offset - kMsixTable) / 4];
@@ -361,7 +361,7 @@ uint32_t NvmeController::ReadRegister(uint32_t offset, SimTime now) {
   }
 }
 
-void NvmeController::WriteRegister(uint32_t offset, uint32_t value, SimTime now) {
+void SimNvmeController::WriteRegister(uint32_t offset, uint32_t value, SimTime now) {
   CatchUp(now);
   if (offset >= kMsixTable && offset < kMsixTable + 16 * kMsixVectors) {
     msix_table_[(offset - kMsixTable) / 4] = value;
@@ -434,7 +434,7 @@ void NvmeController::WriteRegister(uint32_t offset, uint32_t value, SimTime now)
   }
 }
 
-NvmeController::QueueState NvmeController::State(SimTime now) {
+SimNvmeController::QueueState SimNvmeController::State(SimTime now) {
   CatchUp(now);
   return QueueState{(csts_ & kCstsRdy) != 0,
                     sq_size_,
@@ -450,14 +450,14 @@ NvmeController::QueueState NvmeController::State(SimTime now) {
                     in_flight_};
 }
 
-uint16_t NvmeController::UnreleasedCompletions(SimTime now) {
+uint16_t SimNvmeController::UnreleasedCompletions(SimTime now) {
   CatchUp(now);
   if (cq_size_ == 0) return 0;
   return static_cast<uint16_t>((cq_tail_ + cq_size_ - cq_head_) % cq_size_);
 }
 
 // The phase tag of every completion queue entry, as they lie in memory.
-uint32_t NvmeController::PhasePattern(std::vector<uint8_t>& tags) const {
+uint32_t SimNvmeController::PhasePattern(std::vector<uint8_t>& tags) const {
   tags.clear();
   for (uint32_t i = 0; i < cq_size_; ++i) {
     tags.push_back(
@@ -466,7 +466,7 @@ uint32_t NvmeController::PhasePattern(std::vector<uint8_t>& tags) const {
   return static_cast<uint32_t>(tags.size());
 }
 
-std::vector<std::string> NvmeController::DifferencesFromStart(SimTime now) {
+std::vector<std::string> SimNvmeController::DifferencesFromStart(SimTime now) {
   CatchUp(now);
   std::vector<std::string> out;
   char name[32];
@@ -508,12 +508,12 @@ std::vector<std::string> NvmeController::DifferencesFromStart(SimTime now) {
   return out;
 }
 
-bool NvmeController::FailedTheBorrower(SimTime now) {
+bool SimNvmeController::FailedTheBorrower(SimTime now) {
   CatchUp(now);
   return stray_posted_ || (in_flight_ && now - fetched_at_ >= Milliseconds(5000));
 }
 
-bool NvmeController::Borrowed(SimTime now) {
+bool SimNvmeController::Borrowed(SimTime now) {
   CatchUp(now);
   return sq_tail_ != start_.sq_tail || cq_head_ != start_.cq_head || sq_head_ != sq_tail_ || in_flight_ ||
          intms_ != start_.intms;

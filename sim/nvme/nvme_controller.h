@@ -52,9 +52,9 @@ inline constexpr uint16_t kInvalidLogPage = 0x109;  // command specific (type 1)
 std::array<uint32_t, 64> PciConfigSpace(const NvmeConfig& config);
 }  // namespace nvme
 
-class NvmeController : public MemoryDevice {
+class SimNvmeController : public MemoryDevice {
  public:
-  NvmeController(const NvmeConfig& config, DmaMemory& memory);
+  SimNvmeController(const NvmeConfig& config, DmaMemory& memory);
 
   uint32_t ReadRegister(uint32_t offset, SimTime now) override;
   void WriteRegister(uint32_t offset, uint32_t value, SimTime now) override;

@@ -71,7 +71,7 @@ TEST_F(SimNvmeMachineFile, SampleMachineWithAnIdeDiskAndAnNvmeDrive) {
   EXPECT_EQ(n.health.power_on_hours, 3456u);
   EXPECT_TRUE(m.pci->empty());  // the function is the controller's, not a bare one
   ::Machine machine(m);
-  const NvmeController::QueueState s = machine.nvme()[0]->State(machine.Now());
+  const SimNvmeController::QueueState s = machine.nvme()[0]->State(machine.Now());
   EXPECT_EQ(s.sq_tail, 3);
   EXPECT_EQ(s.cq_head, 3);
 }
@@ -100,6 +100,18 @@ TEST_F(SimNvmeMachineFile, TheProgramLeavesBothSamplesAsFound) {
     EXPECT_EQ(r.pci_config_writes, 0u);
     EXPECT_EQ(r.nvme_interrupts, 0u);
     EXPECT_FALSE(r.nvme_commands.empty());  // one list per controller
+  }
+}
+
+// A controller that fails the program mid-borrow: the program may still
+// report it (its DOS calls are not refused), and the machine is honestly
+// left changed.
+TEST_F(SimNvmeMachineFile, TheProgramReportsAControllerThatFailedIt) {
+  for (const char* faults : {R"({"silent_after": 1})", R"({"stray_completion_after": 1})"}) {
+    const RunResult r = RunProgram(LoadMachineFile(Machine(std::string(R"({"faults": )") + faults + "}")), {"/A"});
+    EXPECT_EQ(r.exit_code, 0) << faults;
+    const std::string changed = testing::PrintToString(r.not_as_found);
+    EXPECT_NE(changed.find("NVMe 00:02.0: SQ 0 tail doorbell"), std::string::npos) << faults << changed;
   }
 }
 

@@ -169,7 +169,7 @@ TEST(SimNvme, RegistersAsTheBiosLeftThem) {
               {kDoorbells, 0},    {kDoorbells + 4, 0}};
   for (const auto& r : regs) EXPECT_EQ(m.ReadPhysical(kBar + r.offset), r.value) << std::hex << r.offset;
   // SeaBIOS's 259 commands on a 64/256 queue: tail 3, head 3, phase 0.
-  const NvmeController::QueueState s = m.nvme()[0]->State(m.Now());
+  const SimNvmeController::QueueState s = m.nvme()[0]->State(m.Now());
   EXPECT_EQ(s.sq_tail, 3);
   EXPECT_EQ(s.cq_head, 3);
   EXPECT_FALSE(s.cq_phase);
@@ -231,8 +231,8 @@ TEST_P(SimNvmeQueue, BorrowedAndBroughtFullCircle) {
   n.namespaces.push_back(second);
   n.health.power_on_hours = 4321;
   Machine m(WithNvme(n));
-  NvmeController& c = *m.nvme()[0];
-  const NvmeController::QueueState before = c.State(m.Now());
+  SimNvmeController& c = *m.nvme()[0];
+  const SimNvmeController::QueueState before = c.State(m.Now());
   Driver d(m);
   ASSERT_TRUE(d.Infer());
   EXPECT_EQ(d.tail_, p.done % p.sq);
@@ -362,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
 // fetched, with no completion, the SQ entry before the tail holding it.
 TEST(SimNvme, AnOutstandingEventRequestHasNoCompletion) {
   Machine m(WithNvme(Geometry(64, 256, 259, true)));
-  const NvmeController::QueueState s = m.nvme()[0]->State(m.Now());
+  const SimNvmeController::QueueState s = m.nvme()[0]->State(m.Now());
   EXPECT_EQ(s.sq_tail, 4);
   EXPECT_EQ(s.sq_head, 4);
   EXPECT_EQ(s.cq_head, 3);
