@@ -8,8 +8,8 @@
 #include "common/listing_char.h"
 #include "platform/sim/runner.h"
 #include "scratch_dir.h"
-#include "sim/machine/machine.h"
 #include "sim/loader/machine_file.h"
+#include "sim/machine/machine.h"
 #include "sim/nvme/nvme_identify.h"
 
 namespace {
@@ -108,7 +108,8 @@ TEST_F(SimNvmeMachineFile, TheProgramLeavesBothSamplesAsFound) {
 // left changed.
 TEST_F(SimNvmeMachineFile, TheProgramReportsAControllerThatFailedIt) {
   for (const char* faults : {R"({"silent_after": 1})", R"({"stray_completion_after": 1})"}) {
-    const RunResult r = RunProgram(LoadMachineFile(Machine(std::string(R"({"faults": )") + faults + "}")), {"/A"});
+    const RunResult r =
+        RunProgram(LoadMachineFile(Machine(std::string(R"({"faults": )") + faults + "}")), {"/A"});
     EXPECT_EQ(r.exit_code, 0) << faults;
     const std::string changed = testing::PrintToString(r.not_as_found);
     EXPECT_NE(changed.find("NVMe 00:02.0: SQ 0 tail doorbell"), std::string::npos) << faults << changed;
