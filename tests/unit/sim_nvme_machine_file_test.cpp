@@ -148,6 +148,31 @@ TEST_F(SimNvmeMachineFile, IdentifyListingIsReadBack) {
             std::string::npos);
 }
 
+// The program's own /L4096 listing of a controller, loaded back, is the
+// same structure: the same summary and extended block come out again.
+TEST_F(SimNvmeMachineFile, TheProgramsListingLoadsBack) {
+  const std::string namespaces =
+      R"("namespaces": [{"id": 2, "blocks": 123456,
+                         "lba_formats": [{"data_size": 512}, {"data_size": 4096, "metadata": 8}], "format": 1}])";
+  const auto machine = [&](const std::string& name, const std::string& nvme) {
+    return Write(name,
+                 R"({"controller": false, "pci": [{"address": "00:02.0", "vendor": "1b36", "device": "0010",
+                         "class": "010802", "nvme": {)" +
+                     nvme + ", " + namespaces + "}}]}");
+  };
+  const MachineConfig original =
+      LoadMachineFile(machine("a.json", R"("serial": "SN-XYZ", "model": "Model M", "nn": 4)"));
+  const RunResult listed = RunProgram(original, {"/A", "/L4096"});
+  ASSERT_EQ(listed.exit_code, 0);
+  Write("listing.txt", listed.output);
+  const MachineConfig loaded = LoadMachineFile(machine("b.json", R"("identify": "listing.txt")"));
+  EXPECT_EQ(loaded.nvme[0].identify, original.nvme[0].identify);
+  const RunResult before = RunProgram(original, {"/A", "/X"});
+  const RunResult after = RunProgram(loaded, {"/A", "/X"});
+  EXPECT_NE(before.output.find("Model M"), std::string::npos);
+  EXPECT_EQ(after.output, before.output);
+}
+
 TEST_F(SimNvmeMachineFile, HealthCountersBeyond64Bits) {
   const MachineConfig m = LoadMachineFile(Machine(
       R"({"health": {"data_units_written": "340282366920938463463374607431768211455", "power_cycles": 7}})"));
