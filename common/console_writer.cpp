@@ -11,11 +11,15 @@ void ConsoleWriter::Init() {
   used_ = 0;
   error_ = 0;
   statements_ = 0;
+  muted_ = false;
+  column_ = 0;
+  clip_ = 0;
   is_device_ = SystemStdoutIsDevice();
 }
 
 void ConsoleWriter::Emit(uint8_t c) {
-  if (error_ != 0) return;
+  if (error_ != 0 || muted_ || (clip_ != 0 && column_ >= clip_)) return;
+  ++column_;
   buffer_[used_++] = c;
   if (used_ == kBufferSize) Flush();
 }
@@ -89,8 +93,10 @@ void ConsoleWriter::CloseStatement() {
 }
 
 void ConsoleWriter::Line() {
+  clip_ = 0;
   Emit('\r');
   Emit('\n');
+  column_ = 0;
   CloseStatement();
 }
 

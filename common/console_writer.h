@@ -41,6 +41,18 @@ class ConsoleWriter {
   // Writes out what is buffered; called once when the program ends.
   void Finish();
 
+  // While muted, every write is dropped: the parts of a scan that are run
+  // but not shown (the per-drive reports under /B, the drives that /D did
+  // not choose under /A).
+  void Mute(bool muted) { muted_ = muted; }
+  bool Muted() const { return muted_; }
+
+  // Columns written since the last line end; with a clip set, what would
+  // go at or past that column of the line is dropped (a table's cell that
+  // must not run into the next). 0 takes the clip away; Line() does too.
+  uint8_t Column() const { return column_; }
+  void Clip(uint8_t column) { clip_ = column; }
+
   // 0 while every write succeeded, else the recorded error number.
   uint16_t Error() const { return error_; }
 
@@ -55,6 +67,9 @@ class ConsoleWriter {
   uint16_t used_;
   uint16_t error_;
   bool is_device_;
+  bool muted_;
+  uint8_t column_;
+  uint8_t clip_;
   uint32_t statements_;  // statements closed so far: locates a failing one
 };
 

@@ -33,3 +33,10 @@ inline void TextAppend(Text& text, uint8_t c, uint8_t capacity = 255) {
 // Tidies a text field in place: deletes leading codes up to 0x20, turns runs
 // of blanks into one blank and drops one trailing blank.
 void TrimText(Text& text);
+
+// A drive's text field made safe for the screen, then tidied: NUL and FFh
+// are padding and go as blanks do; any other code below 20h, and 7Fh,
+// shows as '?', so that no field can ring the bell, break a line, start an
+// ANSI.SYS escape or end a redirected report at 1Ah. 80h-FEh stay: they
+// are code page 437 letters.
+void TrimDriveText(Text& text);

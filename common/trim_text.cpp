@@ -24,3 +24,15 @@ void TrimText(Text& text) {
   // At most one blank is left at the end.
   if (text.length != 0 && text.chars[text.length - 1] == kBlank) --text.length;
 }
+
+void TrimDriveText(Text& text) {
+  for (uint16_t i = 0; i < text.length; ++i) {
+    uint8_t& c = text.chars[i];
+    if (c == 0x00 || c == 0xFF) {
+      c = kBlank;
+    } else if (c < kBlank || c == 0x7F) {
+      c = '?';
+    }
+  }
+  TrimText(text);
+}

@@ -6,7 +6,10 @@
 #include "hw/nvme_identify.h"
 #include "hw/pci_capabilities.h"
 #include "messages/catalogue.h"
+#include "driver/program.h"
+#include "report/drive_list.h"
 #include "report/item_text.h"
+#include "report/nvme_fields.h"
 #include "report/nvme_sections.h"
 #include "report/sections.h"
 
@@ -36,21 +39,47 @@ constexpr uint8_t kPciNameColumns = 19;  // "00:02.0 1B36h:0010h"
 // What follows "Controller PCI 00:02.0 1B36h:0010h" on the controller's
 // line: ", NVMe 1.4, PCIe 8.0 GT/s x4", the version only when the
 // registers were read, the link only for a PCI Express function.
-ItemText LineTail(const PciFunction& function, uint32_t version) {
+ItemText LineTail(const PciCapabilities& caps, uint32_t version) {
   ItemText tail;
   tail.Put(MsgNvmeKind);
   if (version != 0) {
     tail.Put(MakeMessage(" ")).Decimal(version >> 16).Put(MakeMessage(".")).Decimal((version >> 8) & 0xFF);
     if ((version & 0xFF) != 0) tail.Put(MakeMessage(".")).Decimal(version & 0xFF);
   }
-  PciCapabilities caps;
-  ReadPciCapabilities(function, caps);
   if (caps.express && caps.link_speed >= 1 && caps.link_speed <= 6 && caps.link_width != 0) {
     const uint16_t tenths = kLinkTenths[caps.link_speed - 1];
     tail.Put(MsgPcieOpen).Decimal(tenths / 10u).Put(MsgDecimalSep).Decimal(tenths % 10u);
     tail.Put(MsgGtPerSecond).Decimal(caps.link_width);
   }
   return tail;
+}
+
+// The namespace's record for the overview: its place, true size, the
+// controller's PCI Express link and model, and under /S the verdict of the
+// controller-wide health log (a critical warning bit set is failing).
+void AddNamespace(const PciFunction& function, const NvmeNamespace& ns, uint8_t disk,
+                  const PciCapabilities& caps) {
+  DriveRecord& drive = NewDrive(disk, kBusNvme);
+  drive.kind = kKindNvme;
+  drive.on_pci = true;
+  drive.pci_bus = function.bus;
+  drive.pci_device = function.device;
+  drive.pci_function = function.function;
+  drive.nsid = ns.nsid;
+  uint64_t bytes;
+  if (NvmeNamespaceBytes(ns, bytes)) drive.bytes = bytes;
+  if (caps.express && caps.link_speed >= 1 && caps.link_speed <= 6) {
+    drive.link = kLinkPcie;
+    drive.link_value = caps.link_speed;
+    drive.link_width = caps.link_width;
+  }
+  Text model;
+  NvmeText(NvmeControllerData + kNvmeModel, 40, model);
+  uint8_t n = 0;
+  for (; n < model.length && n < kDriveModelChars; ++n) drive.model[n] = model.chars[n];
+  drive.model_length = n;
+  if (Options.Smart && found.health) drive.health = HealthLog()[0] != 0 ? kHealthFailing : kHealthPassed;
+  AddDrive(drive);
 }
 
 void ReportNamespace(const PciFunction& function, const NvmeController& c, const NvmeNamespace& ns,
@@ -71,9 +100,25 @@ void ReportNamespace(const PciFunction& function, const NvmeController& c, const
   if (Options.Smart && found.health) ReportNvmeHealth(HealthLog());
 }
 
+// "Controller PCI 00:02.0 1B36h:0010h, NVMe 1.4, PCIe ...: 1 namespace", the
+// count after a colon or, where the line would pass column 79, on the next
+// line, indented.
+void PrintCountLine(const PciFunction& function, const ItemText& tail) {
+  ReportPciFunctionName(function);
+  Console.Put(tail.text());
+  const ItemText count = ItemText().Decimal(found.active).Put(found.active == 1 ? MsgNamespaceOne : MsgNamespaceMany);
+  if (MsgControllerPci.length + kPciNameColumns + tail.text().length + 2 + count.text().length > kLineColumns) {
+    Console.Char(':').Line();
+    Console.Char(' ').Char(' ');
+  } else {
+    Console.Put(MsgPortsColon);
+  }
+  Console.Put(count.text()).Line();
+}
+
 }  // namespace
 
-void ReportNvmeController(const PciFunction& function, uint8_t& next_disk) {
+bool ReportNvmeController(const PciFunction& function, uint8_t& next_disk, uint8_t chosen) {
   NvmeController c;
   const NvmeRefusal refusal = NvmeOpen(function, c);
   if (refusal == kNvmeUsable) {
@@ -82,38 +127,44 @@ void ReportNvmeController(const PciFunction& function, uint8_t& next_disk) {
     NvmeReadController(c, found, Options.Smart ? HealthLog() : nullptr);
   }
   if (refusal == kNvmeUsable) NvmeClose();
-  ReportPciFunctionName(function);
-  const ItemText tail = LineTail(function, c.version);
-  Console.Put(tail.text());
+  PciCapabilities caps;
+  ReadPciCapabilities(function, caps);
+  const ItemText tail = LineTail(caps, c.version);
   if (refusal != kNvmeUsable || !found.controller) {
+    ReportPciFunctionName(function);
+    Console.Put(tail.text());
     Console.Put(MsgNotRead).Line();
     if (refusal != kNvmeUsable) {
       Console.Put(*kRefusals[refusal]).Line();
-      return;
+      return false;
     }
   } else {
-    // "1 namespace" after a colon, or, where the line would pass column
-    // 79, on the next line, indented.
-    const ItemText count = ItemText().Decimal(found.active).Put(found.active == 1 ? MsgNamespaceOne : MsgNamespaceMany);
-    if (MsgControllerPci.length + kPciNameColumns + tail.text().length + 2 + count.text().length > kLineColumns) {
-      Console.Char(':').Line();
-      Console.Char(' ').Char(' ');
-    } else {
-      Console.Put(MsgPortsColon);
-    }
-    Console.Put(count.text()).Line();
+    PrintCountLine(function, tail);
   }
   if (found.stop == kNvmeTimeout) Console.Put(MsgNvmeTimeout).Line();
   if (found.stop == kNvmeForeign) Console.Put(MsgNvmeForeign).Line();
   if (found.stop == kNvmeDone && !found.came_back) Console.Put(MsgNvmeNotBack).Line();
   if (!found.controller) {
     if (found.stop == kNvmeDone) Console.Put(MsgNvmeIdentifyFailed).Line();
-    return;
+    return false;
   }
+  bool chosen_shown = false;
   for (uint8_t i = 0; i < found.kept; ++i) {
-    // The first namespace stands under its controller's line, the others
-    // apart by an empty line, as SATA ports are.
-    if (i != 0) Console.Line();
-    ReportNamespace(function, c, found.ns[i], next_disk++);
+    const uint8_t disk = next_disk++;
+    AddNamespace(function, found.ns[i], disk, caps);
+    // With /D only the chosen namespace is printed, under its controller's
+    // line; otherwise the first namespace stands under its controller's
+    // line, the others apart by an empty line, as SATA ports are.
+    if (chosen != kNoDiskNumber) {
+      if (chosen != disk) continue;
+      ShowScan(true);
+      chosen_shown = true;
+      PrintCountLine(function, tail);
+    } else if (i != 0) {
+      Console.Line();
+    }
+    ReportNamespace(function, c, found.ns[i], disk);
+    if (chosen != kNoDiskNumber) ShowScan(false);
   }
+  return chosen_shown;
 }

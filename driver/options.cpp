@@ -23,13 +23,16 @@ int16_t FindOption(const char* option) {
 void PrintHelp() {
   for (uint8_t i = 0; i < MsgSyntaxLines.count; ++i) Console.Put(*MsgSyntaxLines.lines[i]).Line();
   Console.Put(MsgHelpDisk).Line();
+  Console.Put(MsgHelpDiskNumber).Line();
   Console.Put(MsgHelpList).Line();
   Console.Put(MsgHelpSize).Line();
   Console.Put(MsgHelpInvert).Line();
   Console.Put(MsgHelpExtended).Line();
   Console.Put(MsgHelpSmart).Line();
+  Console.Put(MsgHelpExitCode).Line();
   Console.Put(MsgHelpChannel).Line();
   Console.Put(MsgHelpAll).Line();
+  Console.Put(MsgHelpBrief).Line();
 }
 
 int8_t HexDigitValue(uint8_t c) {
@@ -51,6 +54,9 @@ void ResetOptions() {
   Options.Channel = 0;
   Options.Smart = false;
   Options.AllChannels = false;
+  Options.Brief = false;
+  Options.DiskGiven = false;
+  Options.ChannelGiven = false;
 }
 
 bool TailContains(const char* option) { return FindOption(option) >= 0; }
@@ -147,7 +153,9 @@ bool ParseCommandTail() {
   Options.SwapTextBytes = !TailContains("/I");
   Options.Extended = TailContains("/X");
   Options.Smart = TailContains("/S");
-  Options.AllChannels = TailContains("/A");
+  // The overview alone still needs every drive identified as /A does.
+  Options.Brief = TailContains("/B");
+  Options.AllChannels = TailContains("/A") || Options.Brief;
   Options.ListCodes = TailContains("/L");
   if (Options.ListCodes) {
     const uint16_t size = ParseNumber(OptionValue("/L", 2));
@@ -155,7 +163,9 @@ bool ParseCommandTail() {
     Options.NvmeDumpSize = size == 0 || size > 4096 ? 128 : size;
     Options.DumpSize = size == 0 || size > 512 ? 128 : size;
   }
-  if (TailContains("/D")) {
+  Options.DiskGiven = TailContains("/D");
+  Options.ChannelGiven = TailContains("/C");
+  if (Options.DiskGiven) {
     Options.Disk = static_cast<int8_t>(static_cast<uint8_t>(ParseNumber(OptionValue("/D", 2))));
   }
   // Read as the drive number is: its low 8 bits.

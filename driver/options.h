@@ -1,4 +1,4 @@
-// The command line: /D disk, /L[size], /I, /X, /S, /C channel, /A and the help request /?.
+// The command line: /D disk, /L[size], /I, /X, /S, /C channel, /A, /B and the help request /?.
 #pragma once
 #include <stdint.h>
 
@@ -14,6 +14,9 @@ struct OptionsRecord {
   uint8_t Channel;     // 1: the secondary IDE channel; 2: both; else the primary
   bool Smart;          // the SMART health and attributes after the summary
   bool AllChannels;    // every IDE channel and disk controller of the PC (/A)
+  bool Brief;          // /B: as /A, but the overview table alone
+  bool DiskGiven;      // /D occurs: under /A and /C it chooses by printed number
+  bool ChannelGiven;   // /C occurs
 };
 
 extern OptionsRecord Options;

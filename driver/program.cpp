@@ -1,6 +1,7 @@
 #include "driver/program.h"
 
 #include "common/console_writer.h"
+#include "driver/bios_disks.h"
 #include "driver/nvme_drives.h"
 #include "driver/options.h"
 #include "driver/sata_drives.h"
@@ -10,10 +11,15 @@
 #include "hw/timer.h"
 #include "messages/catalogue.h"
 #include "os/os_services.h"
+#include "report/drive_list.h"
 #include "report/identify_fields.h"
+#include "report/overview.h"
 #include "report/sections.h"
 
 namespace {
+
+// The chosen drive's report was printed (/A with /D).
+bool chosen_shown = false;
 
 void PrintBanner() {
   for (uint8_t i = 0; i < MsgBanner.count; ++i) Console.Put(*MsgBanner.lines[i]).Line();
@@ -32,19 +38,63 @@ void ResetProgramState() {
   PreviousStamp = TickStamp{0, 0, 0};
   StartStamp = TickStamp{0, 0, 0};
   ResetOptions();
+  ClearDriveList();
+  chosen_shown = false;
 }
 
 // Under /X and under /A a packet device is asked IDENTIFY PACKET DEVICE.
 bool IdentifiesPacketDevices() { return Options.Extended || Options.AllChannels; }
 
+// The record of a drive on an IDE channel, before it is identified.
+[[gnu::noinline]] DriveRecord& IdeDrive(const IdeChannel& channel, uint8_t unit) {
+  DriveRecord& d = NewDrive(static_cast<uint8_t>(channel.first_disk + unit), kBusIde);
+  d.io_base = channel.command_base;
+  d.position = unit;
+  if ((channel.flags & kChannelPci) != 0) {
+    d.on_pci = true;
+    d.pci_bus = channel.pci.bus;
+    d.pci_device = channel.pci.device;
+    d.pci_function = channel.pci.function;
+    // Which of the function's two channels, as a BIOS names it in a
+    // disk's device path: the legacy pair is the primary and secondary.
+    d.ide_channel = channel.kind == kChannelPciNative ? channel.pci.channel : static_cast<uint8_t>(channel.kind);
+  }
+  return d;
+}
+
+[[gnu::noinline]] void AddFailedDrive(DriveRecord& d, DriveFailure failure, uint8_t error) {
+  d.failure = failure;
+  d.error = error;
+  AddDrive(d);
+}
+
 // The drives of one channel that Disk chooses: the master followed by an
-// empty line, then the slave. Under /A both, always.
+// empty line, then the slave. Under /C the numbers the channel's drives
+// are printed with choose them too (/C1 /D2 is the secondary master).
+// Under /A both, always; with /D only the one of that number is printed.
 void ReportChannelDrives(const IdeChannel& channel) {
-  if (Options.AllChannels || Options.Disk <= 0) {
+  if (Options.AllChannels) {
+    const uint8_t chosen = ChosenDisk();
+    for (uint8_t unit = 0; unit < kUnitsPerChannel; ++unit) {
+      const uint8_t number = static_cast<uint8_t>(channel.first_disk + unit);
+      ShowScan(chosen == kNoDiskNumber || chosen == number);
+      if (chosen == number) chosen_shown = true;
+      ReportDrive(channel, unit);
+      ShowScan(chosen == kNoDiskNumber);
+      if (unit == 0) Console.Line();
+    }
+    return;
+  }
+  const int8_t first = static_cast<int8_t>(channel.first_disk);
+  if (Options.Disk <= 0 || (first != 0 && Options.Disk == first)) {
     ReportDrive(channel, 0);
     Console.Line();
+    chosen_shown = true;
   }
-  if (Options.AllChannels || Options.Disk == -1 || Options.Disk == 1) ReportDrive(channel, 1);
+  if (Options.Disk == -1 || Options.Disk == 1 || (first != 0 && Options.Disk == first + 1)) {
+    ReportDrive(channel, 1);
+    chosen_shown = true;
+  }
 }
 
 // /C: 1 the second channel of the list (the secondary), 2 both, anything
@@ -54,11 +104,16 @@ bool ChannelChosen(uint8_t index) {
   return index == (Options.Channel == 1 ? 1 : 0);
 }
 
+void PrintNoSuchDisk(uint8_t number) {
+  Console.Put(MsgNoSuchDisk).Uint(number).Put(MsgNoSuchDiskEnd).Line();
+}
+
 void ReportChosenChannels() {
   bool first = true;
   for (uint8_t i = 0; i < Channels.count; ++i) {
     if (!ChannelChosen(i)) continue;
-    if (!first) Console.Line();
+    // An empty line after a channel whose drives were printed.
+    if (!first && chosen_shown) Console.Line();
     first = false;
     ReportChannelDrives(Channels.channels[i]);
   }
@@ -66,18 +121,25 @@ void ReportChosenChannels() {
   for (uint8_t i = 0; i < Channels.count; ++i) {
     if (ChannelChosen(i)) LeaveChannel(Channels.channels[i]);
   }
+  // /C with a number that none of the channels' drives has.
+  if (Options.ChannelGiven && !chosen_shown) PrintNoSuchDisk(static_cast<uint8_t>(Options.Disk));
 }
 
 // /A: a header line per channel, its drives when something answered the
 // first reads, an empty line between channels; then the mass-storage
 // functions that are not IDE. Only the channels whose drives were reported
-// were written to, and only they are reset at the end.
+// were written to, and only they are reset at the end. Then the overview
+// of every drive found, or, when /D chose one, nothing more.
 void ReportEveryChannel() {
+  const uint8_t chosen = ChosenDisk();
   bool reported[kMaxChannels];
   for (uint8_t i = 0; i < Channels.count; ++i) {
     const IdeChannel& channel = Channels.channels[i];
     reported[i] = false;
+    ShowScan(chosen == kNoDiskNumber);
     if (i != 0) Console.Line();
+    ShowScan(chosen == kNoDiskNumber ||
+             (chosen >= channel.first_disk && chosen < channel.first_disk + kUnitsPerChannel));
     ReportChannelName(channel);
     if ((channel.flags & kChannelUsable) == 0) {
       ReportChannelState(MsgNotUsable);
@@ -103,11 +165,12 @@ void ReportEveryChannel() {
   for (uint8_t i = 0; i < StorageScan.count; ++i) {
     const PciFunction& f = StorageScan.functions[i];
     if (f.subclass == kPciSubclassIde) continue;
+    ShowScan(chosen == kNoDiskNumber);
     Console.Line();
     if (IsAhciFunction(f)) {
-      ReportAhciController(f, next_disk);
+      if (ReportAhciController(f, next_disk, chosen)) chosen_shown = true;
     } else if (IsNvmeFunction(f)) {
-      ReportNvmeController(f, next_disk);
+      if (ReportNvmeController(f, next_disk, chosen)) chosen_shown = true;
     } else {
       ReportUnreadController(f);
     }
@@ -115,13 +178,43 @@ void ReportEveryChannel() {
   for (uint8_t i = 0; i < Channels.count; ++i) {
     if (reported[i]) LeaveChannel(Channels.channels[i]);
   }
+  MatchBiosDisks();
+  Console.Mute(false);
+  if (Options.Brief) {
+    if (chosen != kNoDiskNumber && FindDrive(chosen) == nullptr) {
+      PrintNoSuchDisk(chosen);
+    } else {
+      ReportOverview(chosen);
+    }
+  } else if (chosen != kNoDiskNumber) {
+    if (!chosen_shown) PrintNoSuchDisk(chosen);
+  } else {
+    Console.Line();
+    ReportOverview(kNoDiskNumber);
+  }
+}
+
+// Under /S: did any drive say its health is failing?
+bool HealthFailing() {
+  for (uint8_t i = 0; i < Drives.count; ++i) {
+    if (Drives.drives[i].health == kHealthFailing) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
+uint8_t ChosenDisk() {
+  if (!Options.AllChannels || !Options.DiskGiven || Options.Disk < 0) return kNoDiskNumber;
+  return static_cast<uint8_t>(Options.Disk);
+}
+
+void ShowScan(bool shown) { Console.Mute(Options.Brief || !shown); }
+
 void ReportDrive(const IdeChannel& channel, uint8_t unit) {
+  DriveRecord& drive = IdeDrive(channel, unit);
   // The header is flushed before the slow hardware steps begin.
-  Console.Put(MsgPhysicalDisk).Uint(static_cast<uint8_t>(channel.first_disk + unit)).Put(MsgColon).End();
+  Console.Put(MsgPhysicalDisk).Uint(drive.number).Put(MsgColon).End();
   const CommandResult result = IdentifyDrive(channel, unit, IdentifyBuffer);
   switch (result.outcome) {
     case kAbsent:
@@ -129,15 +222,19 @@ void ReportDrive(const IdeChannel& channel, uint8_t unit) {
       return;
     case kErrorBefore:
       PrintErrorLine(result.error, MsgBeforeIdent);
+      AddFailedDrive(drive, kFailBeforeIdentify, result.error);
       break;
     case kErrorDuring:
       PrintErrorLine(result.error, MsgDuringIdent);
+      AddFailedDrive(drive, kFailDuringIdentify, result.error);
       break;
     case kPacketDevice:
       // The code IDENTIFY DEVICE was refused with is the line printed when
       // IDENTIFY PACKET DEVICE is not sent, or fails.
       if (IdentifiesPacketDevices() &&
           IdentifyPacketDevice(channel, unit, IdentifyBuffer).outcome == kIdentified) {
+        FillDriveFromIdentify(drive, IdentifyBuffer, true, Options.SwapTextBytes);
+        AddDrive(drive);
         if (Options.ListCodes) {
           ReportListing(IdentifyBuffer, Options.DumpSize);
         } else {
@@ -147,27 +244,43 @@ void ReportDrive(const IdeChannel& channel, uint8_t unit) {
         return;  // a packet device has no index pulse to time
       }
       PrintErrorLine(result.error, MsgDuringIdent);
+      AddFailedDrive(drive, kFailDuringIdentify, result.error);
       break;
-    case kIdentified:
+    case kIdentified: {
+      const bool present = DrivePresent(IdentifyBuffer);
+      DriveRecord* kept = nullptr;
+      if (present) {
+        FillDriveFromIdentify(drive, IdentifyBuffer, false, Options.SwapTextBytes);
+        kept = AddDrive(drive);
+      }
       if (Options.ListCodes) {
         ReportListing(IdentifyBuffer, Options.DumpSize);  // listed whatever the block holds
         if (Options.Smart) ReportSmartListing(channel, unit, IdentifyBuffer);
-      } else if (!DrivePresent(IdentifyBuffer, Options.Extended)) {
+      } else if (!present) {
         Console.Put(MsgNotFound).Line();
         return;
       } else {
         Console.Put(MsgIdentDone).Line();
         ReportSummary(IdentifyBuffer, Options.SwapTextBytes);
-        if (Options.Extended) ReportExtended(IdentifyBuffer);
-        if (Options.Smart) ReportSmart(channel, unit, IdentifyBuffer);
+        if (Options.Extended) {
+          ReportExtended(IdentifyBuffer);
+          ReportHiddenCapacity(channel, unit, IdentifyBuffer);
+        }
+        if (Options.Smart) {
+          const DriveHealth health = ReportSmart(channel, unit, IdentifyBuffer);
+          if (kept != nullptr) kept->health = health;
+        }
       }
       break;
+    }
     case kPortBusy:
     case kNoAnswer:
     case kControllerError:
       return;  // only a SATA port's command ends so
   }
   if (Options.ListCodes) return;
+  // A speed nobody sees is not timed: 200 revolutions per drive.
+  if (Console.Muted()) return;
   ReportSpeed(channel, Options.Extended);
 }
 
@@ -188,9 +301,12 @@ void DrvscopeMain() {
 }
 
 void EndProgram() {
+  Console.Mute(false);
   Console.Finish();
   // A failed write is not reported on screen, but it must not pass for
   // success (0) nor for Ctrl-Break (255) either.
   const uint16_t error = Console.Error();
-  SystemExit(error == 0 ? 0 : FailedWriteExitCode(error));
+  if (error != 0) SystemExit(FailedWriteExitCode(error));
+  // Under /S a batch file can tell a failing drive by ERRORLEVEL 3.
+  SystemExit(Options.Smart && HealthFailing() ? kExitHealthFailing : 0);
 }

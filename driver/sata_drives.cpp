@@ -5,6 +5,7 @@
 #include "driver/program.h"
 #include "messages/catalogue.h"
 #include "report/identify_fields.h"
+#include "report/drive_list.h"
 #include "report/sections.h"
 
 namespace {
@@ -61,15 +62,41 @@ const Message* NotRead(AhciPortKind kind) {
 
 void PrintErrorLine(uint8_t code) { Console.Put(MsgError).Uint(code).Put(MsgDuringIdent).Line(); }
 
-// A command that did not end with the device's data.
-bool PrintFailure(const CommandResult& r) {
+// A command that did not end with the device's data: its line, and the
+// drive's record says why.
+bool PrintFailure(const CommandResult& r, DriveRecord& drive) {
   switch (r.outcome) {
-    case kPortBusy: Console.Put(MsgPortBusy).Line(); return true;
-    case kNoAnswer: Console.Put(MsgNoAnswer).Line(); return true;
-    case kControllerError: Console.Put(MsgControllerError).Line(); return true;
+    case kPortBusy:
+      Console.Put(MsgPortBusy).Line();
+      drive.failure = kFailPortBusy;
+      break;
+    case kNoAnswer:
+      Console.Put(MsgNoAnswer).Line();
+      drive.failure = kFailNoAnswer;
+      break;
+    case kControllerError:
+      Console.Put(MsgControllerError).Line();
+      drive.failure = kFailController;
+      break;
     case kIdentified: return false;
-    default: PrintErrorLine(r.error); return true;
+    default:
+      PrintErrorLine(r.error);
+      drive.failure = kFailDuringIdentify;
+      drive.error = r.error;
+      break;
   }
+  AddDrive(drive);
+  return true;
+}
+
+// A drive that answered: its identification, and the link rate it runs at
+// (which the port told before the command) in place of a transfer mode.
+[[gnu::noinline]] DriveRecord* AddSataDrive(DriveRecord& drive, bool packet) {
+  const uint8_t generation = drive.link_value;
+  FillDriveFromIdentify(drive, IdentifyBuffer, packet, Options.SwapTextBytes);
+  drive.link = kLinkSata;
+  drive.link_value = generation;
+  return AddDrive(drive);
 }
 
 constexpr TaskFile kIdentifyDevice = {kAtaCmdIdentifyDevice, 0, 0, 0, 0, 0, kAtaSelectMaster};
@@ -78,8 +105,9 @@ constexpr TaskFile kIdentifyPacketDevice = {kAtaCmdIdentifyPacketDevice, 0, 0, 0
 
 // As an IDE channel's packet device under /A: its IDENTIFY PACKET DEVICE
 // data, listed or decoded.
-void ReportPacketDrive(const SataPort& port) {
-  if (PrintFailure(SendDataInCommand(port, kIdentifyPacketDevice, IdentifyBuffer))) return;
+void ReportPacketDrive(const SataPort& port, DriveRecord& drive) {
+  if (PrintFailure(SendDataInCommand(port, kIdentifyPacketDevice, IdentifyBuffer), drive)) return;
+  AddSataDrive(drive, true);
   if (Options.ListCodes) {
     ReportListing(IdentifyBuffer, Options.DumpSize);
     return;
@@ -88,31 +116,63 @@ void ReportPacketDrive(const SataPort& port) {
   ReportPacketDevice(IdentifyBuffer, Options.SwapTextBytes);
 }
 
-void ReportDisk(const SataPort& port) {
-  if (PrintFailure(SendDataInCommand(port, kIdentifyDevice, IdentifyBuffer))) return;
+void ReportDisk(const SataPort& port, DriveRecord& drive) {
+  if (PrintFailure(SendDataInCommand(port, kIdentifyDevice, IdentifyBuffer), drive)) return;
+  const bool present = DrivePresent(IdentifyBuffer);
+  DriveRecord* kept = nullptr;
+  if (present) {
+    kept = AddSataDrive(drive, false);
+  }
   if (Options.ListCodes) {
     ReportListing(IdentifyBuffer, Options.DumpSize);
     if (Options.Smart) ReportSmartListing(port, IdentifyBuffer);
-  } else if (!DrivePresent(IdentifyBuffer, Options.Extended)) {
+  } else if (!present) {
     Console.Put(MsgNotFound).Line();
   } else {
     Console.Put(MsgIdentDone).Line();
     ReportSummary(IdentifyBuffer, Options.SwapTextBytes);
-    if (Options.Extended) ReportExtended(IdentifyBuffer);
-    if (Options.Smart) ReportSmart(port, IdentifyBuffer);
+    if (Options.Extended) {
+      ReportExtended(IdentifyBuffer);
+      ReportHiddenCapacity(port, IdentifyBuffer);
+    }
+    if (Options.Smart) {
+      const DriveHealth health = ReportSmart(port, IdentifyBuffer);
+      if (kept != nullptr) kept->health = health;
+    }
+    ReportLinkSpeed(IdentifyBuffer);
   }
+}
+
+// The record of the drive on port `n`, before it is identified.
+[[gnu::noinline]] DriveRecord& SataDrive(const PciFunction& function, uint8_t number, uint8_t n,
+                                         uint8_t generation) {
+  DriveRecord& drive = NewDrive(number, kBusSata);
+  drive.position = n;
+  drive.on_pci = true;
+  drive.pci_bus = function.bus;
+  drive.pci_device = function.device;
+  drive.pci_function = function.function;
+  drive.link_value = generation;
+  return drive;
+}
+
+// The controller's line once its ports are known.
+void PrintPortCounts(uint8_t implemented, uint8_t with_device) {
+  Console.Uint(implemented).Put(MsgPortsImplemented).Uint(with_device);
+  Console.Put(with_device == 1 ? MsgPortsInUseOne : MsgPortsInUse).Line();
 }
 
 }  // namespace
 
-void ReportAhciController(const PciFunction& function, uint8_t& next_disk) {
+bool ReportAhciController(const PciFunction& function, uint8_t& next_disk, uint8_t chosen) {
+  bool chosen_shown = false;
   ReportControllerName(function);
   AhciHost host;
   const AhciRefusal refusal = AhciOpen(function, host);
   if (refusal != kAhciUsable) {
     Console.Put(MsgNotRead).Line();
     Console.Put(*Refusal(refusal)).Line();
-    return;
+    return false;
   }
   Console.Put(MsgPortsColon);
   // Every port is looked at before anything is printed: printing is a
@@ -126,8 +186,7 @@ void ReportAhciController(const PciFunction& function, uint8_t& next_disk) {
     ports[n] = AhciProbePort(host, n);
     if (ports[n].kind != kAhciPortEmpty) ++with_device;
   }
-  Console.Uint(implemented).Put(MsgPortsImplemented).Uint(with_device);
-  Console.Put(with_device == 1 ? MsgPortsInUseOne : MsgPortsInUse).Line();
+  PrintPortCounts(implemented, with_device);
 
   bool first_port = true;
   for (uint8_t n = 0; n < kMaxPorts; ++n) {
@@ -135,8 +194,19 @@ void ReportAhciController(const PciFunction& function, uint8_t& next_disk) {
     if (state.kind == kAhciPortEmpty) continue;
     // The first port stands under its controller's line; the others apart
     // from the port before them by one empty line, as the channels are.
+    // With /D only the chosen drive is printed, under its controller's
+    // line and its port's header; a port that is not read has no number.
+    const bool numbered = NotRead(state.kind) == nullptr;
+    const bool shown = chosen == kNoDiskNumber || (numbered && chosen == next_disk);
     if (!first_port) Console.Line();
     first_port = false;
+    if (chosen != kNoDiskNumber && shown) {
+      ShowScan(true);
+      chosen_shown = true;
+      ReportControllerName(function);
+      Console.Put(MsgPortsColon);
+      PrintPortCounts(implemented, with_device);
+    }
     Console.Put(MsgSataPort).Uint(n).Put(MsgSataPci);
     PutPciAddress(function);
     Console.Put(MsgSataAhci);
@@ -146,14 +216,17 @@ void ReportAhciController(const PciFunction& function, uint8_t& next_disk) {
       Console.Put(*line).Line();
       continue;
     }
+    DriveRecord& drive = SataDrive(function, next_disk, n, state.link_generation);
     // The header is flushed before the command, as on an IDE channel.
     Console.Put(MsgPhysicalDisk).Uint(next_disk++).Put(MsgColon).End();
     const SataPort port = {host.abar, n};
     if (state.kind == kAhciPortPacket) {
-      ReportPacketDrive(port);
+      ReportPacketDrive(port, drive);
     } else {
-      ReportDisk(port);
+      ReportDisk(port, drive);
     }
+    if (chosen != kNoDiskNumber) ShowScan(false);
   }
   AhciClose();
+  return chosen_shown;
 }

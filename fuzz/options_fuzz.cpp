@@ -86,9 +86,10 @@ std::string SyntaxLines() {
 }
 
 std::string HelpText() {
-  return SyntaxLines() + M(MsgHelpDisk) + "\r\n" + M(MsgHelpList) + "\r\n" +
-         M(MsgHelpSize) + "\r\n" + M(MsgHelpInvert) + "\r\n" + M(MsgHelpExtended) + "\r\n" +
-         M(MsgHelpSmart) + "\r\n" + M(MsgHelpChannel) + "\r\n" + M(MsgHelpAll) + "\r\n";
+  return SyntaxLines() + M(MsgHelpDisk) + "\r\n" + M(MsgHelpDiskNumber) + "\r\n" + M(MsgHelpList) +
+         "\r\n" + M(MsgHelpSize) + "\r\n" + M(MsgHelpInvert) + "\r\n" + M(MsgHelpExtended) + "\r\n" +
+         M(MsgHelpSmart) + "\r\n" + M(MsgHelpExitCode) + "\r\n" + M(MsgHelpChannel) + "\r\n" +
+         M(MsgHelpAll) + "\r\n" + M(MsgHelpBrief) + "\r\n";
 }
 
 }  // namespace
@@ -131,6 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzCheck(Options.SwapTextBytes == (expected_tail.find("/I") == std::string::npos), "/I");
   FuzzCheck(Options.Extended == (expected_tail.find("/X") != std::string::npos), "/X");
   FuzzCheck(Options.Smart == (expected_tail.find("/S") != std::string::npos), "/S");
+  const bool brief = expected_tail.find("/B") != std::string::npos;
+  FuzzCheck(Options.Brief == brief, "/B");
+  FuzzCheck(Options.AllChannels == (brief || expected_tail.find("/A") != std::string::npos), "/A");
   const std::optional<std::string> list = Value(expected_tail, "/L");
   FuzzCheck(Options.ListCodes == list.has_value(), "/L");
   if (list) {

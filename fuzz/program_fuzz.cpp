@@ -153,7 +153,9 @@ class Script {
     const int channels = channel_ == 2 ? 2 : 1;
     switch (options_ & 3) {
       case 0: return 2 * channels;
-      case 3: return 0;  // /D2: no such drive
+      // /D2: the secondary master under /C1 and /C2 (its printed number),
+      // else no such drive.
+      case 3: return UsesSecondary() ? 1 : 0;
       default: return channels;
     }
   }
@@ -455,6 +457,9 @@ void PortOutDword(uint16_t port, uint32_t) {
 bool BiosPciPresent(PciBiosAnswer&) {
   FuzzFail("the program asked for the PCI BIOS without /A");
 }
+bool BiosDiskParameters(uint8_t, uint8_t*) {
+  FuzzFail("the program asked the BIOS for its disks without /A");
+}
 
 uint16_t BiosDataWord(uint16_t offset) { return machine->BiosWord(offset); }
 
@@ -541,7 +546,7 @@ void CheckWholeOutput(const Script& s, const std::string& out) {
 
 void CheckFailedOutput(const Run& whole, const Run& failed, const ConsoleOptions& failing) {
   if (whole.output.size() <= *failing.fail_after) {
-    FuzzCheck(failed.exit_code == 0 && failed.output == whole.output,
+    FuzzCheck(failed.exit_code == whole.exit_code && failed.output == whole.output,
               "output that fits changed the run");
     return;
   }
@@ -581,7 +586,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (s.BothChannels() && size > kMaxInputBothChannels) return -1;
 
   const Run whole = RunProgramOnScript(data, size, {.is_device = s.ConsoleIsDevice()});
-  if (whole.exit_code != 0) FuzzFail("exit code " + std::to_string(whole.exit_code));
+  // 3 under /S when a drive said its health is failing, else 0.
+  const bool failing = s.Smart() && whole.output.find(M(MsgSmartHealth) + M(MsgSmartFailing)) != std::string::npos;
+  if (whole.exit_code != (failing ? 3 : 0)) FuzzFail("exit code " + std::to_string(whole.exit_code));
   CheckWholeOutput(s, whole.output);
   if (const auto failing = s.FailingOutput()) {
     CheckFailedOutput(whole, RunProgramOnScript(data, size, *failing), *failing);

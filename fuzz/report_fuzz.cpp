@@ -29,7 +29,17 @@ std::string Hex2(unsigned v) {
   return {kDigits[(v >> 4) & 15], kDigits[v & 15]};
 }
 
+// The drive-text rule: NUL and FFh are padding, other control codes and
+// 7Fh show as '?'; then the blanks are tidied.
 std::string Trim(std::string t) {
+  for (char& c : t) {
+    const uint8_t b = static_cast<uint8_t>(c);
+    if (b == 0x00 || b == 0xFF) {
+      c = ' ';
+    } else if (b < 0x20 || b == 0x7F) {
+      c = '?';
+    }
+  }
   size_t lead = 0;
   while (lead < t.size() && static_cast<uint8_t>(t[lead]) <= 0x20) ++lead;
   t.erase(0, lead);

@@ -5,14 +5,17 @@
 // sector (missing bytes are 0). The lines printed from the decoded record
 // are compared with a string model built from the bytes alone: the count
 // and self-test line, the checksum line when a sector does not sum to 0,
-// one row per non-zero ID with the threshold of the same ID (the first
-// entry that has it), the raw value as 48 bits or, for 190 and 194, its low
-// byte in degrees, and the marker at the row's end or under the name. No
-// line may pass column 79 or hold a control code.
+// one row per non-zero ID with its type letter and the threshold of the
+// same ID (the first entry that has it), the raw value in the format of its
+// ID (at the row's end or under the name), the marker at the row's end or
+// under the name, and the legend line. The same two sectors are also
+// decoded and printed as an error log and a self-test log. No line may pass
+// column 79 or hold a control code.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "common/console_writer.h"
@@ -22,6 +25,7 @@
 #include "platform/sim/host_system.h"
 #include "report/smart_fields.h"
 #include "report/smart_lines.h"
+#include "report/smart_logs.h"
 
 namespace {
 
@@ -49,6 +53,42 @@ std::string SelfTest(uint8_t byte) {
   return M(MsgSelfTestStatusOpen) + Hex2(byte) + M(MsgHexSuffix);
 }
 
+// The raw value's text from its six bytes, in the format of its ID.
+std::string RawText(uint8_t id, const uint8_t* b) {
+  auto word = [&](int n) { return static_cast<unsigned>(b[2 * n] | b[2 * n + 1] << 8); };
+  auto others = [](std::initializer_list<unsigned> v) {
+    std::string text;
+    bool any = false;
+    for (unsigned x : v) {
+      any = any || x != 0;
+      text += (text.empty() ? " (" : " ") + std::to_string(x);
+    }
+    return any ? text + ")" : std::string();
+  };
+  switch (id) {
+    case 5:
+    case 196:
+      return std::to_string(word(0)) + others({word(1), word(2)});
+    case 9:
+      return std::to_string(word(0) | b[2] << 16) + others({b[3], b[4], b[5]});
+    case 3:
+      return std::to_string(word(0)) + (word(1) != 0 ? " (" + M(MsgRawAverage) + std::to_string(word(1)) + ")" : "");
+    case 190:
+    case 194: {
+      std::string t = std::to_string(b[0]) + M(MsgCelsius);
+      if (b[1] == 0 && b[3] == 0 && b[5] == 0 && b[4] != 0 && b[2] <= b[0] && b[0] <= b[4]) {
+        t += " (" + std::to_string(b[2]) + "-" + std::to_string(b[4]) + ")";
+      }
+      return t;
+    }
+    default: {
+      uint64_t raw = 0;
+      for (int k = 5; k >= 0; --k) raw = raw << 8 | b[k];
+      return std::to_string(raw);
+    }
+  }
+}
+
 bool SumsToZero(const uint8_t* sector) {
   unsigned sum = 0;
   for (unsigned i = 0; i < 512; ++i) sum += sector[i];
@@ -69,20 +109,22 @@ std::string Expected(const uint8_t* data, const uint8_t* thresholds) {
         break;
       }
     }
-    uint64_t raw = 0;
-    for (int b = 10; b >= 5; --b) raw = raw << 8 | e[b];
     const std::string name = NameOf(e[0]);
-    std::string row = Right(e[0], 7) + "  " + name + std::string(name.size() < 30 ? 30 - name.size() : 0, ' ') +
-                      Right(e[3], 5) + Right(e[4], 7) + Right(threshold, 11) + "  " +
-                      (e[0] == 190 || e[0] == 194 ? std::to_string(e[5]) + M(MsgCelsius) : std::to_string(raw));
+    std::string row = Right(e[0], 5) + "  " + M((e[1] & 1) != 0 ? MsgPreFailure : MsgLifeSpan) + "  " + name +
+                      std::string(name.size() < 29 ? 29 - name.size() : 0, ' ') + Right(e[3], 5) + Right(e[4], 7) +
+                      Right(threshold, 11);
+    const std::string raw = RawText(e[0], e + 5);
+    // A raw value past column 79 goes under the name, as the marker does.
+    std::string line = row.size() + 2 + raw.size() <= 79 ? row + "  " + raw : row + "\r\n" + std::string(10, ' ') + raw;
     std::string marker;
     if (threshold != 0 && e[3] <= threshold) {
       marker = M(MsgFailingNow);
     } else if (threshold != 0 && e[4] <= threshold) {
       marker = M(MsgFailedBefore);
     }
-    if (!marker.empty()) row += row.size() + 2 + marker.size() <= 79 ? "  " + marker : "\r\n         " + marker;
-    rows += row + "\r\n";
+    const size_t last = line.rfind('\n') == std::string::npos ? line.size() : line.size() - line.rfind('\n') - 1;
+    if (!marker.empty()) line += last + 2 + marker.size() <= 79 ? "  " + marker : "\r\n          " + marker;
+    rows += line + "\r\n";
   }
   std::string out = M(MsgSmartAttributes) + std::to_string(count) + M(MsgSmartLastSelfTest) + SelfTest(data[363]) +
                     "\r\n";
@@ -93,7 +135,7 @@ std::string Expected(const uint8_t* data, const uint8_t* thresholds) {
                                         : (data_ok ? MsgSmartChecksumThresholds : MsgSmartChecksumData)) +
            "\r\n";
   }
-  if (count != 0) out += M(MsgSmartTableHeader) + "\r\n" + rows;
+  if (count != 0) out += M(MsgSmartTableHeader) + "\r\n" + rows + M(MsgSmartTypeLegend) + "\r\n";
   return out;
 }
 
@@ -139,5 +181,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     FuzzFail("SMART lines differ from the model:\n--- got\n" + console.Bytes() + "\n--- expected\n" + expected);
   }
   CheckLines(console.Bytes());
+
+  // Any sector as a log: counts and entries within their bounds, every
+  // line within the screen.
+  DecodedErrorLog errors;
+  DecodeErrorLog(data, errors);
+  FuzzCheck(errors.shown <= kLogEntriesShown, "more error log entries than shown");
+  DecodedSelfTestLog tests;
+  DecodeSelfTestLog(thresholds, tests);
+  FuzzCheck(tests.shown <= kLogEntriesShown && tests.count <= 21, "self-test log counts out of range");
+  FuzzCheck(tests.shown <= tests.count, "more self-tests shown than logged");
+  CaptureConsole logs;
+  InstalledSystem log_system(DosCommandTail{}, logs);
+  Console.Init();
+  PrintErrorLog(errors);
+  PrintSelfTestLog(tests);
+  Console.Finish();
+  CheckLines(logs.Bytes());
   return 0;
 }

@@ -283,3 +283,12 @@ CommandResult SendDataInCommand(const SataPort& port, const TaskFile& task, Iden
 CommandResult SendNoDataCommand(const SataPort& port, const TaskFile& task) {
   return RunOnPort(port, task, nullptr);
 }
+
+void SataAnswerAddress(bool ext, uint8_t address[6]) {
+  const uint8_t* fis = PlaceStructures().fis_at + 0x40;
+  for (uint8_t i = 0; i < 3; ++i) {
+    address[i] = fis[4 + i];
+    address[3 + i] = ext ? fis[8 + i] : 0;
+  }
+  if (!ext) address[3] = static_cast<uint8_t>(fis[7] & 0x0F);
+}

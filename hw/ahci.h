@@ -80,3 +80,9 @@ CommandResult SendDataInCommand(const SataPort& port, const TaskFile& task, Iden
 // The same for a command without data (SMART RETURN STATUS, which answers
 // in LBA mid and high).
 CommandResult SendNoDataCommand(const SataPort& port, const TaskFile& task);
+// The address the last command's Device-to-Host register FIS carried, read
+// from the program's own FIS area after the port was put back, into
+// `address` low byte first: bits 0-23 in LBA low, mid and high, then bits
+// 24-27 in the device register, or with `ext` bits 24-47 in the FIS's three
+// high LBA bytes.
+void SataAnswerAddress(bool ext, uint8_t address[6]);

@@ -29,8 +29,10 @@ void ReadOutcome(const IdeChannel& channel, CommandResult& result) {
   result.error = (result.status & kAtaStatusErr) != 0 ? PortInByte(AtaPort(channel, kAtaRegError)) : 0;
 }
 
+// A command in LBA form needs its drive/head value written too.
 bool HasParameters(const TaskFile& task) {
-  return (task.features | task.sector_count | task.lba_low | task.lba_mid | task.lba_high) != 0;
+  return ((task.features | task.sector_count | task.lba_low | task.lba_mid | task.lba_high) != 0) ||
+         (task.device & kAtaSelectLba) != 0;
 }
 
 // The parameter registers, then the device register last, as the ATA
@@ -42,6 +44,13 @@ void WriteParameters(const IdeChannel& channel, const TaskFile& task) {
   PortOutByte(AtaPort(channel, kAtaRegCylinderLow), task.lba_mid);
   PortOutByte(AtaPort(channel, kAtaRegCylinderHigh), task.lba_high);
   PortOutByte(AtaPort(channel, kAtaRegDriveHead), task.device);
+}
+
+// LBA low, mid and high, in that order.
+void ReadLbaBytes(const IdeChannel& channel, uint8_t* bytes) {
+  for (uint16_t reg = kAtaRegLbaLow; reg <= kAtaRegCylinderHigh; ++reg) {
+    *bytes++ = PortInByte(AtaPort(channel, reg));
+  }
 }
 
 void ReadLbaRegisters(const IdeChannel& channel, CommandResult& result) {
@@ -143,6 +152,18 @@ CommandResult SendNoDataCommand(const IdeChannel& channel, const TaskFile& task)
   result.outcome = result.error != 0 ? kErrorDuring : kIdentified;
   ReadLbaRegisters(channel, result);
   return result;
+}
+
+void ReadAnswerAddress(const IdeChannel& channel, bool ext, uint8_t address[6]) {
+  ReadLbaBytes(channel, address);
+  address[4] = address[5] = 0;
+  if (!ext) {
+    address[3] = static_cast<uint8_t>(PortInByte(AtaPort(channel, kAtaRegDriveHead)) & 0x0F);
+    return;
+  }
+  PortOutByte(channel.control, static_cast<uint8_t>(ControlValue(channel, 0) | kAtaControlHob));
+  ReadLbaBytes(channel, address + 3);
+  PortOutByte(channel.control, ControlValue(channel, 0));
 }
 
 // On an error the code is read once more for the report: the drive's

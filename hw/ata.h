@@ -35,10 +35,16 @@ inline constexpr uint8_t kAtaStatusErr = 0x01;  // error: see the error register
 // Nothing drives the bus: every line floats high.
 inline constexpr uint8_t kAtaStatusFloating = 0xFF;
 
+// Error register: ABRT, the drive refused the command (or does not know it).
+inline constexpr uint8_t kAtaErrorAbort = 0x04;
 inline constexpr uint8_t kAtaControlSrst = 0x04;  // software reset held
 inline constexpr uint8_t kAtaControlNien = 0x02;  // the drive's interrupt line held off
+// HOB: the LBA registers read their previous contents, the high bytes of a
+// 48-bit answer.
+inline constexpr uint8_t kAtaControlHob = 0x80;
 inline constexpr uint8_t kAtaSelectMaster = 0xA0;
 inline constexpr uint8_t kAtaSelectSlaveBit = 0x10;
+inline constexpr uint8_t kAtaSelectLba = 0x40;  // the address is an LBA, not CHS
 inline constexpr uint8_t kAtaCmdIdentifyDevice = 0xEC;
 inline constexpr uint8_t kAtaCmdIdentifyPacketDevice = 0xA1;
 
@@ -128,6 +134,12 @@ CommandResult SendDataInCommand(const IdeChannel& channel, const TaskFile& task,
 // The same for a command without data: the LBA registers are always read
 // when it is over (SMART RETURN STATUS answers there).
 CommandResult SendNoDataCommand(const IdeChannel& channel, const TaskFile& task);
+// The address a command without data left in the LBA registers, into
+// `address` low byte first: bits 0-23 in LBA low, mid and high, and bits
+// 24-27 in the drive/head register, or with `ext` bits 24-47 in the same
+// three read again with HOB set (device control is put back after). Reads
+// only, apart from the HOB bit.
+void ReadAnswerAddress(const IdeChannel& channel, bool ext, uint8_t address[6]);
 // Reset, select, IDENTIFY DEVICE and its transfer into `block`. On an error
 // the code in the result is read once more, for the report.
 CommandResult IdentifyDrive(const IdeChannel& channel, uint8_t drive, IdentifyBlock& block);

@@ -46,6 +46,7 @@ struct PciLocation {
   uint8_t function;
   uint16_t vendor_id;
   uint16_t device_id;
+  uint8_t channel;  // a native channel: 0 the function's primary, 1 its secondary
 };
 
 struct IdeChannel {

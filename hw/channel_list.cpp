@@ -47,6 +47,7 @@ void SetNative(IdeChannel& c, const PciFunction& f, uint8_t half) {
   c.command_base = IoBase(f.bars[2 * half]);
   c.control = control_block != 0 ? static_cast<uint16_t>(control_block + 2) : 0;
   c.kind = kChannelPciNative;
+  c.pci.channel = half;
   c.flags = kChannelProbeFirst | kChannelFloatCheck | kChannelNoInterrupts;
   if ((f.command & kPciCommandIo) != 0 && c.command_base != 0 && control_block != 0) {
     c.flags |= kChannelUsable;

@@ -24,6 +24,16 @@ struct PciBiosAnswer {
 };
 bool BiosPciPresent(PciBiosAnswer& answer);
 
+// A BIOS hard disk's parameters as the enhanced disk drive services give
+// them: INT 13h AH=41h (BX=55AAh) asks whether the BIOS has the extensions
+// for disk `drive` (80h, 81h, ...), and when it answers BX=AA55h with the
+// extended access functions (CX bit 0), AH=48h fills `buffer`, whose first
+// word is set to its size before the call. False when either call fails;
+// the buffer then holds nothing to believe. Only reads: no sector is read
+// or written.
+inline constexpr uint8_t kEddBufferBytes = 0x42;  // the EDD 3.0 parameter table
+bool BiosDiskParameters(uint8_t drive, uint8_t buffer[kEddBufferBytes]);
+
 // Processor interrupt flag, used only to keep the timer interrupt out of a
 // stamp read (tick count low word, high word and PIT latch). Returns the
 // previous state for InterruptsRestore.

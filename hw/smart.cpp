@@ -1,14 +1,19 @@
 #include "hw/smart.h"
 
-CommandResult ReadSmart(const IdeChannel& channel, uint8_t unit, uint8_t subcommand, IdentifyBlock& sector) {
-  const TaskFile task = {kAtaCmdSmart, subcommand, 0, 0, kAtaSmartKeyMid, kAtaSmartKeyHigh,
-                         static_cast<uint8_t>(kAtaSelectMaster | ((unit & 1) != 0 ? kAtaSelectSlaveBit : 0))};
-  if (subcommand == kAtaSmartReturnStatus) return SendNoDataCommand(channel, task);
-  return SendDataInCommand(channel, task, sector);
+namespace {
+// A log is read one sector at a time, its address in the sector number.
+TaskFile SmartTask(const DriveLink& link, uint8_t subcommand, uint8_t log) {
+  const uint8_t count = subcommand == kAtaSmartReadLog ? 1 : 0;
+  return TaskFile{kAtaCmdSmart, subcommand, count, log, kAtaSmartKeyMid, kAtaSmartKeyHigh, DriveLinkDevice(link, 0)};
+}
+}  // namespace
+
+CommandResult ReadSmart(const DriveLink& link, uint8_t subcommand, IdentifyBlock& sector) {
+  const TaskFile task = SmartTask(link, subcommand, 0);
+  if (subcommand == kAtaSmartReturnStatus) return SendNoData(link, task);
+  return SendDataIn(link, task, sector);
 }
 
-CommandResult ReadSmart(const SataPort& port, uint8_t subcommand, IdentifyBlock& sector) {
-  const TaskFile task = {kAtaCmdSmart, subcommand, 0, 0, kAtaSmartKeyMid, kAtaSmartKeyHigh, kAtaSelectMaster};
-  if (subcommand == kAtaSmartReturnStatus) return SendNoDataCommand(port, task);
-  return SendDataInCommand(port, task, sector);
+CommandResult ReadSmartLog(const DriveLink& link, uint8_t address, IdentifyBlock& sector) {
+  return SendDataIn(link, SmartTask(link, kAtaSmartReadLog, address), sector);
 }

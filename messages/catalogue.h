@@ -149,6 +149,41 @@ extern const Message MsgSmartChecksumBoth;
 extern const Message MsgSmartTableHeader;
 extern const Message MsgUnknownAttribute;
 extern const Message MsgCelsius;
+extern const Message MsgRawAverage;
+extern const Message MsgPreFailure;
+extern const Message MsgLifeSpan;
+extern const Message MsgSmartTypeLegend;
+// The capacity a drive hides (/X).
+extern const Message MsgNativeMaximum;
+extern const Message MsgOverlayMaximum;
+extern const Message MsgOverlayHides;
+extern const Message MsgSectorsUnit;
+extern const Message MsgHiddenOpen;
+extern const Message MsgOverlayUnchecked;
+extern const Message MsgOverlayNothing;
+extern const Message MsgUltraDmaMode;
+extern const Message MsgMultiwordDmaMode;
+// The drive's logs under /S.
+extern const Message MsgSmartErrorLog;
+extern const Message MsgSmartSelfTestLog;
+extern const Message MsgLogNotAvailable;
+extern const Message MsgErrorsLogged;
+extern const Message MsgSelfTestsLogged;
+extern const Message MsgChecksumErrorLog;
+extern const Message MsgChecksumSelfTestLog;
+extern const Message MsgLogHour;
+extern const Message MsgLogCommand;
+extern const Message MsgLogStatus;
+extern const Message MsgLogError;
+extern const Message MsgLogLba;
+extern const Message MsgLogIndent;
+extern const Message MsgLogComma;
+extern const Message MsgLogAtHour;
+extern const Message MsgLogLbaOnly;
+// The self-test's kind by its number (LBA low when it was started), 0-4:
+// offline, short, extended, conveyance, selective.
+inline constexpr uint8_t kSelfTestKinds = 5;
+extern const Message MsgSelfTestKinds[kSelfTestKinds];
 extern const Message MsgFailingNow;
 extern const Message MsgFailedBefore;
 extern const Message MsgSmartDataListHeader;
@@ -191,6 +226,67 @@ extern const Message MsgPortInUseByBios;
 extern const Message MsgPortBusy;
 extern const Message MsgNoAnswer;
 extern const Message MsgControllerError;
+// The overview table (/A, /B), the choice of a drive by its number and
+// the help of /B and of the exit code.
+extern const Message MsgTableHeadDisk;
+extern const Message MsgTableHeadWhere;
+extern const Message MsgTableHeadKind;
+extern const Message MsgTableHeadModel;
+extern const Message MsgTableHeadCapacity;
+extern const Message MsgTableHeadLink;
+extern const Message MsgTableHeadBios;
+extern const Message MsgTableHeadSmart;
+extern const Message MsgTableIde;
+extern const Message MsgTableMaster;
+extern const Message MsgTableSlave;
+extern const Message MsgTableSata;
+extern const Message MsgTableNvme;
+extern const Message MsgTableBios;
+extern const Message MsgTableDisk;
+extern const Message MsgTableNvmeKind;
+extern const Message MsgTableCd;
+extern const Message MsgTableTape;
+extern const Message MsgTableOptical;
+extern const Message MsgTableUnknownKind;
+extern const Message MsgTablePio;
+extern const Message MsgTableMwdma;
+extern const Message MsgTableUdma;
+extern const Message MsgTableSataLink;
+extern const Message MsgTablePcie;
+extern const Message MsgTablePassed;
+extern const Message MsgTableFailing;
+extern const Message MsgTableNotSupported;
+extern const Message MsgTableDisabled;
+extern const Message MsgTableUnknownVerdict;
+extern const Message MsgCommandAborted;
+extern const Message MsgDriveErrorOpen;
+extern const Message MsgTableBeforeIdent;
+extern const Message MsgTableDuringIdent;
+extern const Message MsgTablePortBusy;
+extern const Message MsgTableNoAnswer;
+extern const Message MsgTableControllerError;
+extern const Message MsgTooManyDrives;
+extern const Message MsgTooManyDrivesEnd;
+extern const Message MsgNoSuchDisk;
+extern const Message MsgNoSuchDiskEnd;
+extern const Message MsgHelpDiskNumber;
+extern const Message MsgHelpBrief;
+extern const Message MsgHelpExitCode;
+// The speed line of a drive without index pulses (SATA, NVMe).
+extern const Message MsgSpeedNotTimed;
+extern const Message MsgNominalOpen;        // " (nominal " before the rpm
+extern const Message MsgNominalSolidState;  // " (solid state"; the caller closes it
+// The kinds of disk controller named on the controller line (/A), in
+// place of its class codes.
+extern const Message MsgKindScsi;
+extern const Message MsgKindIde;
+extern const Message MsgKindFloppy;
+extern const Message MsgKindRaid;
+extern const Message MsgKindAta;
+extern const Message MsgKindSataAhci;
+extern const Message MsgKindSata;
+extern const Message MsgKindSas;
+extern const Message MsgKindNvme;
 // Texts shared by both languages.
 extern const Message MsgHexSuffix;   // "h" after a hexadecimal byte
 extern const Message MsgCommaBlank;  // ", " before a channel's state

@@ -13,7 +13,7 @@ constexpr Message MsgSetupNote =
 constexpr const Message* kBannerLines[] = {&MsgTitle, &MsgSetupNote};
 constexpr MessageLines MsgBanner = {kBannerLines, sizeof kBannerLines / sizeof kBannerLines[0]};
 constexpr Message MsgSyntax =
-    MakeMessage("Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I] [/X] [/S] [/Cchannel] [/A]");
+    MakeMessage("Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I] [/X] [/S] [/Cchannel] [/A] [/B]");
 constexpr const Message* kSyntaxLines[] = {&MsgSyntax};
 constexpr MessageLines MsgSyntaxLines = {kSyntaxLines, 1};
 constexpr Message MsgHelpDisk =
@@ -166,9 +166,44 @@ constexpr Message MsgSmartChecksumData = MakeMessage("wrong in the data sector")
 constexpr Message MsgSmartChecksumThresholds = MakeMessage("wrong in the thresholds sector");
 constexpr Message MsgSmartChecksumBoth = MakeMessage("wrong in both sectors");
 constexpr Message MsgSmartTableHeader =
-    MakeMessage("     ID  Attribute                     Value  Worst  Threshold  Raw");
+    MakeMessage("   ID  T  Attribute                    Value  Worst  Threshold  Raw");
+// The T column: flag bit 0 of the attribute.
+constexpr Message MsgPreFailure = MakeMessage("P");
+constexpr Message MsgLifeSpan = MakeMessage("L");
+constexpr Message MsgSmartTypeLegend =
+    MakeMessage("  T: P pre-failure, L life-span");
 constexpr Message MsgUnknownAttribute = MakeMessage("Unknown attribute");
-constexpr Message MsgCelsius = MakeMessage(" C");
+constexpr Message MsgCelsius = MakeMessage(" \xF8" "C");
+constexpr Message MsgRawAverage = MakeMessage("avg ");
+constexpr Message MsgNativeMaximum = MakeMessage("  Native maximum      : ");
+constexpr Message MsgOverlayMaximum = MakeMessage("  Overlay maximum     : ");
+constexpr Message MsgOverlayHides = MakeMessage("  Overlay hides       : ");
+constexpr Message MsgSectorsUnit = MakeMessage(" sectors");
+constexpr Message MsgHiddenOpen = MakeMessage(" hidden (");
+constexpr Message MsgOverlayUnchecked = MakeMessage("not shown: its checksum is wrong");
+constexpr Message MsgOverlayNothing = MakeMessage("nothing");
+constexpr Message MsgUltraDmaMode = MakeMessage("Ultra DMA ");
+constexpr Message MsgMultiwordDmaMode = MakeMessage("Multiword DMA ");
+constexpr Message MsgSmartErrorLog = MakeMessage("  SMART error log     : ");
+constexpr Message MsgSmartSelfTestLog = MakeMessage("  SMART self-tests    : ");
+constexpr Message MsgLogNotAvailable = MakeMessage("not available");
+constexpr Message MsgErrorsLogged = MakeMessage(" logged");
+constexpr Message MsgSelfTestsLogged = MakeMessage(" logged");
+constexpr Message MsgChecksumErrorLog = MakeMessage("wrong in the error log");
+constexpr Message MsgChecksumSelfTestLog = MakeMessage("wrong in the self-test log");
+constexpr Message MsgLogHour = MakeMessage("    hour ");
+constexpr Message MsgLogCommand = MakeMessage(": command ");
+constexpr Message MsgLogStatus = MakeMessage("h, status ");
+constexpr Message MsgLogError = MakeMessage("h, error ");
+constexpr Message MsgLogLba = MakeMessage("h, LBA ");
+constexpr Message MsgLogIndent = MakeMessage("    ");
+constexpr Message MsgLogComma = MakeMessage(", ");
+constexpr Message MsgLogAtHour = MakeMessage(", hour ");
+constexpr Message MsgLogLbaOnly = MakeMessage("LBA ");
+constexpr Message MsgSelfTestKinds[kSelfTestKinds] = {
+    MakeMessage("offline"), MakeMessage("short"), MakeMessage("extended"), MakeMessage("conveyance"),
+    MakeMessage("selective"),
+};
 constexpr Message MsgFailingNow = MakeMessage("FAILING NOW");
 constexpr Message MsgFailedBefore = MakeMessage("failed in the past");
 constexpr Message MsgSmartDataListHeader = MakeMessage("SMART data sector : ");
@@ -188,17 +223,25 @@ constexpr AttributeName kAttributeNames[] = {
     {10, MakeMessage("Spin-up retries")},
     {11, MakeMessage("Recalibration retries")},
     {12, MakeMessage("Power cycles")},
+    {22, MakeMessage("Helium level")},
+    {160, MakeMessage("Uncorrectable sectors")},
+    {164, MakeMessage("Total erase count")},
+    {168, MakeMessage("SATA PHY errors")},
     {170, MakeMessage("Reserve blocks available")},
     {171, MakeMessage("Program failures")},
     {172, MakeMessage("Erase failures")},
     {173, MakeMessage("Average block erases")},
     {174, MakeMessage("Unexpected power losses")},
+    {176, MakeMessage("Erase failures (chip)")},
     {177, MakeMessage("Wear levelling count")},
     {179, MakeMessage("Reserve blocks used")},
+    {181, MakeMessage("Program failures (total)")},
+    {182, MakeMessage("Erase failures (total)")},
     {183, MakeMessage("Interface speed downshifts")},
     {184, MakeMessage("End-to-end errors")},
     {187, MakeMessage("Reported uncorrectable errors")},
     {188, MakeMessage("Command timeouts")},
+    {189, MakeMessage("High fly writes")},
     {190, MakeMessage("Airflow temperature")},
     {191, MakeMessage("Shocks sensed")},
     {192, MakeMessage("Emergency head retracts")},
@@ -212,12 +255,14 @@ constexpr AttributeName kAttributeNames[] = {
     {200, MakeMessage("Write error rate")},
     {220, MakeMessage("Disk shift")},
     {222, MakeMessage("Hours with heads loaded")},
+    {225, MakeMessage("Host writes")},
     {231, MakeMessage("Life left")},
     {232, MakeMessage("Endurance left")},
     {233, MakeMessage("Media wear indicator")},
     {240, MakeMessage("Head flying hours")},
     {241, MakeMessage("Sectors written")},
     {242, MakeMessage("Sectors read")},
+    {249, MakeMessage("NAND writes")},
     {254, MakeMessage("Free-fall events")},
 };
 constexpr auto kPackedAttributeNames = PackAttributeNames<PackedSize(kAttributeNames)>(kAttributeNames);
@@ -257,7 +302,7 @@ constexpr Message MsgEnclosureBridge = MakeMessage("  Enclosure management bridg
 constexpr Message MsgUnknownDevice = MakeMessage("  Unknown device signature: not read.");
 constexpr Message MsgPortInUseByBios = MakeMessage("  In use by the BIOS: not read.");
 constexpr Message MsgPortBusy = MakeMessage("port busy, left as it was.");
-constexpr Message MsgNoAnswer = MakeMessage("no answer.");
+constexpr Message MsgNoAnswer = MakeMessage("no answer within 5 s.");
 constexpr Message MsgControllerError = MakeMessage("controller error.");
 // NVMe controllers and their namespaces (/A).
 constexpr Message MsgNvmeKind = MakeMessage(", NVMe");
@@ -348,3 +393,66 @@ constexpr Message MsgErrorLogEntries = MakeMessage("  Error log entries   : ");
 constexpr Message MsgBlocks = MakeMessage(" blocks");
 constexpr Message MsgPlus = MakeMessage("+");
 constexpr Message MsgMoreThan = MakeMessage("more than ");
+
+// The overview table (/A, /B).
+constexpr Message MsgTableHeadDisk = MakeMessage("Disk");
+constexpr Message MsgTableHeadWhere = MakeMessage("Where");
+constexpr Message MsgTableHeadKind = MakeMessage("Kind");
+constexpr Message MsgTableHeadModel = MakeMessage("Model");
+constexpr Message MsgTableHeadCapacity = MakeMessage("Capacity");
+constexpr Message MsgTableHeadLink = MakeMessage("Link");
+constexpr Message MsgTableHeadBios = MakeMessage("BIOS");
+constexpr Message MsgTableHeadSmart = MakeMessage("SMART");
+constexpr Message MsgTableIde = MakeMessage("IDE ");
+constexpr Message MsgTableMaster = MakeMessage("master");
+constexpr Message MsgTableSlave = MakeMessage("slave");
+constexpr Message MsgTableSata = MakeMessage("SATA ");
+constexpr Message MsgTableNvme = MakeMessage("NVMe ");
+constexpr Message MsgTableBios = MakeMessage("BIOS ");
+constexpr Message MsgTableDisk = MakeMessage("disk");
+constexpr Message MsgTableNvmeKind = MakeMessage("NVMe");
+constexpr Message MsgTableCd = MakeMessage("CD");
+constexpr Message MsgTableTape = MakeMessage("tape");
+constexpr Message MsgTableOptical = MakeMessage("MO");
+constexpr Message MsgTableUnknownKind = MakeMessage("?");
+constexpr Message MsgTablePio = MakeMessage("PIO ");
+constexpr Message MsgTableMwdma = MakeMessage("MWDMA ");
+constexpr Message MsgTableUdma = MakeMessage("UDMA ");
+constexpr Message MsgTableSataLink = MakeMessage("SATA");
+constexpr Message MsgTablePcie = MakeMessage("PCIe");
+constexpr Message MsgTablePassed = MakeMessage("passed");
+constexpr Message MsgTableFailing = MakeMessage("FAILING");
+constexpr Message MsgTableNotSupported = MakeMessage("not supported");
+constexpr Message MsgTableDisabled = MakeMessage("disabled");
+constexpr Message MsgTableUnknownVerdict = MakeMessage("unknown");
+constexpr Message MsgCommandAborted = MakeMessage("command aborted by the drive");
+constexpr Message MsgDriveErrorOpen = MakeMessage("drive error ");
+constexpr Message MsgTableBeforeIdent = MakeMessage(" before identification");
+constexpr Message MsgTableDuringIdent = MakeMessage(" during identification");
+constexpr Message MsgTablePortBusy = MakeMessage("port busy with a command of the BIOS");
+constexpr Message MsgTableNoAnswer = MakeMessage("no answer within 5 s");
+constexpr Message MsgTableControllerError = MakeMessage("controller error");
+constexpr Message MsgTooManyDrives = MakeMessage("More drives than the table holds: the first ");
+constexpr Message MsgTooManyDrivesEnd = MakeMessage(" are listed.");
+constexpr Message MsgNoSuchDisk = MakeMessage("No drive is reported under the number ");
+constexpr Message MsgNoSuchDiskEnd = MakeMessage(".");
+constexpr Message MsgHelpDiskNumber =
+    MakeMessage("    With /A or /C, disk may also be the number a drive is reported under.");
+constexpr Message MsgHelpBrief =
+    MakeMessage("  - /B (brief) scans as /A does and prints one line per drive only.");
+constexpr Message MsgHelpExitCode =
+    MakeMessage("    With /S the exit code is 3 when a drive's health is failing.");
+constexpr Message MsgSpeedNotTimed = MakeMessage("cannot be timed on this link");
+constexpr Message MsgNominalOpen = MakeMessage(" (nominal ");
+constexpr Message MsgNominalSolidState = MakeMessage(" (solid state");
+
+// The kinds of disk controller named on the controller line (/A).
+constexpr Message MsgKindScsi = MakeMessage("SCSI");
+constexpr Message MsgKindIde = MakeMessage("IDE");
+constexpr Message MsgKindFloppy = MakeMessage("floppy");
+constexpr Message MsgKindRaid = MakeMessage("RAID");
+constexpr Message MsgKindAta = MakeMessage("ATA");
+constexpr Message MsgKindSataAhci = MakeMessage("SATA AHCI");
+constexpr Message MsgKindSata = MakeMessage("SATA");
+constexpr Message MsgKindSas = MakeMessage("SAS");
+constexpr Message MsgKindNvme = MakeMessage("NVMe");

@@ -20,7 +20,7 @@ constexpr MessageLines MsgBanner = {kBannerLines, sizeof kBannerLines / sizeof k
 constexpr Message MsgSyntax =
     MakeMessage("Syntaxe param\x82" "tr\x82" "e : DRVSCOPE [/Ddisque] [/L[nombre]] [/I] [/X] [/S]");
 // The options that would run past column 79, under the first of the line above.
-constexpr Message MsgSyntax2 = MakeMessage("                     [/Ccanal] [/A]");
+constexpr Message MsgSyntax2 = MakeMessage("                     [/Ccanal] [/A] [/B]");
 constexpr const Message* kSyntaxLines[] = {&MsgSyntax, &MsgSyntax2};
 constexpr MessageLines MsgSyntaxLines = {kSyntaxLines, sizeof kSyntaxLines / sizeof kSyntaxLines[0]};
 constexpr Message MsgHelpDisk = MakeMessage(
@@ -176,9 +176,43 @@ constexpr Message MsgSmartChecksumData = MakeMessage("fausse dans le secteur des
 constexpr Message MsgSmartChecksumThresholds = MakeMessage("fausse dans le secteur des seuils");
 constexpr Message MsgSmartChecksumBoth = MakeMessage("fausse dans les deux secteurs");
 constexpr Message MsgSmartTableHeader =
-    MakeMessage("     ID  Attribut                     Valeur   Pire      Seuil  Brut");
+    MakeMessage("   ID  T  Attribut                    Valeur   Pire      Seuil  Brut");
+constexpr Message MsgPreFailure = MakeMessage("P");
+constexpr Message MsgLifeSpan = MakeMessage("U");
+constexpr Message MsgSmartTypeLegend =
+    MakeMessage("  T : P pr\x82" "-d\x82" "faillance, U usure");
 constexpr Message MsgUnknownAttribute = MakeMessage("Attribut inconnu");
 constexpr Message MsgCelsius = MakeMessage(" \xF8" "C");
+constexpr Message MsgRawAverage = MakeMessage("moy. ");
+constexpr Message MsgNativeMaximum = MakeMessage("  Maximum natif         : ");
+constexpr Message MsgOverlayMaximum = MakeMessage("  Maximum configurable  : ");
+constexpr Message MsgOverlayHides = MakeMessage("  Masqu\x82 par l'overlay  : ");
+constexpr Message MsgSectorsUnit = MakeMessage(" secteurs");
+constexpr Message MsgHiddenOpen = MakeMessage(" cach\x82s (");
+constexpr Message MsgOverlayUnchecked = MakeMessage("non affich\x82 : somme de contr\x93le fausse");
+constexpr Message MsgOverlayNothing = MakeMessage("rien");
+constexpr Message MsgUltraDmaMode = MakeMessage("Ultra DMA ");
+constexpr Message MsgMultiwordDmaMode = MakeMessage("DMA multimot ");
+constexpr Message MsgSmartErrorLog = MakeMessage("  Erreurs SMART         : ");
+constexpr Message MsgSmartSelfTestLog = MakeMessage("  Autotests SMART       : ");
+constexpr Message MsgLogNotAvailable = MakeMessage("non disponible");
+constexpr Message MsgErrorsLogged = MakeMessage(" enregistr\x82" "es");
+constexpr Message MsgSelfTestsLogged = MakeMessage(" enregistr\x82" "s");
+constexpr Message MsgChecksumErrorLog = MakeMessage("fausse dans le journal des erreurs");
+constexpr Message MsgChecksumSelfTestLog = MakeMessage("fausse dans le journal des autotests");
+constexpr Message MsgLogHour = MakeMessage("    heure ");
+constexpr Message MsgLogCommand = MakeMessage(" : commande ");
+constexpr Message MsgLogStatus = MakeMessage("h, \x82" "tat ");
+constexpr Message MsgLogError = MakeMessage("h, erreur ");
+constexpr Message MsgLogLba = MakeMessage("h, LBA ");
+constexpr Message MsgLogIndent = MakeMessage("    ");
+constexpr Message MsgLogComma = MakeMessage(", ");
+constexpr Message MsgLogAtHour = MakeMessage(", heure ");
+constexpr Message MsgLogLbaOnly = MakeMessage("LBA ");
+constexpr Message MsgSelfTestKinds[kSelfTestKinds] = {
+    MakeMessage("hors ligne"), MakeMessage("court"), MakeMessage("long"), MakeMessage("transport"),
+    MakeMessage("s\x82" "lectif"),
+};
 constexpr Message MsgFailingNow = MakeMessage("EN D\x90" "FAUT");
 constexpr Message MsgFailedBefore = MakeMessage("en d\x82" "faut par le pass\x82");
 constexpr Message MsgSmartDataListHeader = MakeMessage("Secteur des donn\x82" "es SMART : ");
@@ -198,17 +232,25 @@ constexpr AttributeName kAttributeNames[] = {
     {10, MakeMessage("Reprises du d\x82" "marrage")},
     {11, MakeMessage("Reprises du recalibrage")},
     {12, MakeMessage("Mises sous tension")},
+    {22, MakeMessage("Niveau d'h\x82" "lium")},
+    {160, MakeMessage("Secteurs non corrigibles")},
+    {164, MakeMessage("Effacements au total")},
+    {168, MakeMessage("Erreurs PHY SATA")},
     {170, MakeMessage("Blocs de r\x82" "serve disponibles")},
     {171, MakeMessage("\x90" "checs de programmation")},
     {172, MakeMessage("\x90" "checs d'effacement")},
     {173, MakeMessage("Effacements moyens par bloc")},
     {174, MakeMessage("Coupures inattendues")},
+    {176, MakeMessage("\x90" "checs d'effacement (puce)")},
     {177, MakeMessage("Compteur d'usure")},
     {179, MakeMessage("Blocs de r\x82" "serve utilis\x82" "s")},
+    {181, MakeMessage("\x90" "checs de program. (total)")},
+    {182, MakeMessage("\x90" "checs d'effacement (total)")},
     {183, MakeMessage("Baisses de d\x82" "bit d'interface")},
     {184, MakeMessage("Erreurs de bout en bout")},
     {187, MakeMessage("Erreurs non corrigibles")},
     {188, MakeMessage("Commandes expir\x82" "es")},
+    {189, MakeMessage("\x90" "critures t\x88" "te trop haute")},
     {190, MakeMessage("Temp\x82" "rature de l'air")},
     {191, MakeMessage("Chocs d\x82" "tect\x82" "s")},
     {192, MakeMessage("Retraits d'urgence des t\x88" "tes")},
@@ -217,17 +259,19 @@ constexpr AttributeName kAttributeNames[] = {
     {195, MakeMessage("Corrections ECC")},
     {196, MakeMessage("R\x82" "allocations")},
     {197, MakeMessage("Secteurs en attente")},
-    {198, MakeMessage("Secteurs illisibles hors ligne")},
+    {198, MakeMessage("Secteurs illisibles diff\x82" "r\x82" "s")},
     {199, MakeMessage("Erreurs CRC d'interface")},
     {200, MakeMessage("Erreurs d'\x82" "criture")},
     {220, MakeMessage("D\x82" "calage des plateaux")},
     {222, MakeMessage("Heures t\x88" "tes charg\x82" "es")},
+    {225, MakeMessage("\x90" "critures de l'h\x93" "te")},
     {231, MakeMessage("Vie restante")},
     {232, MakeMessage("Endurance restante")},
     {233, MakeMessage("Indicateur d'usure")},
     {240, MakeMessage("Heures de vol des t\x88" "tes")},
     {241, MakeMessage("Secteurs \x82" "crits")},
     {242, MakeMessage("Secteurs lus")},
+    {249, MakeMessage("\x90" "critures NAND")},
     {254, MakeMessage("Chutes d\x82" "tect\x82" "es")},
 };
 constexpr auto kPackedAttributeNames = PackAttributeNames<PackedSize(kAttributeNames)>(kAttributeNames);
@@ -242,11 +286,11 @@ constexpr Message MsgNoController = MakeMessage("pas de contr\x93" "leur");
 constexpr Message MsgNotUsable = MakeMessage("inutilisable");
 constexpr Message MsgControllerPci = MakeMessage("Contr\x93" "leur PCI ");
 constexpr Message MsgClassOpen = MakeMessage(", classe ");
-constexpr Message MsgNotRead = MakeMessage(": non lu");
+constexpr Message MsgNotRead = MakeMessage(" : non lu");
 constexpr Message MsgPortsImplemented = MakeMessage(" ports, ");
 constexpr Message MsgPortsInUse = MakeMessage(" utilis\x82" "s");
 constexpr Message MsgPortsInUseOne = MakeMessage(" utilis\x82");
-constexpr Message MsgPortsColon = MakeMessage(": ");
+constexpr Message MsgPortsColon = MakeMessage(" : ");
 constexpr Message MsgSataPort = MakeMessage("Port SATA ");
 constexpr Message MsgSataPci = MakeMessage(" (PCI ");
 constexpr Message MsgSataAhci = MakeMessage(", AHCI ");
@@ -267,7 +311,7 @@ constexpr Message MsgEnclosureBridge = MakeMessage("  Pont de gestion de baie : 
 constexpr Message MsgUnknownDevice = MakeMessage("  Signature de p\x82" "riph\x82" "rique inconnue : non lu.");
 constexpr Message MsgPortInUseByBios = MakeMessage("  Utilis\x82" " par le BIOS : non lu.");
 constexpr Message MsgPortBusy = MakeMessage("port occup\x82" ", laiss\x82" " tel quel.");
-constexpr Message MsgNoAnswer = MakeMessage("pas de r\x82" "ponse.");
+constexpr Message MsgNoAnswer = MakeMessage("pas de r\x82" "ponse en 5 s.");
 constexpr Message MsgControllerError = MakeMessage("erreur du contr\x93" "leur.");
 // NVMe controllers and their namespaces (/A).
 constexpr Message MsgNvmeKind = MakeMessage(", NVMe");
@@ -362,3 +406,66 @@ constexpr Message MsgErrorLogEntries = MakeMessage("  Entr\x82" "es du journal  
 constexpr Message MsgBlocks = MakeMessage(" blocs");
 constexpr Message MsgPlus = MakeMessage("+");
 constexpr Message MsgMoreThan = MakeMessage("plus de ");
+
+// The overview table (/A, /B).
+constexpr Message MsgTableHeadDisk = MakeMessage("Disque");
+constexpr Message MsgTableHeadWhere = MakeMessage("Emplacement");
+constexpr Message MsgTableHeadKind = MakeMessage("Type");
+constexpr Message MsgTableHeadModel = MakeMessage("Mod\x8A" "le");
+constexpr Message MsgTableHeadCapacity = MakeMessage("Capacit\x82");
+constexpr Message MsgTableHeadLink = MakeMessage("Liaison");
+constexpr Message MsgTableHeadBios = MakeMessage("BIOS");
+constexpr Message MsgTableHeadSmart = MakeMessage("SMART");
+constexpr Message MsgTableIde = MakeMessage("IDE ");
+constexpr Message MsgTableMaster = MakeMessage("ma\x8C" "tre");
+constexpr Message MsgTableSlave = MakeMessage("esclave");
+constexpr Message MsgTableSata = MakeMessage("SATA ");
+constexpr Message MsgTableNvme = MakeMessage("NVMe ");
+constexpr Message MsgTableBios = MakeMessage("BIOS ");
+constexpr Message MsgTableDisk = MakeMessage("DD");
+constexpr Message MsgTableNvmeKind = MakeMessage("NVMe");
+constexpr Message MsgTableCd = MakeMessage("CD");
+constexpr Message MsgTableTape = MakeMessage("K7");
+constexpr Message MsgTableOptical = MakeMessage("MO");
+constexpr Message MsgTableUnknownKind = MakeMessage("?");
+constexpr Message MsgTablePio = MakeMessage("PIO ");
+constexpr Message MsgTableMwdma = MakeMessage("MWDMA ");
+constexpr Message MsgTableUdma = MakeMessage("UDMA ");
+constexpr Message MsgTableSataLink = MakeMessage("SATA");
+constexpr Message MsgTablePcie = MakeMessage("PCIe");
+constexpr Message MsgTablePassed = MakeMessage("bon");
+constexpr Message MsgTableFailing = MakeMessage("D\x90" "FAILLANT");
+constexpr Message MsgTableNotSupported = MakeMessage("non support\x82");
+constexpr Message MsgTableDisabled = MakeMessage("d\x82" "sactiv\x82");
+constexpr Message MsgTableUnknownVerdict = MakeMessage("inconnu");
+constexpr Message MsgCommandAborted = MakeMessage("commande refus\x82" "e");
+constexpr Message MsgDriveErrorOpen = MakeMessage("erreur du disque ");
+constexpr Message MsgTableBeforeIdent = MakeMessage(" avant l'identification");
+constexpr Message MsgTableDuringIdent = MakeMessage(" pendant l'identification");
+constexpr Message MsgTablePortBusy = MakeMessage("port occup\x82" " par une commande du BIOS");
+constexpr Message MsgTableNoAnswer = MakeMessage("pas de r\x82" "ponse en 5 s");
+constexpr Message MsgTableControllerError = MakeMessage("erreur du contr\x93" "leur");
+constexpr Message MsgTooManyDrives = MakeMessage("Plus de disques que la table n'en tient : les ");
+constexpr Message MsgTooManyDrivesEnd = MakeMessage(" premiers sont list\x82" "s.");
+constexpr Message MsgNoSuchDisk = MakeMessage("Aucun disque n'est affich\x82" " sous le num\x82" "ro ");
+constexpr Message MsgNoSuchDiskEnd = MakeMessage(".");
+constexpr Message MsgHelpDiskNumber = MakeMessage(
+    "    Avec /A ou /C, disque peut aussi \x88" "tre le num\x82" "ro affich\x82" " d'un disque.");
+constexpr Message MsgHelpBrief =
+    MakeMessage("  - /B (bref) explore comme /A et n'affiche qu'une ligne par disque.");
+constexpr Message MsgHelpExitCode = MakeMessage(
+    "    Avec /S, le code de sortie vaut 3 si la sant\x82" " d'un disque est d\x82" "faillante.");
+constexpr Message MsgSpeedNotTimed = MakeMessage("non mesurable sur ce lien");
+constexpr Message MsgNominalOpen = MakeMessage(" (nominale ");
+constexpr Message MsgNominalSolidState = MakeMessage(" (disque \x82" "lectronique");
+
+// The kinds of disk controller named on the controller line (/A).
+constexpr Message MsgKindScsi = MakeMessage("SCSI");
+constexpr Message MsgKindIde = MakeMessage("IDE");
+constexpr Message MsgKindFloppy = MakeMessage("disquette");
+constexpr Message MsgKindRaid = MakeMessage("RAID");
+constexpr Message MsgKindAta = MakeMessage("ATA");
+constexpr Message MsgKindSataAhci = MakeMessage("SATA AHCI");
+constexpr Message MsgKindSata = MakeMessage("SATA");
+constexpr Message MsgKindSas = MakeMessage("SAS");
+constexpr Message MsgKindNvme = MakeMessage("NVMe");

@@ -33,6 +33,12 @@ void PutPort(uint16_t port) {
   Console.Put(MsgHexSuffix);
 }
 
+}  // namespace
+
+void PutPortNumber(uint16_t port) { PutPort(port); }
+
+namespace {
+
 void PutHexWord(uint16_t value) {
   Console.Hex(static_cast<uint8_t>(value >> 8)).Hex(static_cast<uint8_t>(value)).Put(MsgHexSuffix);
 }
@@ -76,10 +82,32 @@ void ReportChannelState(const Message& state) {
   Console.Put(state).Line();
 }
 
-// The class codes as "01h/06h/01h": class, subclass, programming interface.
+// The kinds of mass-storage function (class 01h) named on the controller
+// line, by subclass and programming interface (FFh: any).
+struct ControllerKind {
+  uint8_t subclass;
+  uint8_t prog_if;
+  const Message* name;
+};
+constexpr ControllerKind kControllerKinds[] = {
+    {0x00, 0xFF, &MsgKindScsi},     {0x01, 0xFF, &MsgKindIde},  {0x02, 0xFF, &MsgKindFloppy},
+    {0x04, 0xFF, &MsgKindRaid},     {0x05, 0xFF, &MsgKindAta},  {0x06, 0x01, &MsgKindSataAhci},
+    {0x06, 0xFF, &MsgKindSata},     {0x07, 0xFF, &MsgKindSas},  {0x08, 0x02, &MsgKindNvme},
+};
+
+// The kind, as ", SATA AHCI", where the table knows it; else the class
+// codes as ", class 01h/06h/01h": class, subclass, programming interface.
 void ReportControllerName(const PciFunction& f) {
   Console.Put(MsgControllerPci);
   PutPciFunction(f.bus, f.device, f.function, f.vendor_id, f.device_id);
+  if (f.class_code == kPciClassMassStorage) {
+    for (const ControllerKind& k : kControllerKinds) {
+      if (k.subclass == f.subclass && (k.prog_if == 0xFF || k.prog_if == f.prog_if)) {
+        Console.Put(MsgCommaBlank).Put(*k.name).End();
+        return;
+      }
+    }
+  }
   Console.Put(MsgClassOpen);
   const uint8_t codes[] = {f.class_code, f.subclass, f.prog_if};
   for (uint8_t i = 0; i < 3; ++i) {

@@ -160,16 +160,6 @@ void DecodeFeatures(const IdentifyBlock& block, DecodedIdentify& f) {
   }
 }
 
-ChecksumState Checksum(const IdentifyBlock& block) {
-  if (static_cast<uint8_t>(block.words[kWordIntegrity]) != kIntegritySignature) {
-    return ChecksumState::kNotProvided;
-  }
-  uint8_t sum = 0;
-  for (uint16_t k = 0; k < kIdentifyWords; ++k) {
-    sum = static_cast<uint8_t>(sum + (block.words[k] & 0xFF) + (block.words[k] >> 8));
-  }
-  return sum == 0 ? ChecksumState::kCorrect : ChecksumState::kWrong;
-}
 
 }  // namespace
 
@@ -251,7 +241,7 @@ void DecodeIdentify(const IdentifyBlock& block, DecodedIdentify& f) {
   f.wwn_valid = f.enabled_valid && (block.words[kWordEnabledDefault] & kEnabledWorldWideName) != 0;
   for (uint8_t i = 0; i < 4; ++i) f.wwn[i] = block.words[kWordWorldWideName + i];
 
-  f.checksum = Checksum(block);
+  f.checksum = BlockChecksum(block);
 }
 
 void IdentifyText(const IdentifyBlock& block, IdentifyTextField field, bool swap, Text& text) {
@@ -262,18 +252,30 @@ void IdentifyText(const IdentifyBlock& block, IdentifyTextField field, bool swap
     TextAppend(text, IdentifyByte(block, swap ? static_cast<uint16_t>(i ^ 1) : i),
                kIdentifyTextCapacity);
   }
-  TrimText(text);
+  TrimDriveText(text);
 }
 
 bool ModelHasText(const IdentifyBlock& block) {
   const TextRange& model = RangeOf(IdentifyTextField::kModel);
   for (uint16_t i = model.first_byte; i <= model.last_byte; ++i) {
-    if (IdentifyByte(block, i) > kBlank) return true;
+    // Padding (blanks, NUL, FFh) is no text.
+    const uint8_t c = IdentifyByte(block, i);
+    if (c > kBlank && c != 0xFF) return true;
   }
   return false;
 }
 
-bool DrivePresent(const IdentifyBlock& block, bool model_counts) {
-  if (IdentifyByte(block, 0) != 0) return true;
-  return model_counts && ModelHasText(block);
+bool DrivePresent(const IdentifyBlock& block) {
+  return IdentifyByte(block, 0) != 0 || ModelHasText(block);
+}
+
+ChecksumState BlockChecksum(const IdentifyBlock& block) {
+  if (static_cast<uint8_t>(block.words[kWordIntegrity]) != kIntegritySignature) {
+    return ChecksumState::kNotProvided;
+  }
+  uint8_t sum = 0;
+  for (uint16_t k = 0; k < kIdentifyWords; ++k) {
+    sum = static_cast<uint8_t>(sum + (block.words[k] & 0xFF) + (block.words[k] >> 8));
+  }
+  return sum == 0 ? ChecksumState::kCorrect : ChecksumState::kWrong;
 }

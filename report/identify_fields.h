@@ -112,6 +112,11 @@ struct DecodedIdentify {
   ChecksumState checksum;
 };
 
+// Word 255 of a 512-byte block: the signature A5h in its low byte, and a
+// high byte that makes the 512 bytes sum to 0 modulo 256. The device
+// configuration overlay's data is checked the same way.
+ChecksumState BlockChecksum(const IdentifyBlock& block);
+
 // Decodes block into fields; never fails, whatever the block holds.
 void DecodeIdentify(const IdentifyBlock& block, DecodedIdentify& fields);
 
@@ -127,13 +132,14 @@ inline constexpr uint8_t kIdentifyTextCapacity = 50;
 
 // Builds the field's text into text: the block's bytes, with each pair
 // exchanged when swap (ATA stores the first character of a pair in the high
-// byte), then TrimText. The block itself is left as it is.
+// byte), then TrimDriveText. The block itself is left as it is.
 void IdentifyText(const IdentifyBlock& block, IdentifyTextField field, bool swap, Text& text);
 
-// Does the model text (words 27-46) hold a character above 20h?
+// Does the model text (words 27-46) hold a character other than padding
+// (blanks, NUL, other codes up to 20h, FFh)?
 bool ModelHasText(const IdentifyBlock& block);
 
 // Did a drive answer IDENTIFY DEVICE with this block? A drive that answered
-// leaves a non-zero byte 0. Some solid-state drives leave word 0 at zero;
-// with `model_counts` (the /X option) a model text counts as an answer too.
-bool DrivePresent(const IdentifyBlock& block, bool model_counts);
+// leaves a non-zero byte 0, or names itself: some solid-state drives leave
+// word 0 at zero (ATA-8 allows it). An absent drive's block reads all zeros.
+bool DrivePresent(const IdentifyBlock& block);

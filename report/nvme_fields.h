@@ -27,8 +27,8 @@ inline uint64_t NvmeQword(const uint8_t* at) {
 }
 inline U128 NvmeOword(const uint8_t* at) { return U128{NvmeQword(at + 8), NvmeQword(at)}; }
 
-// An ASCII field of `length` bytes: NUL and FFh are padding, as are the
-// blanks at either end; any other byte outside 20h-7Eh shows as '?'.
+// A text field of `length` bytes, made safe for the screen as every drive
+// text is (TrimDriveText).
 void NvmeText(const uint8_t* field, uint8_t length, Text& text);
 
 // Offsets in Identify Controller.

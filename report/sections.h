@@ -7,6 +7,7 @@
 #include "hw/ata.h"
 #include "hw/channel.h"
 #include "hw/pci.h"
+#include "report/drive_list.h"
 
 // Hexadecimal listing of the first size bytes of the block (1 to 512,
 // rounded up to whole lines of 16): the /L option.
@@ -25,14 +26,22 @@ void ReportIdentifyTexts(const IdentifyBlock& block, bool swap);
 void ReportExtended(const IdentifyBlock& block);
 // The SMART health and attributes (/S) of the drive of the channel
 // identified last, after the summary and the extended block: a line saying
-// why when SMART is not supported or not enabled in `identify`.
-void ReportSmart(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify);
+// why when SMART is not supported or not enabled in `identify`. Returns the
+// drive's verdict, for the overview and the exit code.
+DriveHealth ReportSmart(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify);
 // With /L: the SMART data and thresholds sectors listed whole, each after a
 // header line, following the identify listing.
 void ReportSmartListing(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify);
 // The same for a drive on a SATA port.
-void ReportSmart(const SataPort& port, const IdentifyBlock& identify);
+DriveHealth ReportSmart(const SataPort& port, const IdentifyBlock& identify);
 void ReportSmartListing(const SataPort& port, const IdentifyBlock& identify);
+// The capacity the drive of the channel identified last may hide (/X),
+// after the extended block: its native maximum (host protected area) and
+// its configuration overlay's largest capacity and hidden modes and
+// features, each when identify words 82-83 say the drive has it and the
+// drive answers.
+void ReportHiddenCapacity(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify);
+void ReportHiddenCapacity(const SataPort& port, const IdentifyBlock& identify);
 // The ATAPI block of a packet device (/X), from its IDENTIFY PACKET DEVICE
 // data: device type, the three texts (put in reading order with swap),
 // packet size, ATA versions, transfer modes and checksum.
@@ -42,6 +51,10 @@ void ReportPacketDevice(const IdentifyBlock& block, bool swap);
 // option) the drive's 200 pulses also give the edge-to-edge figure, whose
 // line follows when a speed is shown.
 void ReportSpeed(const IdeChannel& channel, bool synchronised);
+// The speed line of a disk on a link that carries no index pulse (SATA,
+// NVMe): it says the speed cannot be timed there, and gives the drive's
+// nominal rate (identify word 217) when it states one.
+void ReportLinkSpeed(const IdentifyBlock& block);
 // The edge-to-edge figure's line, from hundredths of an rpm (0: the
 // measurement failed).
 void ReportMeasuredSpeed(uint64_t hundredths);
@@ -54,6 +67,9 @@ void ReportChannelName(const IdeChannel& channel);
 // ", " and the state, or, where that would run past column 79, the line
 // ends with the comma and the state stands on the next, indented.
 void ReportChannelState(const Message& state);
+// A port number as the channel lines write it: hexadecimal without leading
+// zeros, then "h" (1F0h).
+void PutPortNumber(uint16_t port);
 // The line of a mass-storage function that the program does not read.
 void ReportUnreadController(const PciFunction& function);
 // "00:02.0 1B36h:0010h": bus, device, function, vendor and device.

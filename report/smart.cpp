@@ -4,46 +4,54 @@
 #include "common/console_writer.h"
 #include "hw/smart.h"
 #include "messages/catalogue.h"
+#include "report/overview.h"
 #include "report/sections.h"
 #include "report/smart_fields.h"
 #include "report/smart_lines.h"
+#include "report/smart_logs.h"
 
 namespace {
 IdentifyBlock SmartData;
 IdentifyBlock SmartThresholds;
 DecodedSmart Smart;
 
-// The health line when SMART cannot be read; true when it can.
-bool PrintAvailability(const IdentifyBlock& identify) {
+// The health line when SMART cannot be read, and the verdict the overview
+// shows for it; kHealthNotRead when it can be read.
+DriveHealth PrintAvailability(const IdentifyBlock& identify) {
   switch (SmartAvailabilityOf(identify)) {
     case SmartAvailability::kNotSupported:
       Console.Put(MsgSmartHealth).Put(MsgSmartNotSupported).Line();
-      return false;
+      return kHealthNotSupported;
     case SmartAvailability::kDisabled:
       Console.Put(MsgSmartHealth).Put(MsgSmartDisabled).Line();
-      return false;
+      return kHealthDisabled;
     case SmartAvailability::kEnabled:
       break;
   }
-  return true;
+  return kHealthNotRead;
 }
 
-// A refused command shows its error code in place of the value.
+// A refused command shows what failed, in words, in place of the value.
 bool PrintRefused(const Message& label, const CommandResult& result) {
   if (result.outcome == kIdentified) return false;
-  Console.Put(label).Put(MsgError).Uint(result.error).Line();
+  Console.Put(label);
+  PutFailureWords(result);
+  Console.Line();
   return true;
 }
 
-void PrintHealth(const CommandResult& status) {
-  if (PrintRefused(MsgSmartHealth, status)) return;
+DriveHealth PrintHealth(const CommandResult& status) {
+  if (PrintRefused(MsgSmartHealth, status)) return kHealthUnknown;
   Console.Put(MsgSmartHealth);
+  DriveHealth health = kHealthUnknown;
   switch (SmartVerdictOf(status.lba_mid, status.lba_high)) {
     case SmartVerdict::kPassed:
       Console.Put(MsgSmartPassed);
+      health = kHealthPassed;
       break;
     case SmartVerdict::kExceeded:
       Console.Put(MsgSmartFailing);
+      health = kHealthFailing;
       break;
     case SmartVerdict::kUnknown:
       Console.Put(MsgSmartUnknownAnswer).Hex(status.lba_mid).Put(MsgHexSuffix).Char('/');
@@ -51,6 +59,7 @@ void PrintHealth(const CommandResult& status) {
       break;
   }
   Console.Line();
+  return health;
 }
 
 // The listing of one sector after its header line, or the code the drive
@@ -63,43 +72,73 @@ void ListSector(const Message& header, const CommandResult& result, const Identi
   ListBlock(sector, kIdentifyWords * 2);
 }
 
-// The section over either transport: `read(subcommand, sector)` makes one
-// of the three reads.
-template <typename Read>
-void SmartSection(Read read, const IdentifyBlock& identify) {
-  if (!PrintAvailability(identify)) return;
-  PrintHealth(read(kAtaSmartReturnStatus, SmartData));
-  const CommandResult data = read(kAtaSmartReadData, SmartData);
-  if (PrintRefused(MsgSmartAttributes, data)) return;
-  const CommandResult thresholds = read(kAtaSmartReadThresholds, SmartThresholds);
-  if (PrintRefused(MsgSmartAttributes, thresholds)) return;
-  DecodeSmart(SmartData, SmartThresholds, Smart);
-  PrintSmartAttributes(Smart);
+bool ReadLog(const DriveLink& d, uint8_t address, IdentifyBlock& sector) {
+  return ReadSmartLog(d, address, sector).outcome == kIdentified;
 }
 
-template <typename Read>
-void SmartListing(Read read, const IdentifyBlock& identify) {
-  if (!PrintAvailability(identify)) return;
-  ListSector(MsgSmartDataListHeader, read(kAtaSmartReadData, SmartData), SmartData);
-  ListSector(MsgSmartThresholdsListHeader, read(kAtaSmartReadThresholds, SmartThresholds),
-             SmartThresholds);
+// Identify word 84 (valid when bits 15:14 = 01b) bit 0, or bit 0 of the
+// SMART data's error logging capability (byte 370): the drive logs errors.
+constexpr uint16_t kWordFeaturesExtension = 84;
+constexpr uint16_t kErrorLoggingByte = 370;
+
+bool LogsErrors(const IdentifyBlock& identify, const IdentifyBlock& data) {
+  const uint16_t word = identify.words[kWordFeaturesExtension];
+  return ((word & 0xC000) == 0x4000 && (word & 1) != 0) || (IdentifyByte(data, kErrorLoggingByte) & 1) != 0;
+}
+
+// The two logs, read into `sector` one after the other. A log the drive
+// does not keep, or refuses, is one line: it says nothing about the drive.
+void PrintLogs(const DriveLink& d, const IdentifyBlock& identify, IdentifyBlock& sector) {
+  if (LogsErrors(identify, SmartData) && ReadLog(d, kAtaLogSummaryError, sector)) {
+    DecodedErrorLog errors;
+    DecodeErrorLog(sector, errors);
+    PrintErrorLog(errors);
+  } else {
+    PrintLogNotAvailable(MsgSmartErrorLog);
+  }
+  if (ReadLog(d, kAtaLogSelfTest, sector)) {
+    DecodedSelfTestLog tests;
+    DecodeSelfTestLog(sector, tests);
+    PrintSelfTestLog(tests);
+  } else {
+    PrintLogNotAvailable(MsgSmartSelfTestLog);
+  }
+}
+
+DriveHealth SmartSection(const DriveLink& d, const IdentifyBlock& identify) {
+  const DriveHealth unavailable = PrintAvailability(identify);
+  if (unavailable != kHealthNotRead) return unavailable;
+  const DriveHealth health = PrintHealth(ReadSmart(d, kAtaSmartReturnStatus, SmartData));
+  const CommandResult data = ReadSmart(d, kAtaSmartReadData, SmartData);
+  if (PrintRefused(MsgSmartAttributes, data)) return health;
+  const CommandResult thresholds = ReadSmart(d, kAtaSmartReadThresholds, SmartThresholds);
+  if (PrintRefused(MsgSmartAttributes, thresholds)) return health;
+  DecodeSmart(SmartData, SmartThresholds, Smart);
+  PrintSmartAttributes(Smart);
+  // The thresholds are decoded: their sector takes the logs.
+  PrintLogs(d, identify, SmartThresholds);
+  return health;
+}
+
+void SmartListing(const DriveLink& d, const IdentifyBlock& identify) {
+  if (PrintAvailability(identify) != kHealthNotRead) return;
+  ListSector(MsgSmartDataListHeader, ReadSmart(d, kAtaSmartReadData, SmartData), SmartData);
+  ListSector(MsgSmartThresholdsListHeader, ReadSmart(d, kAtaSmartReadThresholds, SmartThresholds), SmartThresholds);
 }
 }  // namespace
 
-void ReportSmart(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify) {
-  SmartSection([&](uint8_t sub, IdentifyBlock& sector) { return ReadSmart(channel, unit, sub, sector); },
-               identify);
+DriveHealth ReportSmart(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify) {
+  return SmartSection(DriveLink{&channel, unit, nullptr}, identify);
 }
 
 void ReportSmartListing(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify) {
-  SmartListing([&](uint8_t sub, IdentifyBlock& sector) { return ReadSmart(channel, unit, sub, sector); },
-               identify);
+  SmartListing(DriveLink{&channel, unit, nullptr}, identify);
 }
 
-void ReportSmart(const SataPort& port, const IdentifyBlock& identify) {
-  SmartSection([&](uint8_t sub, IdentifyBlock& sector) { return ReadSmart(port, sub, sector); }, identify);
+DriveHealth ReportSmart(const SataPort& port, const IdentifyBlock& identify) {
+  return SmartSection(DriveLink{nullptr, 0, &port}, identify);
 }
 
 void ReportSmartListing(const SataPort& port, const IdentifyBlock& identify) {
-  SmartListing([&](uint8_t sub, IdentifyBlock& sector) { return ReadSmart(port, sub, sector); }, identify);
+  SmartListing(DriveLink{nullptr, 0, &port}, identify);
 }

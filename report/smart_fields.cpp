@@ -65,6 +65,7 @@ void DecodeSmart(const IdentifyBlock& data, const IdentifyBlock& thresholds, Dec
     a.worst = entry[4];
     a.raw = 0;
     for (uint8_t b = 10; b >= 5; --b) a.raw = a.raw << 8 | entry[b];
+    for (uint8_t b = 0; b < 6; ++b) a.raw_bytes[b] = entry[5 + b];
     a.threshold = ThresholdOf(thresholds, a.id);
     a.state = StateOf(a);
   }

@@ -42,6 +42,10 @@ enum class AttributeState : uint8_t {
   kFailedBefore,  // only the worst value is
 };
 
+// Flag bit 0: a pre-failure attribute, whose value at its threshold says
+// the drive is about to fail; clear for a life-span (old-age) attribute.
+inline constexpr uint16_t kAttributePreFailure = 0x0001;
+
 struct SmartAttribute {
   uint8_t id;
   uint16_t flags;
@@ -49,6 +53,7 @@ struct SmartAttribute {
   uint8_t worst;
   uint8_t threshold;  // the thresholds sector's entry of the same ID, 0 when none
   uint64_t raw;       // bytes 5-10 of the entry, a 48-bit number
+  uint8_t raw_bytes[6];  // the same bytes, low byte first
   AttributeState state;
 };
 

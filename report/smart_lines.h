@@ -5,5 +5,8 @@
 #include "report/smart_fields.h"
 
 void PrintSmartAttributes(const DecodedSmart& smart);
+// A self-test status byte in words: the result of its high nibble, or how
+// much of the test is left.
+void PrintSelfTestResult(uint8_t status);
 // The name an ID is shown with: the catalogue's, or MsgUnknownAttribute.
 Message AttributeNameOf(uint8_t id);

@@ -46,3 +46,16 @@ void ReportSpeed(const IdeChannel& channel, bool synchronised) {
   Console.Uint(figures.rpm).Put(MsgRpmWithin).Real(one_half, 1).Put(MsgPercentEnd).Line();
   if (synchronised) ReportMeasuredSpeed(figures.hundredths);
 }
+
+// Word 217: 1 for a device that does not rotate, 0401h-FFFEh a nominal
+// rate in rpm; 0 (not reported) and the reserved values give no rate.
+void ReportLinkSpeed(const IdentifyBlock& block) {
+  const uint16_t rate = block.words[217];
+  Console.Put(MsgSpeed).Put(MsgSpeedNotTimed);
+  if (rate == 0x0001) {
+    Console.Put(MsgNominalSolidState).Char(')');
+  } else if (rate >= 0x0401 && rate <= 0xFFFE) {
+    Console.Put(MsgNominalOpen).Uint(rate).Put(MsgRpm).Char(')');
+  }
+  Console.Char('.').Line();
+}

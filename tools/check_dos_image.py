@@ -13,9 +13,10 @@ fails when
   - such a loop reads another port than the status port of one of the IDE
     channels given (by default the primary's 0x1F7 and the secondary's
     0x177): the port in DX before the loop is either such a constant or the
-    routine's argument, and then every call of the routine that passes a
-    constant port passes one of them (a port computed from the caller's
-    channel value is not a constant and passes),
+    routine's first argument (in EAX: the program is compiled with
+    -mregparm=3; moves between registers are followed), and then every call
+    of the routine that passes a constant port passes one of them (a port
+    computed from the caller's channel value is not a constant and passes),
   - fewer than two such loops are found (the speed measurement waits for the
     index bit to be set, then for it to be clear),
   - a 32-bit port access (IN EAX,DX / OUT DX,EAX: the PCI configuration
@@ -102,42 +103,84 @@ def is_float_insn(insn):
     return re.search(r"%(st|mm|xmm|ymm)", insn.operands) is not None
 
 
-WRITES_DX_RE = re.compile(r",%(e?dx|dl|dh)$")
+# The program is compiled with -mregparm=3: the first three arguments of a
+# call travel in EAX, EDX and ECX. Registers are followed by family (EAX,
+# AX, AL and AH are all "a").
+FAMILY = {}
+for _f in "abcd":
+    for _r in (f"e{_f}x", f"{_f}x", f"{_f}l", f"{_f}h"):
+        FAMILY[_r] = _f
+for _f in ("si", "di", "bp", "sp"):
+    FAMILY[f"e{_f}"] = FAMILY[_f] = _f
+REG_OPERAND_RE = re.compile(r"%([a-z]+)")
 
 
-STACK_LOAD_RE = re.compile(r"^-?0x[0-9a-f]+\(%e?sp\),%e?dx$")
+def family_of(operand):
+    m = re.fullmatch(r"%([a-z]+)", operand)
+    return FAMILY.get(m.group(1)) if m else None
+
+
+def written_families(insn):
+    """The register families an instruction may write (conservatively)."""
+    ops = operands_of(insn)
+    mnem = insn.mnemonic
+    if mnem.startswith("call"):
+        return {"a", "c", "d"}  # the registers a called routine may change
+    if mnem.startswith(("cltd", "cwtd", "cwd", "cdq")):
+        return {"d"}
+    if mnem.startswith(("cwtl", "cbtw", "cbw", "cwde", "lods", "in")):
+        return {"a"}
+    if mnem.startswith(("mul", "div", "idiv")) or (mnem.startswith("imul") and len(ops) == 1):
+        return {"a", "d"}
+    if mnem.startswith("xchg"):
+        return {f for f in (family_of(o) for o in ops) if f}
+    if mnem.startswith(("cmp", "test", "push", "j", "ret", "out", "stos", "bt")):
+        return set()
+    if ops:
+        f = family_of(ops[-1])
+        return {f} if f else set()
+    return set()
+
+
+def trace_register(insns, before, family, depth=0):
+    """Where the register family holds its value from at index `before`:
+    ("constant", value), ("argument", None) when it is EAX as the routine
+    was entered (its first argument), or None for anything else. Moves
+    between registers are followed back."""
+    for index in range(before - 1, -1, -1):
+        insn = insns[index]
+        if family not in written_families(insn):
+            continue
+        ops = operands_of(insn)
+        if insn.mnemonic.startswith("mov") and len(ops) == 2:
+            m = re.fullmatch(r"\$0x([0-9a-f]+)", ops[0])
+            if m:
+                return ("constant", int(m.group(1), 16))
+            source = family_of(ops[0])
+            if source and depth < 8:
+                return trace_register(insns, index, source, depth + 1)
+        return None
+    return ("argument", None) if family == "a" else None
 
 
 def port_in_dx(insns, before):
-    """Where DX comes from at index `before`, from the last write to DX in
-    program order: ("constant", value), ("argument", None) for a load from
-    the stack (the routine's own argument), or None for anything else."""
-    for insn in reversed(insns[:before]):
-        if WRITES_DX_RE.search(insn.operands) or (insn.mnemonic in ("pop", "popl", "popw") and
-                                                   re.fullmatch(r"%e?dx", insn.operands)):
-            m = re.fullmatch(r"\$0x([0-9a-f]+),%e?dx", insn.operands)
-            if insn.mnemonic.startswith("mov") and m:
-                return ("constant", int(m.group(1), 16))
-            if insn.mnemonic.startswith("mov") and STACK_LOAD_RE.match(insn.operands):
-                return ("argument", None)
-            return None
-    return None
+    """Where DX comes from at index `before`: ("constant", value),
+    ("argument", None) for the routine's own first argument, or None for
+    anything else."""
+    return trace_register(insns, before, "d")
 
 
 def constant_ports_passed(functions, callee):
-    """The constant first arguments pushed for each call of `callee`: the
-    last push before the call (arguments go on the stack right to left)."""
+    """The constant first arguments passed for each call of `callee`: what
+    EAX holds at the call, followed back through register moves."""
     passed = []
     for name, insns in functions:
         for i, insn in enumerate(insns):
             if not insn.mnemonic.startswith("call") or f"<{callee}>" not in insn.operands:
                 continue
-            for before in reversed(insns[:i]):
-                if before.mnemonic.startswith("push"):
-                    m = re.fullmatch(r"\$0x([0-9a-f]+)", before.operands)
-                    if m:
-                        passed.append((name, before, int(m.group(1), 16)))
-                    break
+            value = trace_register(insns, i, "a")
+            if value and value[0] == "constant":
+                passed.append((name, insn, value[1]))
     return passed
 
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/sim/port_guard.h"
+
 using namespace ahci;
 
 namespace {
@@ -15,16 +17,10 @@ std::string Hex(uint32_t v) {
   return text;
 }
 
-// The commands a port may be given: IDENTIFY DEVICE, IDENTIFY PACKET
-// DEVICE, and SMART READ DATA, READ THRESHOLDS, RETURN STATUS and READ LOG
-// (summary and self-test logs) with the SMART key in LBA mid/high.
+// The commands a port may be given: those a task file may carry
+// (IsPermittedAtaCommand), taken from the Register H2D FIS.
 bool PermittedCommand(const uint8_t fis[16]) {
-  const uint8_t command = fis[2];
-  if (command == 0xEC || command == 0xA1) return true;
-  if (command != 0xB0 || fis[5] != 0x4F || fis[6] != 0xC2) return false;
-  const uint8_t feature = fis[3];
-  if (feature == 0xD0 || feature == 0xD1 || feature == 0xDA) return true;
-  return feature == 0xD5 && (fis[4] == 0x01 || fis[4] == 0x06);
+  return IsPermittedAtaCommand(AtaCommandRegisters{fis[2], fis[3], fis[12], fis[4], fis[5], fis[6]});
 }
 
 }  // namespace

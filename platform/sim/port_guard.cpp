@@ -6,15 +6,20 @@
 #include <vector>
 
 #include "hw/ata.h"
+#include "hw/capacity.h"
 #include "hw/pci.h"
 #include "hw/smart.h"
 #include "platform/sim/sim_platform.h"
 
 namespace {
 
-// The three SMART subcommands that only read.
+// The three SMART subcommands that only read, and READ LOG.
 bool IsSmartRead(int16_t features) {
   return features == kAtaSmartReadData || features == kAtaSmartReadThresholds || features == kAtaSmartReturnStatus;
+}
+bool IsSmartLogRead(const AtaCommandRegisters& r) {
+  return r.features == kAtaSmartReadLog && r.sector_count == 1 &&
+         (r.lba_low == kAtaLogSummaryError || r.lba_low == kAtaLogSelfTest);
 }
 
 PortGuard program_guard;
@@ -50,10 +55,21 @@ const PortGuard::Channel* PortGuard::ChannelOf(uint16_t port) const {
   return nullptr;
 }
 
-bool IsPermittedAtaCommand(uint8_t command, uint8_t features, uint8_t lba_mid, uint8_t lba_high) {
-  if (command == kAtaCmdIdentifyDevice || command == kAtaCmdIdentifyPacketDevice) return true;
-  return command == kAtaCmdSmart && IsSmartRead(features) && lba_mid == kAtaSmartKeyMid &&
-         lba_high == kAtaSmartKeyHigh;
+bool IsPermittedAtaCommand(const AtaCommandRegisters& r) {
+  switch (r.command) {
+    case kAtaCmdIdentifyDevice:
+    case kAtaCmdIdentifyPacketDevice:
+    case kAtaCmdReadNativeMax:
+    case kAtaCmdReadNativeMaxExt:
+      return true;
+    case kAtaCmdConfigurationOverlay:
+      return r.features == kAtaOverlayIdentify;
+    case kAtaCmdSmart:
+      return r.lba_mid == kAtaSmartKeyMid && r.lba_high == kAtaSmartKeyHigh &&
+             ((IsSmartRead(r.features) && r.sector_count == 0 && r.lba_low == 0) || IsSmartLogRead(r));
+    default:
+      return false;
+  }
 }
 
 bool PortGuard::Permits(uint16_t port, uint8_t value) const {
@@ -67,29 +83,32 @@ bool PortGuard::Permits(uint16_t port, uint8_t value) const {
   }
   const Channel* c = ChannelOf(port);
   if (c == nullptr) return false;  // any other port (0CF8h-0CFFh included): never a byte
-  if (port == c->control) {  // device control: SRST set, then cleared
-    return c->legacy ? (value == 0x04 || value == 0x00) : (value == 0x06 || value == 0x02);
+  if (port == c->control) {  // device control: SRST set, then cleared; or HOB
+    const uint8_t nien = c->legacy ? 0x00 : kAtaControlNien;
+    return value == (kAtaControlSrst | nien) || value == nien || value == (kAtaControlHob | nien);
   }
   switch (port - c->command_base) {
-    case kAtaRegDriveHead:  // select the master or the slave, head 0
-      return value == 0xA0 || value == 0xB0;
-    case kAtaRegFeatures:
-      return IsSmartRead(value);
-    case kAtaRegSectorCount:  // the register test's pattern, or a SMART read's 00h
-      return value == 0x00 || (c->register_test && value == 0x55);
-    case kAtaRegLbaLow:
-      return value == 0x00 || (c->register_test && value == 0xAA);
-    case kAtaRegCylinderLow:
-      return value == kAtaSmartKeyMid;
+    case kAtaRegDriveHead:  // the master or the slave, head 0, CHS or LBA
+      return value == 0xA0 || value == 0xB0 || value == 0xE0 || value == 0xF0;
+    case kAtaRegFeatures:  // a SMART read, the overlay's IDENTIFY, or 00h beside an LBA select
+      return IsSmartRead(value) || value == kAtaSmartReadLog || value == kAtaOverlayIdentify || value == 0x00;
+    case kAtaRegSectorCount:  // the register test's pattern, or a SMART read's
+      return value == 0x00 || value == 0x01 || (c->register_test && value == 0x55);
+    case kAtaRegLbaLow:  // the register test's pattern, a log address or 00h
+      return value == 0x00 || value == kAtaLogSummaryError || value == kAtaLogSelfTest ||
+             (c->register_test && value == 0xAA);
+    case kAtaRegCylinderLow:  // the SMART key, or 00h beside an LBA drive select
+      return value == kAtaSmartKeyMid || value == 0x00;
     case kAtaRegCylinderHigh:
-      return value == kAtaSmartKeyHigh;
+      return value == kAtaSmartKeyHigh || value == 0x00;
     case kAtaRegCommand: {
       const auto it = latched_.find(c->command_base);
       const Latched l = it == latched_.end() ? Latched{} : it->second;
       // A register not written since the last command counts as 00h, which
       // no SMART read is sent with.
       auto byte = [](int16_t v) { return static_cast<uint8_t>(v < 0 ? 0 : v); };
-      return IsPermittedAtaCommand(value, byte(l.features), byte(l.lba_mid), byte(l.lba_high));
+      return IsPermittedAtaCommand(AtaCommandRegisters{value, byte(l.features), byte(l.sector_count),
+                                                       byte(l.lba_low), byte(l.lba_mid), byte(l.lba_high)});
     }
     default:
       return false;  // the data register: never
@@ -107,6 +126,10 @@ void PortGuard::Record(uint16_t port, uint8_t value) {
     l = Latched{};
   } else if (port == c->command_base + kAtaRegFeatures) {
     l.features = value;
+  } else if (port == c->command_base + kAtaRegSectorCount) {
+    l.sector_count = value;
+  } else if (port == c->command_base + kAtaRegLbaLow) {
+    l.lba_low = value;
   } else if (port == c->command_base + kAtaRegCylinderLow) {
     l.lba_mid = value;
   } else if (port == c->command_base + kAtaRegCylinderHigh) {
@@ -130,8 +153,9 @@ void CheckProgramWrite(uint16_t port, uint8_t value) {
   std::fprintf(stderr,
                "drvscope: forbidden port write by the program: 0x%02X to port 0x%03X "
                "(the program may only set up the PIT, reset an ATA channel, select a "
-               "drive, send IDENTIFY DEVICE or IDENTIFY PACKET DEVICE and read SMART "
-               "data, thresholds and status)\n",
+               "drive, send IDENTIFY DEVICE or IDENTIFY PACKET DEVICE, read SMART "
+               "data, thresholds, status and two logs, the native maximum address and "
+               "the configuration overlay)\n",
                value, port);
   std::abort();
 }

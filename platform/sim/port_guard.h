@@ -7,9 +7,15 @@
 // drive's SMART: SMART (B0h) with one of the three reads in the features
 // register (D0h READ DATA, D1h READ THRESHOLDS, DAh RETURN STATUS), the key
 // 4Fh/C2h in the cylinder registers and 00h in the sector count and
-// number, all written since the channel's last command or reset. Every
-// other SMART subcommand enables, disables, saves or starts a test, and is
-// a violation. On the tertiary and quaternary positions, where other ISA
+// number, or READ LOG (D5h) of one sector (count 01h) of the summary error
+// log (01h in the sector number) or the self-test log (06h), all written
+// since the channel's last command or reset. Every other SMART subcommand
+// enables, disables, saves or starts a test, and is a violation. It may
+// read the drive's native maximum address (READ NATIVE MAX ADDRESS F8h, its
+// EXT form 27h, with the LBA bit in the drive/head register, and the high
+// bytes of the answer with HOB set in device control) and its configuration
+// overlay (B1h with IDENTIFY, C2h, in the features register); never SET MAX
+// (F9h, 37h) nor the overlay's RESTORE, FREEZE LOCK or SET. On the tertiary and quaternary positions, where other ISA
 // cards may sit, it may write the register test's 55h to the sector count
 // and AAh to LBA low; and it may write whole dwords to the PCI address
 // register 0CF8h. It sends no other command, writes no data register,
@@ -29,9 +35,23 @@
 #include <optional>
 #include <vector>
 
+// The registers a command is sent with.
+struct AtaCommandRegisters {
+  uint8_t command;
+  uint8_t features;
+  uint8_t sector_count;
+  uint8_t lba_low;
+  uint8_t lba_mid;
+  uint8_t lba_high;
+};
+
 // May a drive be sent this command with these registers? The rule for a
 // command however it travels: through the task-file ports or in a FIS.
-bool IsPermittedAtaCommand(uint8_t command, uint8_t features, uint8_t lba_mid, uint8_t lba_high);
+bool IsPermittedAtaCommand(const AtaCommandRegisters& r);
+// The same with the sector count and LBA low at 00h.
+inline bool IsPermittedAtaCommand(uint8_t command, uint8_t features, uint8_t lba_mid, uint8_t lba_high) {
+  return IsPermittedAtaCommand(AtaCommandRegisters{command, features, 0, 0, lba_mid, lba_high});
+}
 
 // Follows the program's writes to each IDE channel: the features and
 // cylinder registers it has written since the channel's last command or
@@ -44,6 +64,8 @@ class PortGuard {
  private:
   struct Latched {
     int16_t features = -1;  // -1: not written since the last command
+    int16_t sector_count = -1;
+    int16_t lba_low = -1;
     int16_t lba_mid = -1;
     int16_t lba_high = -1;
   };

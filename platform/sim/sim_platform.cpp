@@ -32,5 +32,8 @@ bool BiosPciPresent(PciBiosAnswer& answer) {
   return Current().PciBiosPresent(answer.mechanisms, answer.last_bus);
 }
 uint16_t BiosDataWord(uint16_t offset) { return Current().BiosWord(offset); }
+bool BiosDiskParameters(uint8_t drive, uint8_t buffer[kEddBufferBytes]) {
+  return Current().BiosDiskParameters(drive, buffer);
+}
 uint16_t InterruptsDisable() { return Current().DisableInterrupts(); }
 void InterruptsRestore(uint16_t previous) { Current().RestoreInterrupts(previous); }

@@ -240,9 +240,10 @@ void AhciHba::FinishCommand(Port& p, unsigned n) {
   p.tfd = static_cast<uint32_t>(r.error) << 8 | r.status;
   if ((p.cmd & kCmdFr) != 0) {
     // The Device-to-Host register FIS, at offset 40h of the FIS area.
-    const uint8_t fis[20] = {kFisRegisterD2H, 0x40,       r.status,   r.error,  r.lba_low,
-                             r.lba_mid,       r.lba_high, r.device,   0,        0,
-                             0,               0,          r.sector_count};
+    // Bytes 8-10 carry a 48-bit answer's bits 24-47.
+    const uint8_t fis[20] = {kFisRegisterD2H, 0x40,          r.status,      r.error,       r.lba_low,
+                             r.lba_mid,       r.lba_high,    r.device,      r.hob_lba_low, r.hob_lba_mid,
+                             r.hob_lba_high,  0,             r.sector_count};
     memory_.DmaWrite(p.fb + 0x40, fis, sizeof fis);
   }
   if ((r.status & kStatusErr) != 0) {

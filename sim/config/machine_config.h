@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "sim/config/nvme_config.h"
@@ -51,6 +52,10 @@ struct SmartConfig {
   DriveSector thresholds = EmptySmartSector();
   bool enabled = true;  // shown in identify word 85 bit 0
   bool abort = false;   // every SMART command refused with ABRT
+  // READ LOG (D5h) of the summary error log (address 01h) and of the
+  // self-test log (06h); none: the drive refuses that log with ABRT.
+  std::optional<DriveSector> error_log;
+  std::optional<DriveSector> self_test_log;
 };
 
 struct DriveConfig {
@@ -80,6 +85,14 @@ struct DriveConfig {
   // identify data held. Without it, words 82 and 85 decide, and a disk that
   // claims SMART on answers with empty sectors.
   std::optional<SmartConfig> smart;
+  // The highest address the drive has (a host protected area hides what
+  // lies above the maximum identify words 60-61 and 100-103 give): READ
+  // NATIVE MAX ADDRESS (F8h) answers it, cut to 28 bits, and its EXT form
+  // (27h) whole. None: the drive refuses both with ABRT.
+  std::optional<uint64_t> native_max;
+  // The sector DEVICE CONFIGURATION IDENTIFY (B1h, feature C2h) delivers;
+  // none: the drive refuses it with ABRT.
+  std::optional<DriveSector> configuration_overlay;
   DriveFaults faults;
 };
 
@@ -182,6 +195,25 @@ inline AhciConfig AhciOf(const PciFunctionConfig& f) {
   return a;
 }
 
+// A hard disk the BIOS knows (80h, 81h, ... in order), as INT 13h AH=48h
+// describes it. The BIOS data area's count at 0040:0075 is their number.
+struct BiosDiskPath {
+  bool pci = true;  // host bus "PCI" (else "ISA")
+  uint8_t bus = 0, device = 0, function = 0;
+  uint8_t channel = 0xFF;  // the IDE function's channel, FFh: not given
+  uint16_t isa_base = 0;   // with an ISA host bus
+  std::string interface = "ATA";  // up to 8 characters
+  // Device path, its first dword: ATA 0 master / 1 slave, SATA the port,
+  // NVMe the namespace ID.
+  uint32_t device_path = 0;
+};
+struct BiosDiskConfig {
+  uint64_t sectors = 0;
+  uint16_t sector_bytes = 512;
+  std::optional<BiosDiskPath> path;  // none: the table ends before the device path
+  bool extensions = true;  // false: AH=41h says the BIOS has no extensions for it
+};
+
 struct TickJump {
   SimTime at;   // when the count is rewritten
   uint32_t to;  // the value it is given
@@ -220,6 +252,8 @@ struct MachineConfig {
   bool v86 = false;
   // The A20 gate at the start (false: address bit 20 reads as 0).
   bool a20 = true;
+  // The BIOS's hard disks; none: the count at 0040:0075 is 0.
+  std::vector<BiosDiskConfig> bios_disks;
 };
 
 // The example drive: the master of the default machine.

@@ -21,11 +21,11 @@ uint8_t AtaChannel::ReadByte(uint16_t port, SimTime now) {
     case kRegError:
       return drive->Error(now);
     case kRegDriveHead:
-      return drive_head_;
+      return static_cast<uint8_t>((drive_head_ & 0xF0) | drive->HeadBits(now));
     case kRegCommand:
       return drive->Status(now);
     default:  // sector count, sector number, cylinder low and high
-      return drive->TaskFile(port - base_, now);
+      return drive->TaskFile(port - base_, now, hob_);
   }
 }
 
@@ -45,6 +45,7 @@ void AtaChannel::WriteByte(uint16_t port, uint8_t value, SimTime now) {
   if (port == control_) {
     const bool srst = (value & kControlSrst) != 0;
     nien_ = (value & kControlNien) != 0;
+    hob_ = (value & kControlHob) != 0;
     if (srst && !srst_) {
       // A software reset resets both drives and clears the DEV bit.
       for (auto& d : drives_) {
@@ -59,9 +60,13 @@ void AtaChannel::WriteByte(uint16_t port, uint8_t value, SimTime now) {
     srst_ = srst;
     return;
   }
+  hob_ = false;  // a write to any command block register clears HOB
   switch (port - base_) {
     case kRegDriveHead:
       drive_head_ = value;
+      for (auto& d : drives_) {
+        if (d) d->WriteTaskFile(kRegDriveHead, value, now);
+      }
       return;
     case kRegCommand: {
       TaskFileDevice* drive = Drive(SelectedDrive());

@@ -47,6 +47,9 @@ inline constexpr uint16_t kPortAta4Control = 0x36E;
 
 inline constexpr uint8_t kControlSrst = 0x04;
 inline constexpr uint8_t kControlNien = 0x02;
+// HOB: reads of the LBA registers show their previous contents (bits 24-47
+// of a 48-bit answer) until the next write to the command block.
+inline constexpr uint8_t kControlHob = 0x80;
 inline constexpr uint8_t kDriveHeadDev = 0x10;
 
 class AtaChannel : public PortDevice {
@@ -86,4 +89,5 @@ class AtaChannel : public PortDevice {
   uint8_t drive_head_ = 0xA0;
   bool srst_ = false;
   bool nien_ = false;
+  bool hob_ = false;
 };

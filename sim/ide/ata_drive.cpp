@@ -40,6 +40,9 @@ const AtaDrive::CommandTable& AtaDrive::Commands() {
     t[kCommandIdentify] = {&AtaDrive::IdentifyDevice, kAnyDevice};
     // Packet devices have no SMART: they abort it.
     t[kCommandSmart] = {&AtaDrive::Smart, kDisk};
+    t[kCommandReadNativeMax] = {&AtaDrive::ReadNativeMax, kDisk};
+    t[kCommandReadNativeMaxExt] = {&AtaDrive::ReadNativeMaxExt, kDisk};
+    t[kCommandConfigurationOverlay] = {&AtaDrive::ConfigurationOverlay, kDisk};
     return t;
   }();
   return table;
@@ -91,4 +94,44 @@ DriveResponse AtaDrive::SendIdentify(const TaskFileRegisters& command) const {
   response.data_in = true;
   response.sector = config_.identify;
   return response;
+}
+
+// The address comes back in the LBA registers, in LBA form only (device
+// bit 6 set by the host): bits 0-23 in LBA low, mid and high, bits 24-27 in
+// the device register's head bits. A native maximum beyond 28 bits reads
+// as the largest 28-bit address.
+DriveResponse AtaDrive::ReadNativeMax(const TaskFileRegisters& command) const {
+  if (!config_.native_max || (command.device & kDeviceLba) == 0) return Abort(command);
+  const uint64_t max = *config_.native_max < 0x0FFF'FFFF ? *config_.native_max : 0x0FFF'FFFF;
+  DriveResponse response;
+  response.busy = config_.identify_busy;
+  response.registers = Unchanged(command);
+  response.registers.lba_low = static_cast<uint8_t>(max);
+  response.registers.lba_mid = static_cast<uint8_t>(max >> 8);
+  response.registers.lba_high = static_cast<uint8_t>(max >> 16);
+  response.registers.device = static_cast<uint8_t>((command.device & 0xF0) | ((max >> 24) & 0x0F));
+  return response;
+}
+
+// The 48-bit form: bits 24-47 in the registers' previous contents.
+DriveResponse AtaDrive::ReadNativeMaxExt(const TaskFileRegisters& command) const {
+  if (!config_.native_max || (command.device & kDeviceLba) == 0) return Abort(command);
+  const uint64_t max = *config_.native_max;
+  DriveResponse response;
+  response.busy = config_.identify_busy;
+  response.registers = Unchanged(command);
+  response.registers.lba_low = static_cast<uint8_t>(max);
+  response.registers.lba_mid = static_cast<uint8_t>(max >> 8);
+  response.registers.lba_high = static_cast<uint8_t>(max >> 16);
+  response.registers.hob_lba_low = static_cast<uint8_t>(max >> 24);
+  response.registers.hob_lba_mid = static_cast<uint8_t>(max >> 32);
+  response.registers.hob_lba_high = static_cast<uint8_t>(max >> 40);
+  return response;
+}
+
+// Of the overlay's features only IDENTIFY (C2h) is known: RESTORE (C0h),
+// FREEZE LOCK (C1h) and SET (C3h) change the drive.
+DriveResponse AtaDrive::ConfigurationOverlay(const TaskFileRegisters& command) const {
+  if (command.features != kOverlayIdentify || !config_.configuration_overlay) return Abort(command);
+  return SendSector(command, *config_.configuration_overlay);
 }

@@ -32,6 +32,17 @@ inline constexpr uint8_t kCommandSmart = 0xB0;
 inline constexpr uint8_t kSmartReadData = 0xD0;
 inline constexpr uint8_t kSmartReadThresholds = 0xD1;
 inline constexpr uint8_t kSmartReturnStatus = 0xDA;
+inline constexpr uint8_t kSmartReadLog = 0xD5;
+inline constexpr uint8_t kLogSummaryError = 0x01;
+inline constexpr uint8_t kLogSelfTest = 0x06;
+// The host protected area and the device configuration overlay, read only:
+// the commands that set a maximum, or set, freeze or restore an overlay,
+// are unknown to the drive (and the port guard stops them).
+inline constexpr uint8_t kCommandReadNativeMax = 0xF8;
+inline constexpr uint8_t kCommandReadNativeMaxExt = 0x27;
+inline constexpr uint8_t kCommandConfigurationOverlay = 0xB1;
+inline constexpr uint8_t kOverlayIdentify = 0xC2;
+inline constexpr uint8_t kDeviceLba = 0x40;  // device register bit 6
 inline constexpr uint8_t kSmartKeyMid = 0x4F;
 inline constexpr uint8_t kSmartKeyHigh = 0xC2;
 // RETURN STATUS puts the key back when every attribute is above its
@@ -77,6 +88,10 @@ class AtaDrive {
   DriveResponse Smart(const TaskFileRegisters& command) const;
   DriveResponse SendSector(const TaskFileRegisters& command, const DriveSector& sector) const;
   DriveResponse ReturnSmartStatus(const TaskFileRegisters& command) const;
+  DriveResponse ReadSmartLog(const TaskFileRegisters& command) const;
+  DriveResponse ReadNativeMax(const TaskFileRegisters& command) const;
+  DriveResponse ReadNativeMaxExt(const TaskFileRegisters& command) const;
+  DriveResponse ConfigurationOverlay(const TaskFileRegisters& command) const;
   bool SmartEnabled() const;
 
   DriveConfig config_;

@@ -1,5 +1,5 @@
-// SMART (B0h) on the simulated disk: the three reads, and nothing that
-// changes the drive. ENABLE, DISABLE, SAVE, the offline and self-tests are
+// SMART (B0h) on the simulated disk: the three reads and READ LOG of the
+// error and self-test logs, and nothing that changes the drive. ENABLE, DISABLE, SAVE, the offline and self-tests are
 // refused like an unknown subcommand, so a program that sent one would see
 // ABRT (and the port guard stops it before that).
 #include "sim/ide/ata_drive.h"
@@ -9,6 +9,7 @@ namespace {
 constexpr unsigned kAttributeSlots = 30;
 constexpr unsigned kEntryBytes = 12;
 constexpr unsigned kFirstEntry = 2;
+constexpr uint8_t kPreFailureFlag = 0x01;
 
 uint8_t ByteOf(const DriveSector& sector, unsigned i) {
   const uint16_t word = sector[(i >> 1) % sector.size()];
@@ -24,12 +25,15 @@ uint8_t ThresholdOf(const DriveSector& thresholds, uint8_t id) {
   return 0;
 }
 
-// Is some attribute's current value at or below its non-zero threshold?
+// Is some pre-failure attribute's current value at or below its non-zero
+// threshold? A life-span (old-age) attribute at its threshold says the drive
+// is worn, not failing: real drives keep the passed answer for it. The
+// pre-failure flag is bit 0 of the entry's first flag byte.
 bool ThresholdExceeded(const DriveSector& data, const DriveSector& thresholds) {
   for (unsigned n = 0; n < kAttributeSlots; ++n) {
     const unsigned at = kFirstEntry + n * kEntryBytes;
     const uint8_t id = ByteOf(data, at);
-    if (id == 0) continue;
+    if (id == 0 || (ByteOf(data, at + 1) & kPreFailureFlag) == 0) continue;
     const uint8_t threshold = ThresholdOf(thresholds, id);
     if (threshold != 0 && ByteOf(data, at + 3) <= threshold) return true;
   }
@@ -55,6 +59,8 @@ DriveResponse AtaDrive::Smart(const TaskFileRegisters& command) const {
       return SendSector(command, config_.smart ? config_.smart->thresholds : EmptySmartSector());
     case kSmartReturnStatus:
       return ReturnSmartStatus(command);
+    case kSmartReadLog:
+      return ReadSmartLog(command);
     default:
       return Abort(command);
   }
@@ -79,4 +85,16 @@ DriveResponse AtaDrive::ReturnSmartStatus(const TaskFileRegisters& command) cons
   response.registers.lba_mid = exceeded ? kSmartExceededMid : kSmartKeyMid;
   response.registers.lba_high = exceeded ? kSmartExceededHigh : kSmartKeyHigh;
   return response;
+}
+
+// One sector of a log the drive keeps; a log it does not keep, an address
+// other than the two it has, or more than one sector, is refused.
+DriveResponse AtaDrive::ReadSmartLog(const TaskFileRegisters& command) const {
+  if (!config_.smart) return Abort(command);
+  const SmartConfig& smart = *config_.smart;
+  const std::optional<DriveSector>* log = command.lba_low == kLogSummaryError ? &smart.error_log
+                                          : command.lba_low == kLogSelfTest    ? &smart.self_test_log
+                                                                               : nullptr;
+  if (log == nullptr || !*log || command.sector_count != 1) return Abort(command);
+  return SendSector(command, **log);
 }

@@ -43,6 +43,10 @@ void TaskFileDevice::Show(const ResultRegisters& r) {
   written_.lba_low = r.lba_low;
   written_.lba_mid = r.lba_mid;
   written_.lba_high = r.lba_high;
+  head_bits_ = static_cast<uint8_t>(r.device & 0x0F);
+  hob_[0] = r.hob_lba_low;
+  hob_[1] = r.hob_lba_mid;
+  hob_[2] = r.hob_lba_high;
 }
 
 void TaskFileDevice::FinishReset() {
@@ -111,8 +115,9 @@ uint16_t TaskFileDevice::ReadData(SimTime now) {
   return word;
 }
 
-uint8_t TaskFileDevice::TaskFile(uint16_t reg, SimTime now) {
+uint8_t TaskFileDevice::TaskFile(uint16_t reg, SimTime now, bool hob) {
   CatchUp(now);
+  if (hob && reg >= 3 && reg <= 5) return hob_[reg - 3];
   switch (reg) {
     case 2: return written_.sector_count;
     case 3: return written_.lba_low;
@@ -130,6 +135,12 @@ void TaskFileDevice::WriteTaskFile(uint16_t reg, uint8_t value, SimTime now) {
     case 3: written_.lba_low = value; return;
     case 4: written_.lba_mid = value; return;
     case 5: written_.lba_high = value; return;
+    case 6: head_bits_ = static_cast<uint8_t>(value & 0x0F); return;
     default: return;
   }
+}
+
+uint8_t TaskFileDevice::HeadBits(SimTime now) {
+  CatchUp(now);
+  return head_bits_;
 }

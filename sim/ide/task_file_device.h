@@ -37,9 +37,13 @@ class TaskFileDevice {
   uint16_t ReadData(SimTime now);
   // The features (1, write only), sector count (2), sector number (3),
   // cylinder low (4) and high (5) registers, by their offset in the command
-  // block.
-  uint8_t TaskFile(uint16_t reg, SimTime now);
+  // block; with `hob` the previous contents of 3-5 (a 48-bit answer's
+  // high bytes). The drive/head register (6) is the channel's, but its
+  // head bits (3:0) are the drive's: the host writes them, a 28-bit answer
+  // leaves an address's bits 24-27 there (HeadBits).
+  uint8_t TaskFile(uint16_t reg, SimTime now, bool hob = false);
   void WriteTaskFile(uint16_t reg, uint8_t value, SimTime now);
+  uint8_t HeadBits(SimTime now);
 
   uint16_t WordsTransferred() const { return words_sent_; }
   bool Busy(SimTime now);
@@ -67,4 +71,6 @@ class TaskFileDevice {
   DriveResponse pending_;      // the answer of the command being executed
   bool transferring_ = false;
   uint16_t words_sent_ = 0;
+  uint8_t head_bits_ = 0;
+  uint8_t hob_[3] = {0, 0, 0};  // LBA low, mid, high: bits 24-47
 };

@@ -29,6 +29,12 @@ struct ResultRegisters {
   uint8_t lba_mid = 0;
   uint8_t lba_high = 0;
   uint8_t device = 0;
+  // The registers' previous contents, which a 48-bit command's answer
+  // fills (a host reads them with HOB set in the device control register):
+  // the address's bits 24-47.
+  uint8_t hob_lba_low = 0;
+  uint8_t hob_lba_mid = 0;
+  uint8_t hob_lba_high = 0;
 };
 
 using SectorWords = std::array<uint16_t, 256>;

@@ -105,7 +105,7 @@ DriveFaults ReadFaults(const fs::path& file, const json& j, const std::string& w
 // A disk's SMART: each sector from a file in the identify file's forms (a
 // saved /S /L512 listing gives both); a sector not given holds no attribute.
 SmartConfig ReadSmart(const fs::path& file, const json& j, const std::string& where) {
-  CheckKeys(file, j, where, {"data", "thresholds", "enabled", "abort"});
+  CheckKeys(file, j, where, {"data", "thresholds", "enabled", "abort", "error_log", "self_test_log"});
   SmartConfig smart;
   auto sector = [&](const char* key, SavedBlock block, DriveSector& into) {
     if (!j.contains(key)) return;
@@ -116,6 +116,13 @@ SmartConfig ReadSmart(const fs::path& file, const json& j, const std::string& wh
   sector("thresholds", SavedBlock::kSmartThresholds, smart.thresholds);
   if (j.contains("enabled")) smart.enabled = BoolAt(file, j, where, "enabled");
   if (j.contains("abort")) smart.abort = BoolAt(file, j, where, "abort");
+  auto log = [&](const char* key, std::optional<DriveSector>& into) {
+    if (!j.contains(key)) return;
+    into = DriveSector{};
+    sector(key, SavedBlock::kIdentify, *into);
+  };
+  log("error_log", smart.error_log);
+  log("self_test_log", smart.self_test_log);
   return smart;
 }
 
@@ -135,7 +142,7 @@ DriveConfig ReadDriveObject(const fs::path& file, const json& j, const std::stri
                             const std::set<std::string>& also_allowed) {
   std::set<std::string> keys = {"identify", "rpm", "index_width_percent", "index_width_us",
                                 "index_phase_percent", "reset_busy_us", "identify_busy_us",
-                                "packet", "smart", "faults"};
+                                "packet", "smart", "faults", "native_max", "configuration_overlay"};
   keys.insert(also_allowed.begin(), also_allowed.end());
   CheckKeys(file, j, where, keys);
   DriveConfig d;
@@ -166,6 +173,17 @@ DriveConfig ReadDriveObject(const fs::path& file, const json& j, const std::stri
   if (j.contains("smart")) {
     if (d.packet) Fail(file, where + " is a packet device, which has no SMART");
     d.smart = ReadSmart(file, j.at("smart"), where + " smart");
+  }
+  if (j.contains("native_max") || j.contains("configuration_overlay")) {
+    if (d.packet) Fail(file, where + " is a packet device, which has no host protected area or overlay");
+  }
+  if (j.contains("native_max")) d.native_max = UnsignedAt(file, j, where, "native_max", 0xFFFF'FFFF'FFFF);
+  if (j.contains("configuration_overlay")) {
+    if (!j.at("configuration_overlay").is_string()) {
+      Fail(file, "\"configuration_overlay\" in " + where + " must be a file name");
+    }
+    d.configuration_overlay =
+        LoadSectorFile(file.parent_path() / j.at("configuration_overlay").get<std::string>());
   }
   if (j.contains("faults")) d.faults = ReadFaults(file, j.at("faults"), where + " faults");
   return d;
@@ -488,6 +506,52 @@ json ParseRejectingDuplicateKeys(const fs::path& path, const std::string& text) 
   return root;
 }
 
+// "bios_disks": the BIOS's hard disks 80h, 81h, ... in order, each with its
+// "sectors", optionally "sector_bytes", "extensions": false, and a "path"
+// (null or absent: none) of "host" "PCI" with "address" and optionally
+// "channel", or "ISA" with "base"; "interface" and "device".
+std::vector<BiosDiskConfig> ReadBiosDisks(const fs::path& file, const json& list) {
+  if (!list.is_array()) Fail(file, "\"bios_disks\" must be an array");
+  std::vector<BiosDiskConfig> disks;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const std::string where = "BIOS disk " + std::to_string(i);
+    const json& j = list[i];
+    CheckKeys(file, j, where, {"sectors", "sector_bytes", "path", "extensions"});
+    BiosDiskConfig d;
+    if (!j.contains("sectors")) Fail(file, where + " needs \"sectors\"");
+    d.sectors = UnsignedAt(file, j, where, "sectors", 0xFFFF'FFFF'FFFFull);
+    if (j.contains("sector_bytes")) d.sector_bytes = static_cast<uint16_t>(UnsignedAt(file, j, where, "sector_bytes", 0xFFFF));
+    if (j.contains("extensions")) d.extensions = BoolAt(file, j, where, "extensions");
+    if (j.contains("path") && !j.at("path").is_null()) {
+      const json& p = j.at("path");
+      const std::string pw = "the path of " + where;
+      CheckKeys(file, p, pw, {"host", "address", "channel", "base", "interface", "device"});
+      BiosDiskPath path;
+      const std::string host = p.contains("host") && p.at("host").is_string() ? p.at("host").get<std::string>() : "";
+      if (host != "PCI" && host != "ISA") Fail(file, "\"host\" in " + pw + " must be \"PCI\" or \"ISA\"");
+      path.pci = host == "PCI";
+      if (path.pci) {
+        PciFunctionConfig f;
+        ReadPciAddress(file, p, pw, f);
+        path.bus = f.bus;
+        path.device = f.device;
+        path.function = f.function;
+        if (p.contains("channel")) path.channel = static_cast<uint8_t>(UnsignedAt(file, p, pw, "channel", 0xFF));
+      } else {
+        path.isa_base = static_cast<uint16_t>(HexAt(file, p, pw, "base", 0xFFFF));
+      }
+      const std::string iface = p.contains("interface") && p.at("interface").is_string()
+                                    ? p.at("interface").get<std::string>() : "";
+      if (iface.empty() || iface.size() > 8) Fail(file, "\"interface\" in " + pw + " must be a text of 1 to 8 characters");
+      path.interface = iface;
+      if (p.contains("device")) path.device_path = static_cast<uint32_t>(UnsignedAt(file, p, pw, "device", 0xFFFF'FFFFu));
+      d.path = path;
+    }
+    disks.push_back(d);
+  }
+  return disks;
+}
+
 }  // namespace
 
 MachineConfig LoadMachineFile(const fs::path& path) {
@@ -496,7 +560,7 @@ MachineConfig LoadMachineFile(const fs::path& path) {
   if (!root.is_object()) Fail(path, "the machine must be a JSON object");
   CheckKeys(path, root, "the machine",
             {"controller", "master", "slave", "secondary", "tertiary", "quaternary", "pci", "timing",
-             "timer", "v86", "a20"});
+             "timer", "v86", "a20", "bios_disks"});
   MachineConfig m;
   if (root.contains("controller")) m.controller = BoolAt(path, root, "the machine", "controller");
   m.master = ReadDrive(path, root, "master");
@@ -510,6 +574,7 @@ MachineConfig LoadMachineFile(const fs::path& path) {
   CheckRegisterWindows(path, m);
   if (root.contains("v86")) m.v86 = BoolAt(path, root, "the machine", "v86");
   if (root.contains("a20")) m.a20 = BoolAt(path, root, "the machine", "a20");
+  if (root.contains("bios_disks")) m.bios_disks = ReadBiosDisks(path, root.at("bios_disks"));
   if (root.contains("timing")) ReadTiming(path, root.at("timing"), m);
   if (root.contains("timer")) ReadTimer(path, root.at("timer"), m);
   return m;

@@ -1,5 +1,7 @@
 #include "sim/machine/machine.h"
 
+#include <array>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -260,7 +262,55 @@ void Machine::WritePhysical(uint32_t address, uint32_t value) {
 uint16_t Machine::BiosWord(uint16_t offset) {
   Advance(config_.costs.bios_read);
   ++bios_reads_;
-  return bios_.ReadWord(offset);
+  // 0040:0075 holds the number of hard disks the BIOS found.
+  const auto byte_at = [&](uint16_t at) -> uint16_t {
+    return at == 0x0075 ? static_cast<uint8_t>(config_.bios_disks.size()) : bios_.ReadByte(at);
+  };
+  return static_cast<uint16_t>(byte_at(offset) | byte_at(static_cast<uint16_t>(offset + 1)) << 8);
+}
+
+bool Machine::BiosDiskParameters(uint8_t drive, uint8_t* table) {
+  Advance(config_.costs.bios_read);
+  ++bios_disk_calls_;
+  if (drive < 0x80 || drive - 0x80u >= config_.bios_disks.size()) return false;
+  const BiosDiskConfig& d = config_.bios_disks[drive - 0x80u];
+  if (!d.extensions) return false;
+  const uint16_t size = static_cast<uint16_t>(table[0] | table[1] << 8);
+  if (size < 0x1A) return false;  // too small for EDD 1.x: the call fails
+  const bool path = d.path && size >= 0x42;
+  std::array<uint8_t, 0x42> t{};
+  const uint16_t given = path ? 0x42 : 0x1E;
+  t[0] = static_cast<uint8_t>(given);
+  for (int i = 0; i < 8; ++i) t[0x10 + i] = static_cast<uint8_t>(d.sectors >> (8 * i));
+  t[0x18] = static_cast<uint8_t>(d.sector_bytes);
+  t[0x19] = static_cast<uint8_t>(d.sector_bytes >> 8);
+  for (int i = 0x1A; i < 0x1E; ++i) t[i] = 0xFF;  // no device parameter table extension
+  if (path) {
+    const BiosDiskPath& p = *d.path;
+    t[0x1E] = 0xDD;
+    t[0x1F] = 0xBE;
+    t[0x20] = 0x24;
+    const std::string host = p.pci ? "PCI " : "ISA ";
+    for (int i = 0; i < 4; ++i) t[0x24 + i] = static_cast<uint8_t>(host[i]);
+    for (size_t i = 0; i < 8; ++i) {
+      t[0x28 + i] = static_cast<uint8_t>(i < p.interface.size() ? p.interface[i] : ' ');
+    }
+    if (p.pci) {
+      t[0x30] = p.bus;
+      t[0x31] = p.device;
+      t[0x32] = p.function;
+      t[0x33] = p.channel;
+    } else {
+      t[0x30] = static_cast<uint8_t>(p.isa_base);
+      t[0x31] = static_cast<uint8_t>(p.isa_base >> 8);
+    }
+    for (int i = 0; i < 4; ++i) t[0x38 + i] = static_cast<uint8_t>(p.device_path >> (8 * i));
+    uint8_t sum = 0;
+    for (int i = 0x1E; i < 0x41; ++i) sum = static_cast<uint8_t>(sum + t[i]);
+    t[0x41] = static_cast<uint8_t>(0x100 - sum);
+  }
+  for (uint16_t i = 0; i < given && i < size; ++i) table[i] = t[i];
+  return true;
 }
 
 uint16_t Machine::DisableInterrupts() {

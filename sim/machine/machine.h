@@ -67,6 +67,9 @@ class Machine {
   // INT 1Ah AX=B101h: true on a machine with PCI, with mechanism #1 and
   // the last bus of its functions. Costs one port read.
   bool PciBiosPresent(uint8_t& mechanisms, uint8_t& last_bus);
+  // INT 13h AH=41h then AH=48h for BIOS disk `drive`: fills the 42h-byte
+  // table (as far as its size word allows) from the machine's BIOS disks.
+  bool BiosDiskParameters(uint8_t drive, uint8_t* table);
   // CLI / PUSHF and POPF: free of cost. A timer interrupt that falls due
   // while masked is served when the flag is restored to enabled.
   uint16_t DisableInterrupts();
@@ -89,6 +92,7 @@ class Machine {
   uint64_t DwordReads(uint16_t port) const { return dword_reads_[port]; }
   uint64_t PciBiosCalls() const { return pci_bios_calls_; }
   uint64_t BiosReads() const { return bios_reads_; }
+  uint64_t BiosDiskCalls() const { return bios_disk_calls_; }
 
   Pit& pit() { return pit_; }
   BiosTicks& bios() { return bios_; }
@@ -151,4 +155,5 @@ class Machine {
   uint64_t bios_reads_ = 0;
   uint64_t physical_accesses_ = 0;
   uint64_t pci_bios_calls_ = 0;
+  uint64_t bios_disk_calls_ = 0;
 };

@@ -40,7 +40,7 @@ const Entry kCatalogue[] = {
     {&MsgSetupNote, "MsgSetupNote",
      "  NB : Hard disks don't have to be declared in setup to be identified.",
      "  NB : Les disques durs n'ont pas besoin d'avoir été déclarés dans le setup"},
-    {&MsgSyntax, "MsgSyntax", "Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I] [/X] [/S] [/Cchannel] [/A]",
+    {&MsgSyntax, "MsgSyntax", "Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I] [/X] [/S] [/Cchannel] [/A] [/B]",
      "Syntaxe paramétrée : DRVSCOPE [/Ddisque] [/L[nombre]] [/I] [/X] [/S]"},
     {&MsgHelpDisk, "MsgHelpDisk", "  - disk, which equals 0 or 1, is the number of the disk to test.",
      "  - disque, qui vaut soit 0 soit 1, est le numéro du disque à tester."},
@@ -69,7 +69,7 @@ const Entry kCatalogue[] = {
     {&MsgCommaBlank, "MsgCommaBlank", ", ", ", "},
     {&MsgControllerPci, "MsgControllerPci", "Controller PCI ", "Contrôleur PCI "},
     {&MsgClassOpen, "MsgClassOpen", ", class ", ", classe "},
-    {&MsgNotRead, "MsgNotRead", ": not read", ": non lu"},
+    {&MsgNotRead, "MsgNotRead", ": not read", " : non lu"},
     {&MsgPhysicalDisk, "MsgPhysicalDisk", "Physical disk ", "Disque physique "},
     {&MsgColon, "MsgColon", " : ", " : "},
     {&MsgError, "MsgError", "Error #", "Erreur n°"},
@@ -142,12 +142,18 @@ const Entry kCatalogue[] = {
      "fausse dans le secteur des seuils"},
     {&MsgSmartChecksumBoth, "MsgSmartChecksumBoth", "wrong in both sectors",
      "fausse dans les deux secteurs"},
-    {&MsgSmartTableHeader, "MsgSmartTableHeader", "     ID  Attribute                     Value  Worst  Threshold  Raw",
-     "     ID  Attribut                     Valeur   Pire      Seuil  Brut"},
+    {&MsgSmartTableHeader, "MsgSmartTableHeader", "   ID  T  Attribute                    Value  Worst  Threshold  Raw",
+     "   ID  T  Attribut                    Valeur   Pire      Seuil  Brut"},
+    {&MsgPreFailure, "MsgPreFailure", "P", "P"},
+    {&MsgLifeSpan, "MsgLifeSpan", "L", "U"},
+    {&MsgSmartTypeLegend, "MsgSmartTypeLegend",
+     "  T: P pre-failure, L life-span",
+     "  T : P pré-défaillance, U usure"},
     {&MsgUnknownAttribute, "MsgUnknownAttribute", "Unknown attribute",
      "Attribut inconnu"},
-    {&MsgCelsius, "MsgCelsius", " C",
+    {&MsgCelsius, "MsgCelsius", " \xF8" "C",
      " °C"},
+    {&MsgRawAverage, "MsgRawAverage", "avg ", "moy. "},
     {&MsgFailingNow, "MsgFailingNow", "FAILING NOW",
      "EN DÉFAUT"},
     {&MsgFailedBefore, "MsgFailedBefore", "failed in the past",
@@ -160,7 +166,7 @@ const Entry kCatalogue[] = {
     {&MsgPortsImplemented, "MsgPortsImplemented", " ports, ", " ports, "},
     {&MsgPortsInUse, "MsgPortsInUse", " in use", " utilisés"},
     {&MsgPortsInUseOne, "MsgPortsInUseOne", " in use", " utilisé"},
-    {&MsgPortsColon, "MsgPortsColon", ": ", ": "},
+    {&MsgPortsColon, "MsgPortsColon", ": ", " : "},
     {&MsgSataPort, "MsgSataPort", "SATA port ", "Port SATA "},
     {&MsgSataPci, "MsgSataPci", " (PCI ", " (PCI "},
     {&MsgSataAhci, "MsgSataAhci", ", AHCI ", ", AHCI "},
@@ -189,7 +195,7 @@ const Entry kCatalogue[] = {
     {&MsgPortInUseByBios, "MsgPortInUseByBios", "  In use by the BIOS: not read.",
      "  Utilisé par le BIOS : non lu."},
     {&MsgPortBusy, "MsgPortBusy", "port busy, left as it was.", "port occupé, laissé tel quel."},
-    {&MsgNoAnswer, "MsgNoAnswer", "no answer.", "pas de réponse."},
+    {&MsgNoAnswer, "MsgNoAnswer", "no answer within 5 s.", "pas de réponse en 5 s."},
     {&MsgControllerError, "MsgControllerError", "controller error.", "erreur du contrôleur."},
 };
 
@@ -281,17 +287,25 @@ TEST(Catalogue, AttributeNamesByIdAscending) {
       {10, "Spin-up retries", "Reprises du démarrage"},
       {11, "Recalibration retries", "Reprises du recalibrage"},
       {12, "Power cycles", "Mises sous tension"},
+      {22, "Helium level", "Niveau d'hélium"},
+      {160, "Uncorrectable sectors", "Secteurs non corrigibles"},
+      {164, "Total erase count", "Effacements au total"},
+      {168, "SATA PHY errors", "Erreurs PHY SATA"},
       {170, "Reserve blocks available", "Blocs de réserve disponibles"},
       {171, "Program failures", "Échecs de programmation"},
       {172, "Erase failures", "Échecs d'effacement"},
       {173, "Average block erases", "Effacements moyens par bloc"},
       {174, "Unexpected power losses", "Coupures inattendues"},
+      {176, "Erase failures (chip)", "Échecs d'effacement (puce)"},
       {177, "Wear levelling count", "Compteur d'usure"},
       {179, "Reserve blocks used", "Blocs de réserve utilisés"},
+      {181, "Program failures (total)", "Échecs de program. (total)"},
+      {182, "Erase failures (total)", "Échecs d'effacement (total)"},
       {183, "Interface speed downshifts", "Baisses de débit d'interface"},
       {184, "End-to-end errors", "Erreurs de bout en bout"},
       {187, "Reported uncorrectable errors", "Erreurs non corrigibles"},
       {188, "Command timeouts", "Commandes expirées"},
+      {189, "High fly writes", "Écritures tête trop haute"},
       {190, "Airflow temperature", "Température de l'air"},
       {191, "Shocks sensed", "Chocs détectés"},
       {192, "Emergency head retracts", "Retraits d'urgence des têtes"},
@@ -300,17 +314,19 @@ TEST(Catalogue, AttributeNamesByIdAscending) {
       {195, "ECC corrections", "Corrections ECC"},
       {196, "Reallocation events", "Réallocations"},
       {197, "Pending sectors", "Secteurs en attente"},
-      {198, "Offline uncorrectable sectors", "Secteurs illisibles hors ligne"},
+      {198, "Offline uncorrectable sectors", "Secteurs illisibles différés"},
       {199, "Interface CRC errors", "Erreurs CRC d'interface"},
       {200, "Write error rate", "Erreurs d'écriture"},
       {220, "Disk shift", "Décalage des plateaux"},
       {222, "Hours with heads loaded", "Heures têtes chargées"},
+      {225, "Host writes", "Écritures de l'hôte"},
       {231, "Life left", "Vie restante"},
       {232, "Endurance left", "Endurance restante"},
       {233, "Media wear indicator", "Indicateur d'usure"},
       {240, "Head flying hours", "Heures de vol des têtes"},
       {241, "Sectors written", "Secteurs écrits"},
       {242, "Sectors read", "Secteurs lus"},
+      {249, "NAND writes", "Écritures NAND"},
       {254, "Free-fall events", "Chutes détectées"},
   };
   const uint8_t* entry = MsgAttributeNames;
@@ -318,14 +334,15 @@ TEST(Catalogue, AttributeNamesByIdAscending) {
     ASSERT_EQ(entry[0], n.id);
     const std::string name(reinterpret_cast<const char*>(entry + 2), entry[1]);
     EXPECT_EQ(name, kFrenchBuild ? Cp437FromUtf8(n.french) : std::string(n.english)) << int{n.id};
-    EXPECT_LE(name.size(), 30u) << int{n.id};
+    EXPECT_LE(name.size(), 29u) << int{n.id};  // the width of the name column
     entry += 2 + entry[1];
   }
   EXPECT_EQ(entry[0], 0) << "the table ends after the last name";
 }
 
 TEST(Catalogue, SmartLabelsLineUpWithTheSummarys) {
-  for (const Message* m : {&MsgSmartHealth, &MsgSmartAttributes, &MsgSmartChecksum}) {
+  for (const Message* m : {&MsgSmartHealth, &MsgSmartAttributes, &MsgSmartChecksum, &MsgSmartErrorLog,
+                          &MsgSmartSelfTestLog, &MsgNativeMaximum, &MsgOverlayMaximum, &MsgOverlayHides}) {
     EXPECT_EQ(m->length, MsgGeometry.length);
     EXPECT_EQ(Bytes(*m).substr(m->length - 2), ": ");
   }
@@ -342,7 +359,7 @@ TEST(Catalogue, FrenchSecondSetupLineAndDegreeSign) {
 TEST(Catalogue, FrenchSyntaxGoesOnUnderItsFirstOption) {
   ASSERT_EQ(MsgSyntaxLines.count, 2);
   EXPECT_EQ(MsgSyntaxLines.lines[0], &MsgSyntax);
-  EXPECT_EQ(Bytes(MsgSyntax2), "                     [/Ccanal] [/A]");
+  EXPECT_EQ(Bytes(MsgSyntax2), "                     [/Ccanal] [/A] [/B]");
   EXPECT_EQ(Bytes(MsgSyntax).find("DRVSCOPE"), Bytes(MsgSyntax2).find('['));
 }
 #else

@@ -211,8 +211,8 @@ TEST(EveryChannel, NoLegacyChannelAtAllIsReportedAtOnce) {
   const std::string none = M(MsgCommaBlank) + M(MsgNoController);
   EXPECT_EQ(r.output, Banner() + Channel("1F0h/3F6h") + none + "\r\n\r\n" + Channel("170h/376h") + none +
                           "\r\n\r\n" + Channel("1E8h/3EEh") + none + "\r\n\r\n" + Channel("168h/36Eh") + none +
-                          "\r\n\r\n" + M(MsgControllerPci) + "00:1F.2 8086h:2922h" + M(MsgClassOpen) +
-                          "01h/06h/01h" + M(MsgNotRead) + "\r\n" + M(MsgAhciNoMemoryBar) + "\r\n");
+                          "\r\n\r\n" + M(MsgControllerPci) + "00:1F.2 8086h:2922h, SATA AHCI" + M(MsgNotRead) + "\r\n" + M(MsgAhciNoMemoryBar) + "\r\n" +
+                          Overview(""));
   for (const PortWrite& w : r.writes) EXPECT_TRUE(w.port == 0x40 || w.port == 0x43) << w.port;
   EXPECT_LT(r.duration, Milliseconds(100));
 }
@@ -275,10 +275,11 @@ TEST(EveryChannel, RegisterTestComesFirstAndStopsAtAFailure) {
   EXPECT_NE(r.output.find(Header(4) + IdentifiedSummary()), std::string::npos);
 }
 
-// Under /A every position is reported: /D and /C choose nothing.
-TEST(EveryChannel, DiskAndChannelOptionsAreNotUsed) {
+// Under /A every position is reported: /C chooses nothing (/D chooses a
+// drive by its number: see the overview's tests).
+TEST(EveryChannel, ChannelOptionIsNotUsed) {
   const RunResult all = RunProgram(EveryChannelMachine(), {"/A"});
-  for (const char* option : {"/D1", "/D0", "/C1", "/C2"}) {
+  for (const char* option : {"/C1", "/C2"}) {
     EXPECT_EQ(MaskSpeed(RunProgram(EveryChannelMachine(), {"/A", option}).output), MaskSpeed(all.output))
         << option;
   }
@@ -292,7 +293,8 @@ TEST(EveryChannel, WithoutPciTheFourPositions) {
   EXPECT_EQ(MaskSpeed(r.output),
             Banner() + Channel("1F0h/3F6h") + "\r\n" + Header(0) + IdentifiedSummary() + SpeedMeasured() +
                 "\r\n" + Header(1) + NotFound() + "\r\n" + Channel("170h/376h") + none + "\r\n\r\n" +
-                Channel("1E8h/3EEh") + none + "\r\n\r\n" + Channel("168h/36Eh") + none + "\r\n");
+                Channel("1E8h/3EEh") + none + "\r\n\r\n" + Channel("168h/36Eh") + none + "\r\n" +
+                Overview(ExampleDriveRow()));
   EXPECT_TRUE(r.dword_writes.empty());
   EXPECT_TRUE(r.dword_reads.empty());
 }

@@ -86,3 +86,16 @@ inline std::string ExampleSummary() {
 
 // "End of identification." and the summary.
 inline std::string IdentifiedSummary() { return M(MsgIdentDone) + "\r\n" + ExampleSummary(); }
+
+// The overview table that ends every /A run: its headings.
+inline std::string OverviewHeadings() {
+  return InThisBuild("Disk Where            Kind Model           Capacity Link     BIOS SMART\r\n",
+                     "Disque Emplacement       Type Mod\x8Ale        Capacit\x82 Liaison  BIOS SMART\r\n");
+}
+// The table after the empty line that parts it from the last controller.
+inline std::string Overview(const std::string& rows) { return "\r\n" + OverviewHeadings() + rows; }
+// The example drive as the master of the primary channel, without /S.
+inline std::string ExampleDriveRow() {
+  return InThisBuild("   0 IDE 1F0h master  disk EXAMPLE DRIVE 5   528 MB PIO 0    -    -\r\n",
+                     "     0 IDE 1F0h ma\x8Ctre   DD   EXAMPLE DRIVE   528 Mo PIO 0    -    -\r\n");
+}

@@ -76,9 +76,16 @@ MachineConfig WordZeroDrive(const char* model) {
   return m;
 }
 
-TEST(ExtendedProgram, UnderXAModelTextMakesAWordZeroDrivePresent) {
+TEST(ExtendedProgram, AModelTextMakesAWordZeroDrivePresent) {
+  // Without /X too: the summary of a drive that named itself.
   const RunResult plain = RunProgram(WordZeroDrive("SSD 64GB"), {"/D0"});
-  EXPECT_EQ(MaskSpeed(plain.output), Banner() + Header(0) + NotFound() + "\r\n");
+  const std::string summary_start = Banner() + Header(0) + M(MsgIdentDone) + "\r\n" + M(MsgGeometry);
+  EXPECT_EQ(plain.output.substr(0, summary_start.size()), summary_start);
+  EXPECT_NE(plain.output.find(M(MsgModel) + "SSD 64GB\r\n"), std::string::npos);
+  EXPECT_EQ(plain.output.find(M(MsgDeviceType)), std::string::npos);
+  // A model of padding alone is no answer.
+  const RunResult padded = RunProgram(WordZeroDrive("\xff\xff\xff\xff"), {"/D0"});
+  EXPECT_EQ(MaskSpeed(padded.output), Banner() + Header(0) + NotFound() + "\r\n");
 
   const RunResult extended = RunProgram(WordZeroDrive("SSD 64GB"), {"/D0", "/X"});
   const std::string out = MaskSpeed(extended.output);

@@ -9,6 +9,7 @@
 #include "capture.h"
 #include "core/nvme_registers.h"
 #include "driver/nvme_drives.h"
+#include "report/drive_list.h"
 #include "driver/options.h"
 #include "messages/catalogue.h"
 #include "platform/sim/sim_platform.h"
@@ -55,7 +56,7 @@ TEST(NvmeController, RefusedWithItsReasonUnderTheLineAndNoDiskNumber) {
     c.change(registers, f);
     ResetOptions();
     uint8_t next_disk = 8;
-    const std::string out = CaptureOutput([&] { ReportNvmeController(f, next_disk); });
+    const std::string out = CaptureOutput([&] { ReportNvmeController(f, next_disk, kNoDiskNumber); });
     EXPECT_EQ(out, M(MsgControllerPci) + "00:02.0 1B36h:0010h" + M(MsgNvmeKind) + M(*c.version_line_end) +
                        M(MsgNotRead) + "\r\n" + M(*c.reason) + "\r\n")
         << c.what;

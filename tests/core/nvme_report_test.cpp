@@ -121,7 +121,7 @@ TEST(NvmeText, PaddingTrimmedAndControlBytesShownAsQuestionMarks) {
       {{'A', 'B', ' ', ' ', 0, 0}, "AB"},
       {{0xFF, 0xFF, 'S', 'N', 0xFF, 0xFF}, "SN"},
       {{'X', 0x1B, '[', '2', 'J', ' '}, "X?[2J"},
-      {{'a', 0x80, 'b', 0x07, ' ', ' '}, "a?b?"},
+      {{'a', 0x80, 'b', 0x07, 0x7F, ' '}, "a\x80" "b??"},  // 80h-FEh are code page 437 letters
       {{0, 0, 0, 0, 0, 0}, ""},
   };
   for (const Case& c : cases) {
@@ -147,7 +147,7 @@ TEST(NvmeExtended, QemuControllerAndTheFormatInUse) {
             "  NVM commands        : compare, dataset management, write zeroes,\r\n"
             "                        saved features, timestamp, copy\r\n"
             "  Write cache         : volatile\r\n"
-            "  Temperature limits  : warning 70 C, critical 100 C\r\n"
+            "  Temperature limits  : warning 70 \xF8" "C, critical 100 \xF8" "C\r\n"
             "  LBA formats         : 512+0 best (in use), 512+8 best, 512+16 best,\r\n"
             "                        512+64 best, 4096+0 best, 4096+8 best, 4096+16 best,\r\n"
             "                        4096+64 best\r\n");
@@ -176,7 +176,7 @@ TEST(NvmeExtended, EveryOptionalCommandAndCapacitiesWithinTheScreen) {
   EXPECT_NE(out.find("  NVMe version        : 2.0.1\r\n"), std::string::npos) << out;
   EXPECT_NE(out.find("LBA status, sanitize\r\n"), std::string::npos) << out;
   EXPECT_NE(out.find("timestamp,\r\n                        verify, copy\r\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("  Temperature limits  : critical 100 C\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  Temperature limits  : critical 100 \xF8" "C\r\n"), std::string::npos) << out;
   EXPECT_NE(out.find("  Total capacity      : 1099511627776 bytes (1024 GB)\r\n"), std::string::npos) << out;
   EXPECT_NE(out.find("  Unallocated         : more than 18446744073709551615\r\n"), std::string::npos) << out;
   EXPECT_NE(out.find("65536+3840 degraded (in use)\r\n"), std::string::npos) << out;
@@ -227,7 +227,7 @@ TEST(NvmeHealth, QemuLikeLogEveryLine) {
   EXPECT_EQ(out, InThisBuild(
                      "  SMART health        : passed\r\n"
                      "  Critical warning    : none\r\n"
-                     "  Temperature         : 50 C\r\n"
+                     "  Temperature         : 50 \xF8" "C\r\n"
                      "  Available spare     : 100 %, threshold 10 %\r\n"
                      "  Percentage used     : 3 %\r\n"
                      "  Data read           : 6320 GB (12345678 x 512000 bytes)\r\n"
@@ -311,7 +311,7 @@ TEST(NvmeHealth, CriticalWarningBitByBitAndTheVerdict) {
                      "                        volatile memory backup failed\r\n"),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("  Temperature         : -23 C\r\n"), std::string::npos);
+  EXPECT_NE(out.find("  Temperature         : -23 \xF8" "C\r\n"), std::string::npos);
   log = HealthLog();
   PutLe(log.data() + 1, 0, 2);
   EXPECT_EQ(CaptureOutput([&] { ReportNvmeHealth(log.data()); }).find("Temperature"), std::string::npos)

@@ -11,6 +11,7 @@
 #include "expected_output.h"
 #include "messages/catalogue.h"
 #include "platform/sim/runner.h"
+#include "sim/ide/identify_block.h"
 #include "sim/config/machine_config.h"
 
 namespace {
@@ -141,7 +142,11 @@ TEST(Program, DriveChoiceWithinTheSecondaryChannel) {
   } cases[] = {
       {{"/C1", "/D0"}, Header(2) + NotFound() + "\r\n"},
       {{"/C1", "/D1"}, Header(3) + NotFound()},
-      {{"/C1", "/D2"}, ""},
+      // The numbers the secondary's drives are printed with choose them too.
+      {{"/C1", "/D2"}, Header(2) + NotFound() + "\r\n"},
+      {{"/C1", "/D3"}, Header(3) + NotFound()},
+      {{"/C2", "/D3"}, Header(3) + NotFound()},
+      {{"/C1", "/D42"}, M(MsgNoSuchDisk) + "42" + M(MsgNoSuchDiskEnd) + "\r\n"},
       {{"/C2", "/D1"}, AbsentSlaveReport() + "\r\n" + Header(3) + NotFound()},
       // Nothing answers there, so there is nothing to list either.
       {{"/C1", "/L"}, Header(2) + NotFound() + "\r\n" + Header(3) + NotFound()},
@@ -160,9 +165,10 @@ std::string SyntaxLines() {
 }
 
 std::string Help() {
-  return SyntaxLines() + M(MsgHelpDisk) + "\r\n" + M(MsgHelpList) + "\r\n" + M(MsgHelpSize) +
-         "\r\n" + M(MsgHelpInvert) + "\r\n" + M(MsgHelpExtended) + "\r\n" + M(MsgHelpSmart) + "\r\n" +
-         M(MsgHelpChannel) + "\r\n" + M(MsgHelpAll) + "\r\n";
+  return SyntaxLines() + M(MsgHelpDisk) + "\r\n" + M(MsgHelpDiskNumber) + "\r\n" + M(MsgHelpList) +
+         "\r\n" + M(MsgHelpSize) + "\r\n" + M(MsgHelpInvert) + "\r\n" + M(MsgHelpExtended) + "\r\n" +
+         M(MsgHelpSmart) + "\r\n" + M(MsgHelpExitCode) + "\r\n" + M(MsgHelpChannel) + "\r\n" +
+         M(MsgHelpAll) + "\r\n" + M(MsgHelpBrief) + "\r\n";
 }
 
 TEST(Program, HelpEndsTheRunBeforeAnyControllerAccess) {
@@ -200,11 +206,18 @@ TEST(Program, ListingReplacesSummaryAndSpeedForBothDrives) {
   EXPECT_EQ(r.exit_code, 0);
 }
 
-TEST(Program, AbsentWhenOnlyByteZeroIsZero) {
+TEST(Program, ByteZeroOfZeroIsAbsentOnlyWithoutAModel) {
   MachineConfig m = DefaultMachine();
   m.master->identify[0] = 0x0400;  // high byte set, low byte zero
+  for (int k = 27; k <= 46; ++k) m.master->identify[k] = 0x2000;  // blanks and NUL
   const RunResult r = RunProgram(m, {"/D0"});
   EXPECT_EQ(r.output, Banner() + Header(0) + NotFound() + "\r\n");
+  // The same drive naming itself answered: its summary, then its speed.
+  PutAtaText(m.master->identify, 27, 20, "EXAMPLE DRIVE 540A");
+  const std::string out = MaskSpeed(RunProgram(m, {"/D0"}).output);
+  EXPECT_NE(out.find(M(MsgModel) + "EXAMPLE DRIVE 540A\r\n"), std::string::npos);
+  EXPECT_NE(out.find(M(MsgMiscMedia) + "00h"), std::string::npos);
+  EXPECT_NE(out.find(SpeedMeasured()), std::string::npos);
 }
 
 TEST(Program, ErrorLinesAreFollowedByTheSpeedSection) {

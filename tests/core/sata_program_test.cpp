@@ -75,8 +75,8 @@ TEST(SataProgram, SataDrivesFollowTheIdePositions) {
   EXPECT_EQ(HeaderLines(r.output),
             (std::vector<std::string>{
                 disk + "0", disk + "1",
-                M(MsgControllerPci) + "00:02.0 8086h:2922h" + InThisBuild(", class ", ", classe ") +
-                    "01h/06h/01h: 6 ports, 2 " + InThisBuild("in use", "utilis\x82s"),
+                // The French line has " : " before its ports: the header is cut there.
+                M(MsgControllerPci) + "00:02.0 8086h:2922h, SATA AHCI" + InThisBuild(": 6 ports, 2 in use", ""),
                 sata + "0" + pci, disk + "8", sata + "3" + pci, disk + "9"}));
   EXPECT_EQ(r.ahci_commands, (std::vector<uint8_t>{0xEC, 0xA1}));
   EXPECT_EQ(r.not_as_found, std::vector<std::string>{});
@@ -106,7 +106,7 @@ TEST(SataProgram, Virtual8086LeavesTheRestAlone) {
   m.v86 = true;
   const RunResult r = RunProgram(m, {"/A"});
   EXPECT_NE(r.output.find(M(MsgControllerPci) + "00:02.0 8086h:2922h" +
-                          InThisBuild(", class ", ", classe ") + "01h/06h/01h" + M(MsgNotRead) +
+                          ", SATA AHCI" + M(MsgNotRead) +
                           "\r\n" + M(MsgAhciVirtual8086) + "\r\n"),
             std::string::npos)
       << r.output;
@@ -123,7 +123,9 @@ TEST(SataProgram, Q35MachineFile) {
     m.a20 = a20;
     const RunResult r = RunProgram(m, {"/A", "/X"});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.ahci_commands, (std::vector<uint8_t>{0xEC, 0xA1, 0xEC}));
+    // The 3 TiB disk has the host protected area feature: /X asks for its
+    // native maximum (27h, 48-bit), which this drive refuses without a line.
+    EXPECT_EQ(r.ahci_commands, (std::vector<uint8_t>{0xEC, 0xA1, 0xEC, 0x27}));
     EXPECT_NE(r.output.find(M(MsgPhysicalDisk) + "10 : " + M(MsgIdentDone)), std::string::npos);
     EXPECT_EQ(r.not_as_found, std::vector<std::string>{});
     for (const std::string& l : SplitLines(r.output)) EXPECT_LE(l.size(), 79u) << l;
@@ -134,7 +136,7 @@ TEST(SataProgram, Q35MachineFile) {
 
 namespace {
 
-// SMART over a SATA port: the same three reads, the same section as on an
+// SMART over a SATA port: the same reads, the same section as on an
 // IDE channel for the same drive, and the port back in place after each.
 TEST(SataProgram, SmartOverASataPort) {
   const MachineConfig ide = LoadMachineFile(Machines() / "qemu-smart.json");
@@ -157,12 +159,16 @@ TEST(SataProgram, SmartOverASataPort) {
     ASSERT_NE(ide_at, std::string::npos);
     ASSERT_NE(sata_at, std::string::npos) << on_sata.output;
     std::string ide_part = on_ide.output.substr(on_ide.output.find(" : ", ide_at) + 3);
-    const std::string sata_part = on_sata.output.substr(on_sata.output.find(" : ", sata_at) + 3);
-    // The IDE run goes on with the speed line, or with the absent slave.
+    std::string sata_part = on_sata.output.substr(on_sata.output.find(" : ", sata_at) + 3);
+    // The IDE run goes on with the speed line, or with the absent slave;
+    // the SATA run with the line saying the speed cannot be timed there,
+    // or with the overview.
     ide_part = ide_part.substr(0, std::min(ide_part.find(M(MsgSpeed)), ide_part.find("\r\n\r\n" + header)));
+    sata_part = sata_part.substr(0, std::min(sata_part.find(M(MsgSpeed)), sata_part.find(Overview(""))));
     if (*listing != '\0') ide_part += "\r\n";
     EXPECT_EQ(sata_part, ide_part) << "SATA:\n" << sata_part << "IDE:\n" << ide_part;
-    EXPECT_EQ(on_sata.ahci_commands.size(), *listing != '\0' ? 3u : 4u);
+    // IDENTIFY, then the three reads and both logs (QEMU says it logs errors).
+    EXPECT_EQ(on_sata.ahci_commands.size(), *listing != '\0' ? 3u : 6u);
     EXPECT_EQ(on_sata.not_as_found, std::vector<std::string>{});
   }
 }

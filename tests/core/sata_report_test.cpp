@@ -44,8 +44,8 @@ PciFunction FunctionOf(const MachineConfig& m) {
 }
 
 std::string ControllerLine(const std::string& tail) {
-  return InThisBuild("Controller PCI 00:1F.2 8086h:2922h, class 01h/06h/01h",
-                     "Contr\x93leur PCI 00:1F.2 8086h:2922h, classe 01h/06h/01h") +
+  return InThisBuild("Controller PCI 00:1F.2 8086h:2922h, SATA AHCI",
+                     "Contr\x93leur PCI 00:1F.2 8086h:2922h, SATA AHCI") +
          tail + "\r\n";
 }
 
@@ -98,10 +98,11 @@ TEST(SataReport, DiskAndPacketDeviceOnQ35) {
   IdentifyBlock disk;
   for (unsigned i = 0; i < 256; ++i) disk.words[i] = config.ahci->ports[0]->drive.identify[i];
   const std::string expected =
-      ControllerLine(InThisBuild(": 6 ports, 2 in use", ": 6 ports, 2 utilis\x82s")) +
+      ControllerLine(InThisBuild(": 6 ports, 2 in use", " : 6 ports, 2 utilis\x82s")) +
       PortLine(0, kRate15) + Header(8) + M(MsgIdentDone) + "\r\n" +
       Summary(config.ahci->ports[0]->drive.identify) +
-      CaptureOutput([&] { ReportExtended(disk); }) + "\r\n" + PortLine(1, kRate60) + Header(9) +
+      CaptureOutput([&] { ReportExtended(disk); }) + M(MsgSpeed) + M(MsgSpeedNotTimed) + ".\r\n" +
+      "\r\n" + PortLine(1, kRate60) + Header(9) +
       M(MsgPacketIdentDone) + "\r\n" + PacketBlock(config.ahci->ports[1]->drive.identify);
   EXPECT_EQ(run.output, expected);
   EXPECT_EQ(run.commands, (std::vector<uint8_t>{0xEC, 0xA1}));
@@ -149,7 +150,7 @@ TEST_P(SataPortCase, GivesItsLineAndLeavesThePortAsFound) {
   config.ahci->ports[1].reset();
   GetParam().change(*config.ahci->ports[0]);
   const SataRun run = Report(config);
-  EXPECT_EQ(run.output, ControllerLine(InThisBuild(": 6 ports, 1 in use", ": 6 ports, 1 utilis\x82")) +
+  EXPECT_EQ(run.output, ControllerLine(InThisBuild(": 6 ports, 1 in use", " : 6 ports, 1 utilis\x82")) +
                             PortLine(0, kRate15) + GetParam().line);
   EXPECT_EQ(run.left_changed, std::vector<std::string>{});
 }

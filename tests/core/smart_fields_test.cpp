@@ -3,7 +3,9 @@
 // that fills a sector oddly gets.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "capture.h"
 #include "expected_output.h"
@@ -156,10 +158,74 @@ TEST(SmartAttributesLine, ChecksumLineNamesTheWrongSector) {
   thresholds[3] ^= 0x0001;
   const DecodedSmart s = Decode(data, thresholds);
   const std::vector<std::string> lines = SplitLines(CaptureOutput([&] { PrintSmartAttributes(s); }));
-  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[1], M(MsgSmartChecksum) + InThisBuild("wrong in both sectors", "fausse dans les deux secteurs"));
-  // The temperature is the raw value's low byte, 1Fh.
-  EXPECT_EQ(lines[3].substr(lines[3].size() - InThisBuild("31 C", "31 \xF8" "C").size()), InThisBuild("31 C", "31 \xF8" "C"));
+  // The temperature is the raw value's low byte, 1Fh; the other bytes are
+  // no lowest and highest (bytes 1, 3 and 5 are not zero).
+  EXPECT_TRUE(lines[3].ends_with("  31 \xF8" "C")) << lines[3];
+  EXPECT_EQ(lines[4], M(MsgSmartTypeLegend));
+}
+
+// The row of one attribute as the table prints it, and its raw text: from
+// the raw column, or the line under the row when it does not fit there.
+struct Row {
+  std::string line;
+  std::string raw;
+};
+
+Row RowOf(uint8_t id, const std::array<uint8_t, 6>& raw, uint16_t flags = 0x0003) {
+  uint64_t value = 0;
+  for (int b = 5; b >= 0; --b) value = value << 8 | raw[b];
+  const SmartAttributeEntry a[] = {{.id = id, .value = 100, .worst = 100, .threshold = 0, .raw = value, .flags = flags}};
+  const DecodedSmart s = Decode(BuildSmartData(a), BuildSmartThresholds(a));
+  const std::vector<std::string> lines = SplitLines(CaptureOutput([&] { PrintSmartAttributes(s); }));
+  EXPECT_EQ(lines.size() == 4u || lines.size() == 5u, true);
+  if (lines.size() < 4) return {};
+  if (lines.size() == 5) return {lines[2], lines[3].substr(10)};  // under the name
+  return {lines[2], lines[2].size() > 64 ? lines[2].substr(64) : ""};
+}
+
+// The raw bytes as a person reads them: the count first, the drive's other
+// fields after it only when they are not zero; every ID without a format
+// of its own stays one 48-bit number.
+TEST(SmartRawValue, EachFormatByItsId) {
+  const std::string deg = "\xF8" "C";
+  const std::string avg = InThisBuild("avg ", "moy. ");
+  const struct {
+    uint8_t id;
+    std::array<uint8_t, 6> raw;
+    std::string text;
+  } cases[] = {
+      // A laptop drive with no reallocated sector: 8589934592000 as 48 bits.
+      {5, {0x00, 0x00, 0x00, 0x00, 0xD0, 0x07}, "0 (0 2000)"},
+      {5, {0x03, 0x00, 0x00, 0x00, 0x00, 0x00}, "3"},
+      {196, {0x01, 0x00, 0x02, 0x00, 0x03, 0x00}, "1 (2 3)"},
+      // Power-on hours in the low three bytes: 123914101461273 as 48 bits.
+      {9, {0x19, 0x11, 0x00, 0x00, 0xB3, 0x70}, "4377 (0 179 112)"},
+      {9, {0x39, 0x30, 0x00, 0x00, 0x00, 0x00}, "12345"},
+      {9, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "16777215 (255 255 255)"},  // under the name
+      {3, {0x10, 0x00, 0x00, 0x00, 0x00, 0x00}, "16"},
+      {3, {0xDE, 0x21, 0x3C, 0x22, 0x00, 0x00}, "8670 (" + avg + "8764)"},
+      // Now, lowest and highest in bytes 0, 2 and 4.
+      {194, {0x24, 0x00, 0x14, 0x00, 0x28, 0x00}, "36 " + deg + " (20-40)"},
+      {190, {0x1F, 0x00, 0x1F, 0x1F, 0x00, 0x00}, "31 " + deg},  // QEMU's: a vendor layout
+      {194, {0x2A, 0x00, 0x30, 0x00, 0x40, 0x00}, "42 " + deg},  // a lowest above now is none
+      {194, {0x2A, 0x00, 0x00, 0x00, 0x00, 0x00}, "42 " + deg},
+      {1, {0x00, 0x00, 0x00, 0x00, 0xD0, 0x07}, "8589934592000"},
+      {241, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "281474976710655"},
+  };
+  for (const auto& c : cases) {
+    const Row row = RowOf(c.id, c.raw);
+    EXPECT_EQ(row.raw, c.text) << int{c.id};
+    for (const std::string& line : {row.line, row.raw}) EXPECT_LE(line.size(), 79u);
+  }
+}
+
+TEST(SmartRawValue, TypeLetterFromFlagBitZero) {
+  const std::string life = InThisBuild("L", "U");
+  EXPECT_EQ(RowOf(5, {}, 0x0033).line.substr(0, 10), "    5  P  ");
+  EXPECT_EQ(RowOf(9, {}, 0x0032).line.substr(0, 10), "    9  " + life + "  ");
+  EXPECT_EQ(RowOf(194, {}, 0x0000).line.substr(0, 10), "  194  " + life + "  ");
 }
 
 TEST(AttributeName, KnownIdsByTheCatalogueAndTheRestUnknown) {

@@ -25,7 +25,9 @@ MachineConfig SmartMachine(const std::vector<SmartAttributeEntry>& attributes, u
   m.master->smart = SmartConfig{.data = BuildSmartData(attributes, 0x82, self_test),
                                 .thresholds = BuildSmartThresholds(attributes),
                                 .enabled = true,
-                                .abort = false};
+                                .abort = false,
+                                .error_log = std::nullopt,
+                                .self_test_log = std::nullopt};
   return m;
 }
 
@@ -37,27 +39,36 @@ const std::vector<SmartAttributeEntry> kHealthy = {
     {.id = 194, .value = 64, .worst = 55, .threshold = 0, .raw = 0x0028'0014'0024},
 };
 
-const char kHeaderEn[] = "     ID  Attribute                     Value  Worst  Threshold  Raw\r\n";
-const char kHeaderFr[] = "     ID  Attribut                     Valeur   Pire      Seuil  Brut\r\n";
+const char kHeaderEn[] = "   ID  T  Attribute                    Value  Worst  Threshold  Raw\r\n";
+const char kHeaderFr[] = "   ID  T  Attribut                    Valeur   Pire      Seuil  Brut\r\n";
+
+// A drive that keeps neither log (the simulated drive's default): the
+// error log is not asked for, the self-test log is refused.
+std::string NoLogs() {
+  return M(MsgSmartErrorLog) + M(MsgLogNotAvailable) + "\r\n" + M(MsgSmartSelfTestLog) + M(MsgLogNotAvailable) +
+         "\r\n";
+}
 
 // Each built by appending: GCC 12 sees a false overread in a literal added
 // to a std::string temporary once the tests are optimised at link time.
 std::string HealthyRowsEn() {
   std::string rows = kHeaderEn;
   return rows +=
-         "      1  Raw read error rate             100    100          6  0\r\n"
-         "      5  Reallocated sectors             100    100         36  0\r\n"
-         "      9  Power-on hours                   98     98          0  12345\r\n"
-         "    194  Temperature                      64     55          0  36 C\r\n";
+         "    1  P  Raw read error rate            100    100          6  0\r\n"
+         "    5  P  Reallocated sectors            100    100         36  0\r\n"
+         "    9  P  Power-on hours                  98     98          0  12345\r\n"
+         "  194  P  Temperature                     64     55          0  36 \xF8" "C (20-40)\r\n" +
+         M(MsgSmartTypeLegend) + "\r\n" + NoLogs();
 }
 
 std::string HealthyRowsFr() {
   std::string rows = kHeaderFr;
   return rows +=
-         "      1  Erreurs de lecture brutes       100    100          6  0\r\n"
-         "      5  Secteurs r\x82" "allou\x82" "s              100    100         36  0\r\n"
-         "      9  Heures sous tension              98     98          0  12345\r\n"
-         "    194  Temp\x82" "rature                      64     55          0  36 \xF8" "C\r\n";
+         "    1  P  Erreurs de lecture brutes      100    100          6  0\r\n"
+         "    5  P  Secteurs r\x82" "allou\x82" "s             100    100         36  0\r\n"
+         "    9  P  Heures sous tension             98     98          0  12345\r\n"
+         "  194  P  Temp\x82" "rature                     64     55          0  36 \xF8" "C (20-40)\r\n" +
+         M(MsgSmartTypeLegend) + "\r\n" + NoLogs();
 }
 
 // The lines /S adds, cut out of a report of drive 0: from the end of the
@@ -99,7 +110,7 @@ std::vector<SmartCase> Cases() {
   std::vector<SmartCase> cases;
   cases.push_back({"healthy", SmartMachine(kHealthy),
                    Health(kPassedEn, kPassedFr) + Completed(4) + InThisBuild(HealthyRowsEn(), HealthyRowsFr()),
-                   {0xDA, 0xD0, 0xD1}});
+                   {0xDA, 0xD0, 0xD1, 0xD5}});
 
   // Reallocated sectors at their threshold: the drive's verdict and the
   // marker agree. A marker that fits ends the row; one that does not (the
@@ -111,17 +122,19 @@ std::vector<SmartCase> Cases() {
                      {.id = 9, .value = 90, .worst = 90, .threshold = 0, .raw = 7}}),
        Health(kFailingEn, kFailingFr) + Completed(3) +
            InThisBuild(std::string(kHeaderEn) +
-                           "      5  Reallocated sectors              36     36         36  12  FAILING NOW\r\n"
-                           "      1  Raw read error rate               5      5          6  123456789\r\n"
-                           "         FAILING NOW\r\n"
-                           "      9  Power-on hours                   90     90          0  7\r\n",
+                           "    5  P  Reallocated sectors             36     36         36  12  FAILING NOW\r\n"
+                           "    1  P  Raw read error rate              5      5          6  123456789\r\n"
+                           "          FAILING NOW\r\n"
+                           "    9  P  Power-on hours                  90     90          0  7\r\n" +
+                           M(MsgSmartTypeLegend) + "\r\n",
                        std::string(kHeaderFr) +
-                           "      5  Secteurs r\x82" "allou\x82" "s               36     36         36  12"
+                           "    5  P  Secteurs r\x82" "allou\x82" "s              36     36         36  12"
                            "  EN D\x90" "FAUT\r\n"
-                           "      1  Erreurs de lecture brutes         5      5          6  123456789\r\n"
-                           "         EN D\x90" "FAUT\r\n"
-                           "      9  Heures sous tension              90     90          0  7\r\n"),
-       {0xDA, 0xD0, 0xD1}});
+                           "    1  P  Erreurs de lecture brutes        5      5          6  123456789\r\n"
+                           "          EN D\x90" "FAUT\r\n"
+                           "    9  P  Heures sous tension             90     90          0  7\r\n" +
+                           M(MsgSmartTypeLegend) + "\r\n") + NoLogs(),
+       {0xDA, 0xD0, 0xD1, 0xD5}});
 
   // Only the worst value went below: the drive passes, the row says when.
   cases.push_back(
@@ -129,12 +142,14 @@ std::vector<SmartCase> Cases() {
        SmartMachine({{.id = 5, .value = 100, .worst = 20, .threshold = 36, .raw = 0}}),
        Health(kPassedEn, kPassedFr) + Completed(1) +
            InThisBuild(std::string(kHeaderEn) +
-                           "      5  Reallocated sectors             100     20         36  0\r\n"
-                           "         failed in the past\r\n",
+                           "    5  P  Reallocated sectors            100     20         36  0\r\n"
+                           "          failed in the past\r\n" +
+                           M(MsgSmartTypeLegend) + "\r\n",
                        std::string(kHeaderFr) +
-                           "      5  Secteurs r\x82" "allou\x82" "s              100     20         36  0\r\n"
-                           "         en d\x82" "faut par le pass\x82\r\n"),
-       {0xDA, 0xD0, 0xD1}});
+                           "    5  P  Secteurs r\x82" "allou\x82" "s             100     20         36  0\r\n"
+                           "          en d\x82" "faut par le pass\x82\r\n" +
+                           M(MsgSmartTypeLegend) + "\r\n") + NoLogs(),
+       {0xDA, 0xD0, 0xD1, 0xD5}});
 
   {
     MachineConfig m = SmartMachine(kHealthy);
@@ -144,7 +159,7 @@ std::vector<SmartCase> Cases() {
                          M(MsgSmartChecksum) +
                          InThisBuild("wrong in the data sector", "fausse dans le secteur des donn\x82" "es") +
                          "\r\n" + InThisBuild(HealthyRowsEn(), HealthyRowsFr()),
-                     {0xDA, 0xD0, 0xD1}});
+                     {0xDA, 0xD0, 0xD1, 0xD5}});
   }
   {
     MachineConfig m = SmartMachine(kHealthy);
@@ -156,7 +171,7 @@ std::vector<SmartCase> Cases() {
   {
     MachineConfig m = SmartMachine(kHealthy);
     m.master->smart->abort = true;
-    const std::string refused = M(MsgError) + "4\r\n";
+    const std::string refused = M(MsgCommandAborted) + "\r\n";
     cases.push_back({"every SMART command aborted", m,
                      M(MsgSmartHealth) + refused + M(MsgSmartAttributes) + refused, {0xDA, 0xD0}});
   }
@@ -167,18 +182,38 @@ std::vector<SmartCase> Cases() {
     m.master->smart->thresholds = BuildSmartThresholds(reversed);
     cases.push_back({"thresholds in another order", m,
                      Health(kPassedEn, kPassedFr) + Completed(4) + InThisBuild(HealthyRowsEn(), HealthyRowsFr()),
-                     {0xDA, 0xD0, 0xD1}});
+                     {0xDA, 0xD0, 0xD1, 0xD5}});
   }
   cases.push_back(
       {"unknown ID and self-test in progress",
-       SmartMachine({{.id = 250, .value = 100, .worst = 100, .threshold = 0, .raw = 0xFFFF'FFFF'FFFF}}, 0xF3),
+       SmartMachine({{.id = 251, .value = 100, .worst = 100, .threshold = 0, .raw = 0xFFFF'FFFF'FFFF}}, 0xF3),
        Health(kPassedEn, kPassedFr) +
            Attributes("1, last self-test in progress, 30% left", "1, dernier autotest en cours, 30 % restant") +
            InThisBuild(std::string(kHeaderEn) +
-                           "    250  Unknown attribute               100    100          0  281474976710655\r\n",
+                           "  251  P  Unknown attribute              100    100          0  281474976710655\r\n" +
+                           M(MsgSmartTypeLegend) + "\r\n",
                        std::string(kHeaderFr) +
-                           "    250  Attribut inconnu                100    100          0  281474976710655\r\n"),
-       {0xDA, 0xD0, 0xD1}});
+                           "  251  P  Attribut inconnu               100    100          0  281474976710655\r\n" +
+                           M(MsgSmartTypeLegend) + "\r\n") + NoLogs(),
+       {0xDA, 0xD0, 0xD1, 0xD5}});
+  // A life-span attribute at its threshold: the drive is worn, not failing,
+  // and its verdict stays passed; the row still says where it stands.
+  cases.push_back(
+      {"life-span attribute at its threshold",
+       SmartMachine({{.id = 193, .value = 20, .worst = 20, .threshold = 20, .raw = 600000, .flags = 0x0032},
+                     {.id = 5, .value = 100, .worst = 100, .threshold = 36, .raw = 0, .flags = 0x0033}}),
+       Health(kPassedEn, kPassedFr) + Completed(2) +
+           InThisBuild(std::string(kHeaderEn) +
+                           "  193  L  Head load/unload cycles         20     20         20  600000\r\n"
+                           "          FAILING NOW\r\n"
+                           "    5  P  Reallocated sectors            100    100         36  0\r\n" +
+                           M(MsgSmartTypeLegend) + "\r\n",
+                       std::string(kHeaderFr) +
+                           "  193  U  Chargements des t\x88" "tes           20     20         20  600000\r\n"
+                           "          EN D\x90" "FAUT\r\n"
+                           "    5  P  Secteurs r\x82" "allou\x82" "s             100    100         36  0\r\n" +
+                           M(MsgSmartTypeLegend) + "\r\n") + NoLogs(),
+       {0xDA, 0xD0, 0xD1, 0xD5}});
   return cases;
 }
 
@@ -186,7 +221,9 @@ TEST(SmartProgram, TableOfDrives) {
   for (const SmartCase& c : Cases()) {
     SCOPED_TRACE(c.name);
     const RunResult r = RunProgram(c.machine, {"/D0", "/S"});
-    EXPECT_EQ(r.exit_code, 0);
+    // A batch file tells a failing drive by its exit code.
+    const bool failing = c.lines.find(M(MsgSmartHealth) + M(MsgSmartFailing)) != std::string::npos;
+    EXPECT_EQ(r.exit_code, failing ? 3 : 0);
     EXPECT_EQ(SmartLines(r.output), c.lines);
     EXPECT_EQ(r.DistinctWritesTo(kFeaturesPort), c.subcommands);
     // IDENTIFY DEVICE, then one SMART command per read, and the guard let
@@ -208,7 +245,8 @@ TEST(SmartProgram, TableOfDrives) {
 }
 
 // Each SMART read writes its whole task file, then the command: the
-// subcommand, sector count and number 0, the key, the drive, B0h.
+// subcommand, sector count and number (0, or 1 and the log's address), the
+// key, the drive, B0h.
 TEST(SmartProgram, EachReadWritesItsWholeTaskFile) {
   MachineConfig m = SmartMachine(kHealthy);
   m.slave = m.master;
@@ -221,9 +259,11 @@ TEST(SmartProgram, EachReadWritesItsWholeTaskFile) {
     if (w.port == 0x3F6) after_identify = false;  // the final reset
   }
   std::vector<std::pair<uint16_t, uint8_t>> expected;
-  for (const uint8_t sub : {0xDA, 0xD0, 0xD1}) {
+  for (const uint8_t sub : {0xDA, 0xD0, 0xD1, 0xD5}) {
+    // READ LOG takes one sector of the self-test log, 06h.
+    const uint8_t count = sub == 0xD5 ? 0x01 : 0x00, log = sub == 0xD5 ? 0x06 : 0x00;
     const std::vector<std::pair<uint16_t, uint8_t>> one = {
-        {0x1F1, sub}, {0x1F2, 0x00}, {0x1F3, 0x00}, {0x1F4, 0x4F}, {0x1F5, 0xC2}, {0x1F6, 0xB0}, {0x1F7, 0xB0}};
+        {0x1F1, sub}, {0x1F2, count}, {0x1F3, log}, {0x1F4, 0x4F}, {0x1F5, 0xC2}, {0x1F6, 0xB0}, {0x1F7, 0xB0}};
     expected.insert(expected.end(), one.begin(), one.end());
   }
   EXPECT_EQ(smart_writes, expected);
@@ -241,7 +281,7 @@ TEST(SmartProgram, ThirtyAttributesAllWithinTheScreen) {
   }
   const RunResult r = RunProgram(SmartMachine(attributes, 0x21), {"/D0", "/S"});
   const std::vector<std::string> lines = SplitLines(SmartLines(r.output));
-  ASSERT_EQ(lines.size(), 2u + 1u + 30u * 2u);
+  ASSERT_EQ(lines.size(), 2u + 1u + 30u * 2u + 1u + 2u);  // health, attributes, header, rows, legend, logs
   EXPECT_EQ(lines[1], M(MsgSmartAttributes) +
                           InThisBuild("30, last self-test interrupted by a reset",
                                       "30, dernier autotest interrompu par une remise \x85 z\x82ro"));
@@ -293,7 +333,7 @@ TEST(SmartProgram, ListingOfADriveWithoutSmartOrRefusingIt) {
   MachineConfig refusing = SmartMachine(kHealthy);
   refusing.master->smart->abort = true;
   const RunResult r = RunProgram(refusing, {"/D0", "/S", "/L16"});
-  const std::string refused = M(MsgError) + "4\r\n";
+  const std::string refused = M(MsgCommandAborted) + "\r\n";
   EXPECT_NE(r.output.find("\r\n\r\n" + M(MsgSmartDataListHeader) + refused + "\r\n" +
                           M(MsgSmartThresholdsListHeader) + refused),
             std::string::npos)
@@ -317,7 +357,7 @@ TEST(SmartProgram, ReadOnTheSecondaryChannelToo) {
   EXPECT_GT(health, r.output.find(Header(3)));
   EXPECT_EQ(r.output.find(M(MsgSmartHealth), health + 1), std::string::npos);
   EXPECT_NE(r.output.find(InThisBuild(HealthyRowsEn(), HealthyRowsFr())), std::string::npos);
-  EXPECT_EQ(r.DistinctWritesTo(0x171), (std::vector<uint8_t>{0xDA, 0xD0, 0xD1}));
+  EXPECT_EQ(r.DistinctWritesTo(0x171), (std::vector<uint8_t>{0xDA, 0xD0, 0xD1, 0xD5}));
   EXPECT_TRUE(r.DistinctWritesTo(kFeaturesPort).empty());
 }
 
@@ -332,15 +372,15 @@ TEST(SmartProgram, ReadOnEveryChannelOfA) {
                         .channels = {PciChannelConfig{.command = 0xC000, .control = 0xC402,
                                                       .master = m.master, .slave = std::nullopt}}};
   m.pci = std::vector<PciFunctionConfig>{ide};
-  const RunResult r = RunProgram(m, {"/A", "/S", "/D0"});
+  const RunResult r = RunProgram(m, {"/A", "/S"});
   size_t tables = 0;
   for (size_t at = 0; (at = r.output.find(InThisBuild(HealthyRowsEn(), HealthyRowsFr()), at)) != std::string::npos;
        ++at) {
     ++tables;
   }
   EXPECT_EQ(tables, 3u) << r.output;
-  EXPECT_EQ(r.DistinctWritesTo(0x1E9), (std::vector<uint8_t>{0xDA, 0xD0, 0xD1}));
-  EXPECT_EQ(r.DistinctWritesTo(0xC001), (std::vector<uint8_t>{0xDA, 0xD0, 0xD1}));
+  EXPECT_EQ(r.DistinctWritesTo(0x1E9), (std::vector<uint8_t>{0xDA, 0xD0, 0xD1, 0xD5}));
+  EXPECT_EQ(r.DistinctWritesTo(0xC001), (std::vector<uint8_t>{0xDA, 0xD0, 0xD1, 0xD5}));
 }
 
 }  // namespace

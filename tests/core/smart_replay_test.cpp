@@ -34,7 +34,9 @@ TEST_F(SmartReplay, ASavedListingGivesTheSameReport) {
   original.master->smart = SmartConfig{.data = BuildSmartData(attributes, 0x82, 0x74),
                                        .thresholds = BuildSmartThresholds(attributes),
                                        .enabled = true,
-                                       .abort = false};
+                                       .abort = false,
+                                .error_log = std::nullopt,
+                                .self_test_log = std::nullopt};
   const RunResult listing = RunProgram(original, {"/D0", "/S", "/L512"});
   ASSERT_NE(listing.output.find(M(MsgSmartThresholdsListHeader)), std::string::npos);
   Write("saved.txt", listing.output);
@@ -57,24 +59,26 @@ TEST(SmartReplayQemu, QemuDiskListingGivesQemusAttributes) {
   const std::string table = InThisBuild(
       "  SMART health        : passed\r\n"
       "  SMART attributes    : 7, last self-test completed without error\r\n"
-      "     ID  Attribute                     Value  Worst  Threshold  Raw\r\n"
-      "      1  Raw read error rate             100    100          6  0\r\n"
-      "      3  Spin-up time                    100    100          0  16\r\n"
-      "      4  Start/stop count                100    100         20  100\r\n"
-      "      5  Reallocated sectors             100    100         36  0\r\n"
-      "      9  Power-on hours                  100    100          0  1\r\n"
-      "     12  Power cycles                    100    100          0  0\r\n"
-      "    190  Airflow temperature              69     69         50  31 C\r\n",
+      "   ID  T  Attribute                    Value  Worst  Threshold  Raw\r\n"
+      "    1  P  Raw read error rate            100    100          6  0\r\n"
+      "    3  P  Spin-up time                   100    100          0  16\r\n"
+      "    4  L  Start/stop count               100    100         20  100\r\n"
+      "    5  P  Reallocated sectors            100    100         36  0\r\n"
+      "    9  P  Power-on hours                 100    100          0  1\r\n"
+      "   12  P  Power cycles                   100    100          0  0\r\n"
+      "  190  P  Airflow temperature             69     69         50  31 \xF8" "C\r\n"
+      "  T: P pre-failure, L life-span\r\n",
       "  \x90tat SMART            : bon\r\n"
       "  Attributs SMART       : 7, dernier autotest termin\x82 sans erreur\r\n"
-      "     ID  Attribut                     Valeur   Pire      Seuil  Brut\r\n"
-      "      1  Erreurs de lecture brutes       100    100          6  0\r\n"
-      "      3  Temps de d\x82marrage              100    100          0  16\r\n"
-      "      4  D\x82marrages et arr\x88ts            100    100         20  100\r\n"
-      "      5  Secteurs r\x82" "allou\x82s              100    100         36  0\r\n"
-      "      9  Heures sous tension             100    100          0  1\r\n"
-      "     12  Mises sous tension              100    100          0  0\r\n"
-      "    190  Temp\x82rature de l'air             69     69         50  31 \xF8" "C\r\n");
+      "   ID  T  Attribut                    Valeur   Pire      Seuil  Brut\r\n"
+      "    1  P  Erreurs de lecture brutes      100    100          6  0\r\n"
+      "    3  P  Temps de d\x82marrage             100    100          0  16\r\n"
+      "    4  U  D\x82marrages et arr\x88ts           100    100         20  100\r\n"
+      "    5  P  Secteurs r\x82" "allou\x82s             100    100         36  0\r\n"
+      "    9  P  Heures sous tension            100    100          0  1\r\n"
+      "   12  P  Mises sous tension             100    100          0  0\r\n"
+      "  190  P  Temp\x82rature de l'air            69     69         50  31 \xF8" "C\r\n"
+      "  T : P pr\x82-d\x82" "faillance, U usure\r\n");
   EXPECT_NE(r.output.find(M(MsgModel) + "QEMU HARDDISK\r\n" ), std::string::npos);
   EXPECT_NE(r.output.find(table), std::string::npos) << r.output;
 }

@@ -160,18 +160,30 @@ TEST(Summary, TextFieldsOfPaddingOnlyAreEmpty) {
   DriveSector w = ExampleIdentifyWords();
   for (int k = 9; k <= 19; ++k) w[k] = 0x2020;  // serial all blanks
   for (int k = 23; k <= 26; ++k) w[k] = 0x0000;  // firmware all NUL
-  for (int k = 27; k <= 46; ++k) w[k] = 0x0A1F;  // model of control codes
+  for (int k = 27; k <= 46; ++k) w[k] = 0xFFFF;  // model of FFh, erased flash
   EXPECT_EQ(Texts(w), (std::vector<std::string>{"", "", ""}));
   // The line is the label alone, its trailing blank included.
   EXPECT_EQ(Summary(w)[4], InThisBuild("  Serial number       : ", "  Num\x82ro de s\x82rie       : "));
 }
 
-TEST(Summary, NulPaddedModelKeepsItsNulBytes) {
+TEST(Summary, NulPaddedModelIsTrimmedLikeBlanks) {
   DriveSector w = ExampleIdentifyWords();
   PutAtaText(w, 27, 20, "");
   w[27] = 0x4142;  // "AB"
   for (int k = 28; k <= 46; ++k) w[k] = 0;
-  EXPECT_EQ(Texts(w)[2], "AB" + std::string(38, '\0'));
+  EXPECT_EQ(Texts(w)[2], "AB");
+}
+
+// A model made to attack the screen: every control code shows as '?', so
+// the line stays one line and nothing reaches the console's escape parser.
+TEST(Summary, ControlCodesInATextShowAsQuestionMarks) {
+  DriveSector w = ExampleIdentifyWords();
+  for (int k = 27; k <= 46; ++k) w[k] = 0x0A1F;  // model of control codes
+  EXPECT_EQ(Texts(w)[2], std::string(40, '?'));
+  PutAtaText(w, 27, 20, "EVIL\r\nDRIVE\a\x1b[2J\x7f\x1a");
+  EXPECT_EQ(Texts(w)[2], "EVIL??DRIVE??[2J??");
+  PutAtaText(w, 27, 20, "\x82T\x82 \xfe");  // code page 437 letters stay
+  EXPECT_EQ(Texts(w)[2], "\x82T\x82 \xfe");
 }
 
 TEST(Summary, NonZeroWord9PutsTwoCharactersBeforeTheSerialNumber) {
@@ -180,7 +192,9 @@ TEST(Summary, NonZeroWord9PutsTwoCharactersBeforeTheSerialNumber) {
   EXPECT_EQ(Texts(w)[0], "XY ABC0001234");
   w[9] = 0x8041;  // a leading byte of 0x80 or more is a character, never stripped
   EXPECT_EQ(Texts(w)[0], "\x80" "A ABC0001234");
-  w[9] = 0x0958;  // a tab in front is stripped with the blanks after it
+  w[9] = 0x0958;  // a tab in front shows, as every control code does
+  EXPECT_EQ(Texts(w)[0], "?X ABC0001234");
+  w[9] = 0x0058;  // a NUL in front is padding
   EXPECT_EQ(Texts(w)[0], "X ABC0001234");
 }
 

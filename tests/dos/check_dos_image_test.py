@@ -43,11 +43,12 @@ OUTER = """
 """
 
 # One wait-for-level routine that takes the status port as its argument, as
-# the compiler writes it, and a caller that passes the port on the stack.
+# the compiler writes it with -mregparm=3 (the first argument in EAX), and a
+# caller that passes the port in EAX.
 ROUTINE = """
         retl
 wait_level:
-        mov     0x4(%esp), %edx
+        mov     %eax, %edx
         xor     %ecx, %ecx
 6:      in      (%dx), %al
         test    $0x2, %al
@@ -63,10 +64,9 @@ wait_level:
 9:      retl
 """
 CALLER = """
-        pushl   $0x1
-        pushl   $0x1f7
+        mov     $0x1, %edx
+        mov     $0x1f7, %eax
         calll   wait_level
-        add     $0x8, %esp
 """ + ROUTINE
 
 # The flat-real-mode routines, in the form the image check allows.
@@ -137,9 +137,17 @@ CASES = [
     ("a caller passing the secondary channel's port", CALLER.replace("$0x1f7", "$0x177"), 0,
      "index-wait loop in wait_level"),
     ("a caller passing the port of its channel value",
-     CALLER.replace("pushl   $0x1f7", "mov     (%bx), %ax\n        add     $0x7, %ax\n"
-                    "        pushl   %eax"), 0, "index-wait loop in wait_level"),
-    ("port from a register", CALLER.replace("0x4(%esp), %edx", "%ax, %dx"), 1,
+     CALLER.replace("mov     $0x1f7, %eax", "mov     (%bx), %ax\n        add     $0x7, %ax"), 0,
+     "index-wait loop in wait_level"),
+    ("a constant port moved through another register by the caller",
+     CALLER.replace("mov     $0x1f7, %eax", "mov     $0x3f6, %ebx\n        mov     %ebx, %eax"), 1,
+     "passes port 0x3f6, not a channel's status port (0x1f7, 0x177)"),
+    ("the argument moved through another register",
+     CALLER.replace("mov     %eax, %edx", "mov     %eax, %ecx\n        mov     %ecx, %edx"), 0,
+     "index-wait loop in wait_level"),
+    ("port from another register", CALLER.replace("%eax, %edx", "%bx, %dx"), 1,
+     "loaded neither with a status port (0x1f7, 0x177) nor from the routine's argument"),
+    ("EAX no longer the argument", CALLER.replace("mov     %eax, %edx", "mov     (%bx), %eax\n        mov     %eax, %edx"), 1,
      "loaded neither with a status port (0x1f7, 0x177) nor from the routine's argument"),
     ("no count", WAIT_SET.replace("dec     %cx\n        jne     1b", "jmp     1b") + WAIT_CLEAR,
      1, "no count of the read budget"),

@@ -318,15 +318,18 @@ def _():
 EN = {
     "title": "DRVSCOPE : IDE hard disk identificator",
     "banner": ["  NB : Hard disks don't have to be declared in setup to be identified."],
-    "help": ["Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I] [/X] [/S] [/Cchannel] [/A]",
+    "help": ["Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I] [/X] [/S] [/Cchannel] [/A] [/B]",
              "  - disk, which equals 0 or 1, is the number of the disk to test.",
+             "    With /A or /C, disk may also be the number a drive is reported under.",
              "  - /L to require a listing of hexadecimal codes given by identification.",
              "    [size] is the number of bytes to dump (1 to 512), 128 by default.",
              "  - /I asks for not inverting bytes (usually used with /L).",
              "  - /X adds extended identification and also identifies CD/DVD (ATAPI) drives.",
              "  - /S adds the drive's SMART health and attributes (read only).",
+             "    With /S the exit code is 3 when a drive's health is failing.",
              "  - channel, which equals 0, 1 or 2 (both), is the IDE channel to scan.",
-             "  - /A scans every IDE channel and disk controller of the PC."],
+             "  - /A scans every IDE channel and disk controller of the PC.",
+             "  - /B (brief) scans as /A does and prints one line per drive only."],
     "disk": "Physical disk ",
     "not_found": "not found",
     "done": "End of identification.",
@@ -350,15 +353,18 @@ FR = {
     "banner": ["  NB : Les disques durs n'ont pas besoin d'avoir été déclarés dans le setup",
                "       pour pouvoir être identifiés."],
     "help": ["Syntaxe paramétrée : DRVSCOPE [/Ddisque] [/L[nombre]] [/I] [/X] [/S]",
-             "                     [/Ccanal] [/A]",
+             "                     [/Ccanal] [/A] [/B]",
              "  - disque, qui vaut soit 0 soit 1, est le numéro du disque à tester.",
+             "    Avec /A ou /C, disque peut aussi être le numéro affiché d'un disque.",
              "  - /L indique d'afficher à l'écran les codes hexadécimaux d'identification.",
              "    [nombre] indique le nombre de codes à afficher (1 à 512), 128 par défaut.",
              "  - /I demande de ne pas inverser les octets de texte.",
              "  - /X étend l'identification et identifie aussi les lecteurs CD/DVD (ATAPI).",
              "  - /S ajoute l'état SMART du disque et ses attributs (lecture seule).",
+             "    Avec /S, le code de sortie vaut 3 si la santé d'un disque est défaillante.",
              "  - canal, qui vaut 0, 1 ou 2 (les deux), est le canal IDE à explorer.",
-             "  - /A explore chaque canal IDE et chaque contrôleur de disque du PC."],
+             "  - /A explore chaque canal IDE et chaque contrôleur de disque du PC.",
+             "  - /B (bref) explore comme /A et n'affiche qu'une ligne par disque."],
     "disk": "Disque physique ",
     "not_found": "absent",
     "done": "Identification terminée.",
@@ -1111,6 +1117,22 @@ def every_channel_machine(blocks, secondary):
             % (drive(0), secondary, drive(4), drive(5), drive(6), drive(7), PIIX_PCI))
 
 
+def without_bios_column(out):
+    """The output with the BIOS cell of every overview row blanked: the
+    emulator's BIOS knows its disks, the simulated PC compared with it has
+    none described (the column has cases of its own)."""
+    lines = out.split(b"\r\n")
+    first = next((i for i, l in enumerate(lines) if l.startswith((b"Disk Where ", b"Disque Emplacement "))),
+                 None)
+    if first is None:
+        return out
+    at = lines[first].find(b"BIOS")
+    for i in range(first + 1, len(lines)):
+        if re.fullmatch(rb"[0-9A-F]{2}h", lines[i][at:at + 3]):
+            lines[i] = lines[i][:at] + b"-  " + lines[i][at + 3:]
+    return b"\r\n".join(lines)
+
+
 def every_channel(emulator, secondary):
     """Under /A the drives of the tertiary and quaternary channels are found
     beside the primary's, and every line the DOS program prints is the line
@@ -1134,7 +1156,7 @@ def every_channel(emulator, secondary):
             out = run_ok(emulator, base + options)
             on_linux = subprocess.run([program, "--machine", machine, "--output", "raw"] + options,
                                       stdout=subprocess.PIPE, check=True).stdout
-            check_equal(out, on_linux, "%s %s, %s build, against the simulated PC"
+            check_equal(without_bios_column(out), on_linux, "%s %s, %s build, against the simulated PC"
                         % (emulator, " ".join(options), lang))
             text = out.decode("cp437")
             for number in (4, 5, 6, 7):
@@ -1162,11 +1184,12 @@ def _():
     need_emulator("qemu")
     expected = {"en": ["IDE channel 1F0h/3F6h, no controller", "", "IDE channel 170h/376h, no controller",
                        "", "IDE channel 1E8h/3EEh, no controller", "", "IDE channel 168h/36Eh, no controller",
-                       "", "Controller PCI 00:1F.2 8086h:2922h, class 01h/06h/01h: 6 ports, 0 in use", ""],
+                       "", "Controller PCI 00:1F.2 8086h:2922h, SATA AHCI: 6 ports, 0 in use", "",
+                       "Disk Where            Kind Model           Capacity Link     BIOS SMART", ""],
                 "fr": ["Canal IDE 1F0h/3F6h, pas de contrôleur", "", "Canal IDE 170h/376h, pas de contrôleur",
                        "", "Canal IDE 1E8h/3EEh, pas de contrôleur", "", "Canal IDE 168h/36Eh, pas de contrôleur",
-                       "", "Contrôleur PCI 00:1F.2 8086h:2922h, classe 01h/06h/01h: 6 ports, 0 utilisés",
-                       ""]}
+                       "", "Contrôleur PCI 00:1F.2 8086h:2922h, SATA AHCI : 6 ports, 0 utilisés",
+                       "", "Disque Emplacement       Type Modèle        Capacité Liaison  BIOS SMART", ""]}
     ticks = {}
     for lang in ("en", "fr"):
         need_com(lang)
@@ -1261,7 +1284,7 @@ def _():
         out, verdict = run_sata(lang, Q35_DRIVES, ["/A", "/X"])
         check("sector 0 of ahci0.img" in verdict, "%s after /A /X: %s" % (lang, verdict))
         machine = sata_machine({0: blocks[8], 1: blocks[9], 2: blocks[10]}, {1})
-        check_equal(out, run_on_linux(lang, machine, b"", ["/A", "/X"]),
+        check_equal(without_bios_column(out), run_on_linux(lang, machine, b"", ["/A", "/X"]),
                     "%s report on q35 against the simulated PC on the same data" % lang)
         text = out.decode("cp437")
         for n, rate in ((0, "1.5"), (1, "1.5"), (2, "1.5")):
@@ -1341,6 +1364,80 @@ def _():
         sata_smart = smart_lines(out, t)
         check(len(sata_smart) >= 3, "%s SMART lines over AHCI: %r" % (lang, sata_smart))
         check_equal(sata_smart, smart_lines(ide, t), "%s SMART over AHCI and over PIIX" % lang)
+
+
+@case("drvscope.qemu.smart_extended")
+def _():
+    """/S /X on QEMU's disk, on the PIIX's primary channel (pc) and on an
+    AHCI port (q35): the SMART lines as with /S alone, both logs read, and no
+    error line anywhere. QEMU's identify data claims neither a host protected
+    area nor a configuration overlay, so no capacity line is printed and
+    neither command is sent."""
+    need_emulator("qemu")
+    for lang in ("en", "fr"):
+        need_com(lang)
+        t = TEXTS[lang]
+        error = "Error #" if lang == "en" else "Erreur n°"  # the error line of a refused command
+        ide = run_ok("qemu", ["--lang", lang, "/D0", "/S", "/X"])
+        sata, _ = run_sata(lang, ["--machine", "q35", "--ahci-port", "0", "1024/16/63"], ["/A", "/S", "/X"])
+        for where, out in (("pc IDE", ide), ("q35 AHCI", sata)):
+            text = out.decode("cp437")
+            check_equal(smart_lines(out, t), SMART[lang], "%s SMART lines with /X on %s" % (lang, where))
+            check(error not in text, "%s: an error line on %s: %r" % (lang, where, text))
+            for label in ("  Native maximum", "  Overlay maximum", "  Maximum natif", "  Maximum configurable"):
+                check(label not in text, "%s: %s on %s" % (lang, label, where))
+            for l in text.split("\r\n"):
+                # A backspace takes back the character before it.
+                check(len(l) - 2 * l.count("\b") <= 79, "line over 79 characters: %r" % l)
+# ------------------------------------------ the overview (/B) and the BIOS column
+
+def overview_rows(out, lang):
+    """The lines of the overview table after its headings."""
+    lines = out.decode("cp437").split("\r\n")
+    heading = "Disk Where" if lang == "en" else "Disque Emplacement"
+    first = next(i for i, l in enumerate(lines) if l.startswith(heading))
+    return [l for l in lines[first + 1:] if l]
+
+
+def bios_column(row, lang):
+    return row[61 if lang == "en" else 62:][:3]
+
+
+@case("drvscope.qemu.q35_brief")
+def _():
+    """q35 with two AHCI disks of different sizes and a CD/DVD drive: /B
+    prints the banner and one line per drive; the 300000000-sector disk
+    reads 154 GB; SeaBIOS gives no device path for AHCI, so the BIOS column
+    comes from the sizes: 80h and 81h for the disks, none for the CD."""
+    need_emulator("qemu")
+    drives = ["--machine", "q35", "--ahci-port", "0", "1024/16/63", "--ahci-port", "1", "300000000",
+              "--ahci-port", "2", "cdrom"]
+    for lang in ("en", "fr"):
+        need_com(lang)
+        out, verdict = run_sata(lang, drives, ["/B"])
+        check("sector 0 of ahci0.img" in verdict, "%s after /B: %s" % (lang, verdict))
+        rows = overview_rows(out, lang)
+        check_equal(len(rows), 3, "%s table rows %r" % (lang, rows))
+        check((" 154 GB " if lang == "en" else " 154 Go ") in rows[1], "%s capacity: %r" % (lang, rows[1]))
+        check_equal([bios_column(r, lang) for r in rows], ["80h", "81h", "-  "], "%s BIOS column" % lang)
+        check_equal(len(out.decode("cp437").split("\r\n")), 1 + len(TEXTS[lang]["banner"]) + 1 + 1 + 3 + 1,
+                    "%s: the banner, its empty line, the headings and three rows" % lang)
+        for l in out.decode("cp437").split("\r\n"):
+            check(len(l) <= 79, "line over 79 characters: %r" % l)
+
+
+@case("drvscope.qemu.pc_bios_column")
+def _():
+    """QEMU pc with a master and a slave of one size: only the device path
+    SeaBIOS gives for IDE (PCI 00:01.1, channel 0, master or slave) can tell
+    them apart, and their rows say 80h and 81h."""
+    need_emulator("qemu")
+    for lang in ("en", "fr"):
+        need_com(lang)
+        r = run_tool("qemu", ["--lang", lang, "--master", "1024/16/63", "--slave", "1024/16/63", "/B"])
+        check_equal(r.code, 0, "exit code of /B")
+        rows = overview_rows(r.stdout, lang)
+        check_equal([bios_column(row, lang) for row in rows], ["80h", "81h"], "%s BIOS column %r" % (lang, rows))
 
 
 @case("drvscope.qemu.pc_ahci")
@@ -1555,24 +1652,31 @@ def _():
 SMART = {
     "en": ["  SMART health        : passed",
            "  SMART attributes    : 7, last self-test completed without error",
-           "     ID  Attribute                     Value  Worst  Threshold  Raw",
-           "      1  Raw read error rate             100    100          6  0",
-           "      3  Spin-up time                    100    100          0  16",
-           "      4  Start/stop count                100    100         20  100",
-           "      5  Reallocated sectors             100    100         36  0",
-           "      9  Power-on hours                  100    100          0  1",
-           "     12  Power cycles                    100    100          0  0",
-           "    190  Airflow temperature              69     69         50  31 C"],
+           "   ID  T  Attribute                    Value  Worst  Threshold  Raw",
+           "    1  P  Raw read error rate            100    100          6  0",
+           "    3  P  Spin-up time                   100    100          0  16",
+           "    4  L  Start/stop count               100    100         20  100",
+           "    5  P  Reallocated sectors            100    100         36  0",
+           "    9  P  Power-on hours                 100    100          0  1",
+           "   12  P  Power cycles                   100    100          0  0",
+           "  190  P  Airflow temperature             69     69         50  31 °C",
+           "  T: P pre-failure, L life-span",
+           # QEMU answers READ LOG of both logs, each empty.
+           "  SMART error log     : 0 logged",
+           "  SMART self-tests    : 0 logged"],
     "fr": ["  État SMART            : bon",
            "  Attributs SMART       : 7, dernier autotest terminé sans erreur",
-           "     ID  Attribut                     Valeur   Pire      Seuil  Brut",
-           "      1  Erreurs de lecture brutes       100    100          6  0",
-           "      3  Temps de démarrage              100    100          0  16",
-           "      4  Démarrages et arrêts            100    100         20  100",
-           "      5  Secteurs réalloués              100    100         36  0",
-           "      9  Heures sous tension             100    100          0  1",
-           "     12  Mises sous tension              100    100          0  0",
-           "    190  Température de l'air             69     69         50  31 °C"],
+           "   ID  T  Attribut                    Valeur   Pire      Seuil  Brut",
+           "    1  P  Erreurs de lecture brutes      100    100          6  0",
+           "    3  P  Temps de démarrage             100    100          0  16",
+           "    4  U  Démarrages et arrêts           100    100         20  100",
+           "    5  P  Secteurs réalloués             100    100         36  0",
+           "    9  P  Heures sous tension            100    100          0  1",
+           "   12  P  Mises sous tension             100    100          0  0",
+           "  190  P  Température de l'air            69     69         50  31 °C",
+           "  T : P pré-défaillance, U usure",
+           "  Erreurs SMART         : 0 enregistrées",
+           "  Autotests SMART       : 0 enregistrés"],
 }
 SMART_NOT_SUPPORTED = {"en": "  SMART health        : not supported",
                        "fr": "  État SMART            : non pris en charge"}

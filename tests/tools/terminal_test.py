@@ -102,8 +102,8 @@ def linux(build, work):
         lines = lines_of(screen)
         check(lines and lines[0].startswith("DRVSCOPE : "),
               "drvscope-%s: the title is gone after ESC [ 2 J:\n%s" % (lang, screen))
-        check(any("EVIL ←[2J DRIVE" in line for line in lines),
-              "drvscope-%s: ESC not shown as its glyph:\n%s" % (lang, screen))
+        check(any("EVIL ?[2J DRIVE" in line for line in lines),
+              "drvscope-%s: ESC not shown as '?':\n%s" % (lang, screen))
 
 
 def qemu(build, work):

@@ -5,6 +5,7 @@
 
 #include "sim/ide/ata_drive.h"
 #include "sim/ide/identify_block.h"
+#include "sim/ide/smart_sectors.h"
 
 namespace {
 
@@ -63,6 +64,63 @@ TEST(SimDriveCommands, ResetLeavesSignatureAndDiagnosticCode) {
   EXPECT_EQ(r.lba_low, 0x01);
   EXPECT_EQ(r.lba_mid, kSignaturePacketLow);
   EXPECT_EQ(r.lba_high, kSignaturePacketHigh);
+}
+
+// READ NATIVE MAX ADDRESS answers in LBA form only, cut to 28 bits, the
+// head bits in the device register; the EXT form whole, bits 24-47 as the
+// registers' previous contents. Without a native maximum both are refused.
+TEST(SimDriveCommands, NativeMaximumInBothForms) {
+  DriveConfig config = ExampleDrive();
+  config.native_max = 0x12'3456'789A;
+  const AtaDrive drive(config);
+  TaskFileRegisters lba = Written(kCommandReadNativeMax);
+  lba.device = 0xE0;
+  const DriveResponse r28 = drive.Execute(lba);
+  EXPECT_EQ(r28.registers.status, kStatusDrdy | kStatusDsc);
+  EXPECT_EQ(r28.registers.lba_low, 0xFF);
+  EXPECT_EQ(r28.registers.lba_mid, 0xFF);
+  EXPECT_EQ(r28.registers.lba_high, 0xFF);
+  EXPECT_EQ(r28.registers.device, 0xEF) << "0FFFFFFFh: the largest 28-bit address";
+  lba.command = kCommandReadNativeMaxExt;
+  const DriveResponse r48 = drive.Execute(lba);
+  EXPECT_EQ(r48.registers.lba_low, 0x9A);
+  EXPECT_EQ(r48.registers.lba_mid, 0x78);
+  EXPECT_EQ(r48.registers.lba_high, 0x56);
+  EXPECT_EQ(r48.registers.hob_lba_low, 0x34);
+  EXPECT_EQ(r48.registers.hob_lba_mid, 0x12);
+  EXPECT_EQ(r48.registers.hob_lba_high, 0x00);
+  EXPECT_FALSE(r48.data_in);
+  // CHS form (no LBA bit), or no native maximum: ABRT.
+  EXPECT_EQ(drive.Execute(Written(kCommandReadNativeMax)).registers.error, kErrorAbort);
+  EXPECT_EQ(AtaDrive(ExampleDrive()).Execute(lba).registers.error, kErrorAbort);
+}
+
+TEST(SimDriveCommands, OverlayGivesOnlyItsIdentifyAndLogsOnlyOneSector) {
+  DriveConfig config = ExampleDrive();
+  DriveSector overlay{};
+  overlay[0] = 0x0002;
+  config.configuration_overlay = overlay;
+  config.smart = SmartConfig{};
+  config.smart->self_test_log = overlay;
+  const AtaDrive drive(config);
+  TaskFileRegisters dco = Written(kCommandConfigurationOverlay);
+  dco.features = kOverlayIdentify;
+  const DriveResponse r = drive.Execute(dco);
+  ASSERT_TRUE(r.data_in);
+  EXPECT_EQ(r.sector, overlay);
+  for (const uint8_t changes : {0xC0, 0xC1, 0xC3}) {  // RESTORE, FREEZE LOCK, SET
+    dco.features = changes;
+    EXPECT_EQ(drive.Execute(dco).registers.error, kErrorAbort) << int{changes};
+  }
+  TaskFileRegisters log{.features = kSmartReadLog, .sector_count = 1, .lba_low = kLogSelfTest,
+                        .lba_mid = kSmartKeyMid, .lba_high = kSmartKeyHigh, .device = 0xA0,
+                        .command = kCommandSmart};
+  EXPECT_TRUE(drive.Execute(log).data_in);
+  log.sector_count = 2;
+  EXPECT_EQ(drive.Execute(log).registers.error, kErrorAbort) << "more than one sector";
+  log.sector_count = 1;
+  log.lba_low = kLogSummaryError;
+  EXPECT_EQ(drive.Execute(log).registers.error, kErrorAbort) << "a log the drive does not keep";
 }
 
 }  // namespace

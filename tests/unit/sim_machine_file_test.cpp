@@ -298,6 +298,38 @@ TEST_F(SimMachineFile, SmartSettingsAreRead) {
   EXPECT_FALSE(LoadMachineFile(MachinesDir() / "default.json").master->smart.has_value());
 }
 
+// The logs, the native maximum and the overlay: each from its key, none
+// without it (the drive then refuses the command).
+TEST_F(SimMachineFile, LogsNativeMaximumAndOverlayAreRead) {
+  auto hex = [](const DriveSector& words) {
+    std::ostringstream out;
+    for (const uint16_t w : words) out << std::hex << w << ' ';
+    return out.str();
+  };
+  DriveSector errors{}, tests{}, overlay{};
+  errors[0] = 0x0201;
+  tests[254] = 0x0001;
+  overlay[3] = 0x1234;
+  Write("d.hex", HexText(256));
+  Write("errors.hex", hex(errors));
+  Write("tests.hex", hex(tests));
+  Write("overlay.hex", hex(overlay));
+  Write("m.json", R"({"master": {"identify": "d.hex", "native_max": 281474976710655,
+                                 "configuration_overlay": "overlay.hex",
+                                 "smart": {"error_log": "errors.hex", "self_test_log": "tests.hex"}},
+                      "slave": {"identify": "d.hex", "smart": {}}})");
+  const MachineConfig m = LoadMachineFile(dir_ / "m.json");
+  ASSERT_TRUE(m.master->smart.has_value());
+  EXPECT_EQ(m.master->smart->error_log, errors);
+  EXPECT_EQ(m.master->smart->self_test_log, tests);
+  EXPECT_EQ(m.master->native_max, 0xFFFF'FFFF'FFFFull);
+  EXPECT_EQ(m.master->configuration_overlay, overlay);
+  EXPECT_FALSE(m.slave->smart->error_log.has_value());
+  EXPECT_FALSE(m.slave->smart->self_test_log.has_value());
+  EXPECT_FALSE(m.slave->native_max.has_value());
+  EXPECT_FALSE(m.slave->configuration_overlay.has_value());
+}
+
 // A saved run's listing holds several blocks: the identify block follows
 // no SMART header, the SMART sectors the first and second that follow one.
 TEST_F(SimMachineFile, ListingBlocksArePickedByTheirHeaders) {
@@ -489,6 +521,30 @@ INSTANTIATE_TEST_SUITE_P(
                              "class": "010601", "abar": "febfe000", "ports": [null]}]})",
                 nullptr, "m.json", "more than one AHCI function"},
         BadFile{"v86_not_a_bool", R"({"v86": 1})", nullptr, "m.json", "true or false"},
+        BadFile{"native_max_beyond_48_bits",
+                R"({"master": {"identify": "d.hex", "native_max": 281474976710656}})", "<good>", "m.json",
+                "\"native_max\" in \"master\" must be a whole number from 0 to 281474976710655"},
+        BadFile{"overlay_not_a_name",
+                R"({"master": {"identify": "d.hex", "configuration_overlay": true}})", "<good>", "m.json",
+                "\"configuration_overlay\" in \"master\" must be a file name"},
+        BadFile{"native_max_on_a_packet_device",
+                R"({"master": {"identify": "d.hex", "packet": true, "native_max": 5}})", "<good>", "m.json",
+                "packet device"},
+        BadFile{"error_log_file_missing",
+                R"({"master": {"identify": "d.hex", "smart": {"error_log": "e.hex"}}})", "<good>", "e.hex",
+                "cannot open"},
+        BadFile{"bios_disks_not_a_list", R"({"bios_disks": {"sectors": 1}})", nullptr, "m.json",
+                "\"bios_disks\" must be an array"},
+        BadFile{"bios_disk_without_sectors", R"({"bios_disks": [{"path": null}]})", nullptr, "m.json",
+                "BIOS disk 0 needs \"sectors\""},
+        BadFile{"bios_disk_path_host", R"({"bios_disks": [{"sectors": 1, "path": {"host": "USB"}}]})", nullptr,
+                "m.json", "\"host\" in the path of BIOS disk 0 must be \"PCI\" or \"ISA\""},
+        BadFile{"bios_disk_interface_too_long",
+                R"({"bios_disks": [{"sectors": 1, "path": {"host": "PCI", "address": "00:01.1",
+                                                           "interface": "PARALLELATA"}}]})",
+                nullptr, "m.json", "\"interface\" in the path of BIOS disk 0"},
+        BadFile{"bios_disk_unknown_key", R"({"bios_disks": [{"sectors": 1, "size": 2}]})", nullptr, "m.json",
+                "unknown key \"size\" in BIOS disk 0"},
         BadFile{"smart_unknown_key", R"({"master": {"identify": "d.hex", "smart": {"dat": "d.hex"}}})",
                 "<good>", "m.json", "\"dat\" in \"master\" smart"},
         BadFile{"smart_data_not_a_name", R"({"master": {"identify": "d.hex", "smart": {"data": 5}}})",

@@ -30,7 +30,9 @@ DriveConfig SmartDisk(std::span<const SmartAttributeEntry> attributes) {
   d.smart = SmartConfig{.data = BuildSmartData(attributes),
                         .thresholds = BuildSmartThresholds(attributes),
                         .enabled = true,
-                        .abort = false};
+                        .abort = false,
+                                .error_log = std::nullopt,
+                                .self_test_log = std::nullopt};
   return d;
 }
 
@@ -87,6 +89,13 @@ TEST(SimSmart, ReturnStatusAnswersFromTheValuesAndTheirThresholds) {
       {"zero threshold never fails", {{.id = 9, .value = 0, .worst = 0, .threshold = 0, .raw = 1}}, 0x4F, 0xC2},
       {"only the worst value below", {{.id = 5, .value = 90, .worst = 20, .threshold = 36, .raw = 0}}, 0x4F,
        0xC2},
+      // Flag bit 0 clear: a life-span attribute, worn out is not failing.
+      {"life-span at its threshold",
+       {{.id = 193, .value = 20, .worst = 20, .threshold = 20, .raw = 600000, .flags = 0x0032}}, 0x4F, 0xC2},
+      {"life-span below, pre-failure at",
+       {{.id = 9, .value = 1, .worst = 1, .threshold = 10, .raw = 0, .flags = 0x0032},
+        {.id = 5, .value = 36, .worst = 36, .threshold = 36, .raw = 0, .flags = 0x0033}},
+       0xF4, 0x2C},
   };
   for (const Case& c : cases) {
     Machine m(WithMaster(SmartDisk(c.attributes)));

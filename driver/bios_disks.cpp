@@ -1,0 +1,114 @@
+#include "driver/bios_disks.h"
+
+namespace {
+
+constexpr uint16_t kBiosDiskCountWord = 0x0074;  // its high byte is 0040:0075
+constexpr uint8_t kFirstHardDisk = 0x80;
+// A count above this is not a BIOS's: the drive numbers would run out.
+constexpr uint8_t kMaxBiosDisks = 0x7F;
+
+constexpr uint8_t kOffsetSectors = 0x10, kOffsetSectorBytes = 0x18, kOffsetKey = 0x1E,
+                  kOffsetPathLength = 0x20, kOffsetHostBus = 0x24, kOffsetInterface = 0x28,
+                  kOffsetInterfacePath = 0x30, kOffsetDevicePath = 0x38;
+constexpr uint16_t kPathKey = 0xBEDD;
+constexpr uint8_t kPathLength = 0x24;  // EDD 3.0: from the key to the checksum
+// The first four characters of the text fields, as one little-endian dword.
+constexpr uint32_t Chars(const char (&s)[5]) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(s[0])) | static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 8 |
+         static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(s[3])) << 24;
+}
+constexpr uint32_t kHostPci = Chars("PCI "), kAta = Chars("ATA "), kAtapi = Chars("ATAP"),
+                   kSata = Chars("SATA"), kNvme = Chars("NVME");
+
+uint32_t Dword(const uint8_t* t, uint8_t at) {
+  return static_cast<uint32_t>(t[at]) | static_cast<uint32_t>(t[at + 1]) << 8 |
+         static_cast<uint32_t>(t[at + 2]) << 16 | static_cast<uint32_t>(t[at + 3]) << 24;
+}
+uint16_t Word(const uint8_t* t, uint8_t at) { return static_cast<uint16_t>(t[at] | t[at + 1] << 8); }
+
+// The drive's total size in bytes, as the BIOS counts it.
+uint64_t BiosBytes(const uint8_t* t) {
+  uint64_t sectors = Dword(t, kOffsetSectors) | static_cast<uint64_t>(Dword(t, kOffsetSectors + 4)) << 32;
+  uint16_t bytes = Word(t, kOffsetSectorBytes);
+  // A sector size the BIOS makes up (0, odd, huge) is not believed.
+  if (bytes < 512 || bytes > 4096 || (bytes & 511) != 0) bytes = 512;
+  return sectors * bytes;
+}
+
+}  // namespace
+
+bool EddHasPath(const uint8_t table[kEddBufferBytes]) {
+  // The size word is not asked to cover it: SeaBIOS fills the device path
+  // and leaves the size at 1Eh. The buffer is cleared before the call, so
+  // a path the BIOS did not write has no key.
+  if (Word(table, kOffsetKey) != kPathKey || table[kOffsetPathLength] != kPathLength) {
+    return false;
+  }
+  uint8_t sum = 0;
+  for (uint8_t i = kOffsetKey; i < kEddBufferBytes; ++i) sum = static_cast<uint8_t>(sum + table[i]);
+  return sum == 0;
+}
+
+bool EddPathNames(const uint8_t table[kEddBufferBytes], const DriveRecord& drive) {
+  const uint8_t* where = table + kOffsetInterfacePath;
+  if (Dword(table, kOffsetHostBus) != kHostPci || !drive.on_pci || where[0] != drive.pci_bus ||
+      where[1] != drive.pci_device || where[2] != drive.pci_function) {
+    return false;
+  }
+  const uint32_t interface = Dword(table, kOffsetInterface);
+  const uint32_t device = Dword(table, kOffsetDevicePath);
+  switch (drive.bus) {
+    case kBusIde:
+      // A channel of FFh: the BIOS does not say which of the function's two.
+      return (interface == kAta || interface == kAtapi) && device == drive.position &&
+             (where[3] == 0xFF || where[3] == drive.ide_channel);
+    case kBusSata: return interface == kSata && table[kOffsetDevicePath] == drive.position;
+    case kBusNvme: return interface == kNvme && device == drive.nsid;
+    case kBusBios: break;
+  }
+  return false;
+}
+
+void MatchBiosDisks() {
+  uint8_t count = static_cast<uint8_t>(BiosDataWord(kBiosDiskCountWord) >> 8);
+  if (count > kMaxBiosDisks) count = kMaxBiosDisks;
+  for (uint8_t n = 0; n < count; ++n) {
+    const uint8_t number = static_cast<uint8_t>(kFirstHardDisk + n);
+    uint8_t table[kEddBufferBytes];
+    for (uint8_t i = 0; i < kEddBufferBytes; ++i) table[i] = 0;
+    table[0] = kEddBufferBytes;
+    if (!BiosDiskParameters(number, table)) continue;  // nothing to match it by
+    // Too short for a sector count: it is left out as well.
+    if (Word(table, 0) < kOffsetSectorBytes + 2) continue;
+    const bool path = EddHasPath(table);
+    const uint64_t bytes = BiosBytes(table);
+    DriveRecord* match = nullptr;
+    uint8_t same_size = 0;
+    for (uint8_t i = 0; i < Drives.count; ++i) {
+      DriveRecord& d = Drives.drives[i];
+      if (d.bus == kBusBios) continue;
+      if (path && EddPathNames(table, d)) {
+        match = &d;
+        same_size = 1;
+        break;
+      }
+      if (d.bytes != 0 && d.bytes == bytes) {
+        ++same_size;
+        match = &d;
+      }
+    }
+    if (same_size == 1) {
+      if (match->bios == 0) match->bios = number;
+      continue;
+    }
+    if (same_size > 1) continue;  // one of those drives, but which is unknown
+    DriveRecord& row = NewDrive(kNoDiskNumber, kBusBios);
+    row.kind = kKindDisk;
+    row.bytes = bytes;
+    row.bios = number;
+    if (path) {
+      for (uint8_t i = 0; i < 8; ++i) row.bios_interface[i] = table[kOffsetInterface + i];
+    }
+    AddDrive(row);
+  }
+}

@@ -1,0 +1,130 @@
+// The drives the scan found, one record each, in the order of their disk
+// numbers: what the overview table, the choice of a drive by its number and
+// the exit code read once the controllers have been looked at.
+//
+// A controller's report routine adds one record per drive that answered
+// (or that gave an error line), right after identifying it: NewDrive(number,
+// bus) hands out a cleared record; the routine sets the drive's place
+// (`io_base` and `position`, or `pci_*` with the port or `nsid`), its kind,
+// capacity in bytes, link and model (FillDriveFromIdentify does most of it
+// for an ATA drive), and AddDrive keeps it and returns where, so that what
+// is learnt later (the SMART verdict) can be set there. A drive that is not
+// found gets no record. A new kind of drive needs nothing else: the table,
+// the BIOS column and the exit code read any record.
+//
+// The list lives in static storage of a fixed bound, as the channel list
+// does: a PC with more drives than that has the ones past the bound left
+// out of the table, and the table says so in a line of its own.
+#pragma once
+#include <stdint.h>
+
+#include "common/text.h"
+
+inline constexpr uint8_t kMaxDrives = 24;
+// The longest model text kept: more than the table ever shows.
+inline constexpr uint8_t kDriveModelChars = 24;
+// The number of a row that is no drive the program reads (a BIOS disk).
+inline constexpr uint8_t kNoDiskNumber = 0xFF;
+
+// Where a drive is.
+enum DriveBus : uint8_t {
+  kBusIde,   // an IDE channel: `io_base` and the unit in `position`
+  kBusSata,  // an AHCI port: the controller's PCI address, the port in `position`
+  kBusNvme,  // an NVMe namespace: the controller's PCI address, the namespace ID in `nsid`
+  kBusBios,  // a BIOS disk that matched no drive found: only the BIOS knows it
+};
+
+// What it is.
+enum DriveKind : uint8_t {
+  kKindDisk,     // a hard disk or solid-state drive answering IDENTIFY DEVICE
+  kKindPacket,   // an ATAPI device; `packet_type` says which
+  kKindNvme,     // an NVMe namespace
+  kKindUnknown,  // a drive that gave an error before saying what it is
+};
+
+// The transfer it runs at.
+enum TransferKind : uint8_t {
+  kLinkNone,   // not known
+  kLinkPio,    // `link_value` the mode
+  kLinkMwdma,  // `link_value` the mode
+  kLinkUdma,   // `link_value` the mode
+  kLinkSata,   // `link_value` the generation: 1 = 1.5, 2 = 3.0, 3 = 6.0 Gb/s
+  kLinkPcie,   // `link_value` the generation (1 to 5), `link_width` the lanes (0: not known)
+};
+
+// The drive's own health verdict, read under /S.
+enum DriveHealth : uint8_t {
+  kHealthNotRead,  // /S not given, or not a disk
+  kHealthPassed,
+  kHealthFailing,  // SMART threshold exceeded, or an NVMe critical warning
+  kHealthNotSupported,
+  kHealthDisabled,
+  kHealthUnknown,  // the command was refused or its answer made no sense
+};
+
+// Why a drive has no identification to show.
+enum DriveFailure : uint8_t {
+  kFailNone,
+  kFailBeforeIdentify,  // the error register after the reset: `error`
+  kFailDuringIdentify,  // IDENTIFY ended with an error: `error`
+  kFailPortBusy,        // an AHCI port still busy with the BIOS's command
+  kFailNoAnswer,        // the command never completed
+  kFailController,      // the controller signalled an error of its own
+};
+
+struct DriveRecord {
+  uint8_t number;  // the disk number the report prints it under
+  DriveBus bus;
+  DriveKind kind;
+  uint8_t packet_type;  // with kKindPacket: the SCSI peripheral device type
+  uint16_t io_base;     // kBusIde: the command block's first port
+  uint8_t position;     // kBusIde: 0 master, 1 slave; kBusSata: the port
+  bool on_pci;          // the PCI address below is known
+  uint8_t pci_bus;
+  uint8_t pci_device;
+  uint8_t pci_function;
+  uint8_t ide_channel;  // kBusIde on PCI: 0 the function's primary, 1 its secondary
+  uint32_t nsid;        // kBusNvme
+  uint64_t bytes;       // the true size, 0 when it has none (a CD drive)
+  TransferKind link;
+  uint8_t link_value;
+  uint8_t link_width;
+  DriveHealth health;
+  DriveFailure failure;
+  uint8_t error;  // the error register with kFailBeforeIdentify / kFailDuringIdentify
+  uint8_t bios;   // the BIOS disk it is (80h, 81h, ...), 0 when none matched
+  uint8_t model_length;
+  uint8_t model[kDriveModelChars];
+  // A BIOS disk's own row: the interface the BIOS names ("ATA", "USB", ...).
+  uint8_t bios_interface[8];
+};
+
+struct DriveList {
+  DriveRecord drives[kMaxDrives];
+  uint8_t count;
+  bool overflow;  // some drive found was not kept
+};
+
+extern DriveList Drives;
+
+// The record being filled in by the report routine that found a drive:
+// cleared (no model, no link, no verdict, no capacity), with its
+// number and bus set. One at a time: AddDrive copies it into the list.
+DriveRecord& NewDrive(uint8_t number, DriveBus bus);
+// Empties the list at the start of a scan.
+void ClearDriveList();
+// Puts the record at the end of the list and returns where it is, or
+// nullptr when the list is full (the overflow is noted). The scan finds the
+// drives in the order of their numbers, and so adds them; the BIOS disks of
+// their own come last, under kNoDiskNumber.
+DriveRecord* AddDrive(const DriveRecord& drive);
+// The record of disk `number`, or nullptr.
+const DriveRecord* FindDrive(uint8_t number);
+
+// Fills the kind, capacity, transfer mode and model of a drive from its
+// IDENTIFY DEVICE (or, with `packet`, IDENTIFY PACKET DEVICE) data: the
+// true size (LBA48, else LBA28, else CHS) and the active Ultra DMA, else
+// multiword DMA, else the fastest PIO mode. A SATA port's caller sets the
+// link rate over it.
+struct IdentifyBlock;
+void FillDriveFromIdentify(DriveRecord& drive, const IdentifyBlock& block, bool packet, bool swap);

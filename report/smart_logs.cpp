@@ -1,0 +1,128 @@
+#include "report/smart_logs.h"
+
+#include "common/console_writer.h"
+#include "messages/catalogue.h"
+#include "report/smart_lines.h"
+
+namespace {
+constexpr uint8_t kErrorStructures = 5;
+constexpr uint8_t kErrorStructureBytes = 90;
+constexpr uint16_t kErrorCountByte = 452;
+constexpr uint8_t kFailedCommandByte = 4 * 12 + 7;  // command register of the fifth command structure
+constexpr uint8_t kErrorDataByte = 60;              // the error structure in a log structure
+constexpr uint8_t kSelfTestDescriptors = 21;
+constexpr uint16_t kSelfTestDescriptorBytes = 24;
+constexpr uint8_t kDescriptorUsedBytes = 9;  // the standard's fields; the rest is the vendor's
+constexpr uint16_t kSelfTestIndexByte = 508;
+constexpr uint16_t kFirstStructure = 2;
+
+// The sector's bytes in memory order (byte 2k is word k's low byte).
+const uint8_t* BytesOf(const IdentifyBlock& s) { return reinterpret_cast<const uint8_t*>(s.words); }
+
+uint16_t WordAt(const uint8_t* b) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
+uint32_t DwordAt(const uint8_t* b) { return WordAt(b) | static_cast<uint32_t>(WordAt(b + 2)) << 16; }
+
+bool SumsToZero(const uint8_t* b) {
+  uint8_t sum = 0;
+  for (uint16_t i = 0; i < 512; ++i) sum = static_cast<uint8_t>(sum + b[i]);
+  return sum == 0;
+}
+
+bool AllZero(const uint8_t* b, uint8_t count) {
+  for (uint8_t i = 0; i < count; ++i) {
+    if (b[i] != 0) return false;
+  }
+  return true;
+}
+
+// The slot `back` places before the newest (index 1-based), in a ring of
+// `slots`.
+uint8_t SlotBefore(uint8_t index, uint8_t back, uint8_t slots) {
+  return static_cast<uint8_t>((index - 1 + slots - back) % slots);
+}
+
+void DecodeErrorEntry(const uint8_t* structure, ErrorLogEntry& e) {
+  const uint8_t* data = structure + kErrorDataByte;
+  e.command = structure[kFailedCommandByte];
+  e.error = data[1];
+  e.lba = DwordAt(data + 3) & 0x0FFFFFFF;  // LBA low, mid, high and the device register's head bits
+  e.status = data[7];
+  e.hour = WordAt(data + 28);
+}
+
+void PrintChecksum(bool ok, const Message& which) {
+  if (!ok) Console.Put(MsgSmartChecksum).Put(which).Line();
+}
+}  // namespace
+
+void DecodeErrorLog(const IdentifyBlock& sector, DecodedErrorLog& log) {
+  const uint8_t* b = BytesOf(sector);
+  log.checksum_ok = SumsToZero(b);
+  log.error_count = WordAt(b + kErrorCountByte);
+  log.shown = 0;
+  const uint8_t index = b[1];
+  if (index == 0 || index > kErrorStructures) return;
+  for (uint8_t back = 0; back < kErrorStructures && log.shown < kLogEntriesShown; ++back) {
+    const uint8_t* at = b + kFirstStructure + SlotBefore(index, back, kErrorStructures) * kErrorStructureBytes;
+    if (!AllZero(at, kErrorStructureBytes)) DecodeErrorEntry(at, log.entries[log.shown++]);
+  }
+}
+
+void DecodeSelfTestLog(const IdentifyBlock& sector, DecodedSelfTestLog& log) {
+  const uint8_t* b = BytesOf(sector);
+  log.checksum_ok = SumsToZero(b);
+  log.count = 0;
+  log.shown = 0;
+  for (uint8_t n = 0; n < kSelfTestDescriptors; ++n) {
+    if (!AllZero(b + kFirstStructure + n * kSelfTestDescriptorBytes, kDescriptorUsedBytes)) ++log.count;
+  }
+  const uint8_t index = b[kSelfTestIndexByte];
+  if (index == 0 || index > kSelfTestDescriptors) return;
+  for (uint8_t back = 0; back < kSelfTestDescriptors && log.shown < kLogEntriesShown; ++back) {
+    const uint8_t* at =
+        b + kFirstStructure + SlotBefore(index, back, kSelfTestDescriptors) * kSelfTestDescriptorBytes;
+    if (AllZero(at, kDescriptorUsedBytes)) continue;
+    SelfTestEntry& e = log.entries[log.shown++];
+    e.test = at[0];
+    e.status = at[1];
+    e.hour = WordAt(at + 2);
+    e.failing_lba = DwordAt(at + 5);
+  }
+}
+
+void PrintLogNotAvailable(const Message& label) { Console.Put(label).Put(MsgLogNotAvailable).Line(); }
+
+void PrintErrorLog(const DecodedErrorLog& log) {
+  Console.Put(MsgSmartErrorLog).Uint(log.error_count).Put(MsgErrorsLogged).Line();
+  PrintChecksum(log.checksum_ok, MsgChecksumErrorLog);
+  for (uint8_t i = 0; i < log.shown; ++i) {
+    const ErrorLogEntry& e = log.entries[i];
+    Console.Put(MsgLogHour).Uint(e.hour).Put(MsgLogCommand).Hex(e.command).Put(MsgLogStatus).Hex(e.status);
+    Console.Put(MsgLogError).Hex(e.error).Put(MsgLogLba).Uint(e.lba).Line();
+  }
+}
+
+void PrintSelfTestLog(const DecodedSelfTestLog& log) {
+  Console.Put(MsgSmartSelfTestLog).Uint(log.count).Put(MsgSelfTestsLogged).Line();
+  PrintChecksum(log.checksum_ok, MsgChecksumSelfTestLog);
+  for (uint8_t i = 0; i < log.shown; ++i) {
+    const SelfTestEntry& e = log.entries[i];
+    const uint8_t test = static_cast<uint8_t>(e.test & 0x7F);  // captive or not, the same test
+    Console.Put(MsgLogIndent);
+    if (test < kSelfTestKinds) {
+      Console.Put(MsgSelfTestKinds[test]);
+    } else {
+      Console.Put(MsgPacketTypeOpen).Hex(e.test).Put(MsgHexSuffix);
+    }
+    Console.Put(MsgLogComma);
+    PrintSelfTestResult(e.status);
+    Console.Put(MsgLogAtHour).Uint(e.hour);
+    // The first failing LBA, where the test failed on one.
+    const uint8_t result = static_cast<uint8_t>(e.status >> 4);
+    if (result >= kSelfTestFatal && result <= kSelfTestFailedHandling && e.failing_lba != 0 &&
+        e.failing_lba != 0xFFFFFFFF) {
+      Console.Put(MsgLogComma).Put(MsgLogLbaOnly).Uint(e.failing_lba);
+    }
+    Console.Line();
+  }
+}
