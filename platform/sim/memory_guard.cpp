@@ -1,5 +1,7 @@
 #include "platform/sim/memory_guard.h"
 
+#include "platform/sim/nvme_guard.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -24,6 +26,8 @@ bool PermittedCommand(const uint8_t fis[16]) {
 }  // namespace
 
 std::string ForbiddenMemoryWrite(Machine& machine, uint32_t address, uint32_t value) {
+  if (std::optional<std::string> nvme = NvmeWriteVerdict(machine, address, value)) return *nvme;
+  if (machine.memory().ram().InProgramBuffer(address, 4)) return "";
   AhciHba* hba = machine.ahci();
   const uint32_t abar = hba ? hba->config().abar & ~0xFu : 0;
   if (hba == nullptr || address - abar >= kAbarSize) {

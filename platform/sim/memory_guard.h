@@ -7,6 +7,9 @@
 // command it issues is IDENTIFY DEVICE, IDENTIFY PACKET DEVICE or a SMART
 // read. Every PhysicalWriteDword passes through CheckProgramMemoryWrite; a
 // forbidden write ends the process at once with a message saying why.
+// Writes to an NVMe controller's registers and admin queues are judged by
+// the NVMe guard (nvme_guard.h); the program's own buffers it may always
+// write.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -63,6 +63,10 @@ RunResult RunProgram(const MachineConfig& config, const DosCommandTail& tail,
   result.not_as_found = machine.NotAsFound();
   result.physical_accesses = machine.PhysicalAccesses();
   if (AhciHba* hba = machine.ahci()) result.ahci_commands = hba->Commands();
+  for (const auto& n : machine.nvme()) {
+    result.nvme_commands.push_back(n->Commands());
+    result.nvme_interrupts += n->Interrupts();
+  }
   result.bios_reads = machine.BiosReads();
   result.duration = machine.Now();
   result.console_write_calls = console.WriteCalls();

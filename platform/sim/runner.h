@@ -28,6 +28,10 @@ struct RunResult {
   std::vector<std::string> not_as_found;
   uint64_t physical_accesses = 0;  // reads and writes of physical memory
   std::vector<uint8_t> ahci_commands;  // the commands the AHCI ports were given
+  // Per NVMe controller, the admin commands it fetched from the program.
+  std::vector<std::vector<SimNvmeController::Fetched>> nvme_commands;
+  // Completions the NVMe controllers posted with vector 0 unmasked.
+  uint64_t nvme_interrupts = 0;
   uint64_t pci_config_writes = 0;   // writes to the PCI data register (0CFCh-0CFFh)
   uint64_t pci_narrow_writes = 0;   // byte or word writes to 0CF8h-0CFBh
   uint64_t bios_reads = 0;

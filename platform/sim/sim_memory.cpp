@@ -32,7 +32,19 @@ Machine* batch_machine = nullptr;
 void SimulatedSystemCall() {
   batch_machine = nullptr;
   Machine* machine = CurrentMachine();
-  if (machine == nullptr || machine->ahci() == nullptr) return;
+  if (machine == nullptr) return;
+  for (const auto& n : machine->nvme()) {
+    // A controller that failed the program (a command never completed, a
+    // completion nobody asked for) cannot be given back: the program may
+    // then report it.
+    if (n->Borrowed(machine->Now()) && !n->FailedTheBorrower(machine->Now())) {
+      // Ctrl-Break would leave the controller's queue where the BIOS does
+      // not expect it, or a command writing into memory DOS gives away.
+      std::fputs("drvscope: DOS call while an NVMe admin queue is borrowed\n", stderr);
+      std::abort();
+    }
+  }
+  if (machine->ahci() == nullptr) return;
   if (machine->ahci()->AnyPortBorrowed(machine->Now())) {
     // Ctrl-Break would end the program right there, the port still
     // pointing into memory DOS is about to give away.

@@ -10,6 +10,13 @@ uint8_t* Ram::ProgramByte(uint32_t address) const {
   return nullptr;
 }
 
+bool Ram::InProgramBuffer(uint32_t address, uint32_t count) const {
+  for (const ProgramWindow& w : program_) {
+    if (address - w.base < w.size && count <= w.size - (address - w.base)) return true;
+  }
+  return false;
+}
+
 uint8_t Ram::ReadByte(uint32_t address) const {
   if (uint8_t* p = ProgramByte(address)) return *p;
   auto page = pages_.find(address >> 12);

@@ -22,6 +22,8 @@ class Ram final : public DmaMemory {
   // 0x12E46 on, aligned only as their host address is within 16 bytes, as
   // a program DOS loaded at some segment finds them.
   uint32_t ProgramBuffer(const void* buffer, uint16_t size);
+  // Do these bytes lie wholly in one of the program's buffers?
+  bool InProgramBuffer(uint32_t address, uint32_t count) const;
 
  private:
   struct ProgramWindow {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/config/nvme_config.h"
 #include "sim/time/sim_clock.h"
 #include "sim/time/sim_time.h"
 
@@ -128,6 +129,9 @@ struct PciFunctionConfig {
   // mastering (bit 2) of a controller with memory-mapped registers.
   uint16_t other_command_bits = 0;
   uint32_t bar5 = 0;  // a memory BAR: an AHCI controller's registers
+  // The whole header as a device model builds it (an NVMe controller's,
+  // with its capability list), taken as it is instead of the fields above.
+  std::optional<std::array<uint32_t, 64>> header = std::nullopt;
   // An IDE function's native channels, in order (the primary's first when
   // both are native); none for a channel in compatibility mode, which is
   // the legacy one, nor for a function of another class.
@@ -250,6 +254,9 @@ struct MachineConfig {
   // those of `pci` (which it brings when there are none); its registers
   // at `abar`.
   std::optional<AhciConfig> ahci;
+  // NVMe controllers, each a function in PCI configuration space beside
+  // those of `pci`, its registers in BAR0.
+  std::vector<NvmeConfig> nvme;
   // The processor runs DOS in virtual-8086 mode (under a memory manager).
   bool v86 = false;
   // The A20 gate at the start (false: address bit 20 reads as 0).

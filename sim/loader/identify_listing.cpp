@@ -147,27 +147,35 @@ bool IsListingLine(std::string_view line) {
   return true;
 }
 
-DriveSector WordsOfListing(const fs::path& path, const std::vector<TextLine>& lines) {
-  uint8_t block[kBlockBytes] = {};
+std::vector<uint8_t> BytesOfListing(const fs::path& path, const std::vector<TextLine>& lines,
+                                    size_t max_bytes, std::string_view keep_one) {
+  std::vector<uint8_t> block;
+  const size_t max_lines = max_bytes / kBytesPerLine;
   size_t count = 0;
   for (const TextLine& line : lines) {
     if (!IsListingLine(line.text)) continue;
     const ListingLine parsed = ParseListingLine(path, line);
     const std::string offset = Hex(parsed.offset, 4);
     if (parsed.offset == 0 && count != 0) {
-      Fail(path, line,
-           "a second listing begins: the file holds the listings of two drives; keep one "
-           "(/D0 or /D1 with /L512)");
+      Fail(path, line, "a second listing begins: the file holds the listings of two drives; " + std::string(keep_one));
     }
-    if (count == kLines) {
+    if (count == max_lines) {
       Fail(path, line, "offset " + offset + " after the last line of the block (" +
-                           Hex(kBlockBytes - kBytesPerLine, 4) + ")");
+                           Hex(static_cast<unsigned>(max_bytes - kBytesPerLine), 4) + ")");
     }
     const size_t due = count * kBytesPerLine;
     if (parsed.offset != due) Fail(path, line, "offset " + offset + " where " + Hex(due, 4) + " is due");
-    std::copy(std::begin(parsed.bytes), std::end(parsed.bytes), block + due);
+    block.insert(block.end(), std::begin(parsed.bytes), std::end(parsed.bytes));
     ++count;
   }
+  return block;
+}
+
+DriveSector WordsOfListing(const fs::path& path, const std::vector<TextLine>& lines) {
+  const std::vector<uint8_t> bytes = BytesOfListing(path, lines, kBlockBytes, "keep one (/D0 or /D1 with /L512)");
+  const size_t count = bytes.size() / kBytesPerLine;
+  uint8_t block[kBlockBytes] = {};
+  std::copy(bytes.begin(), bytes.end(), block);
   if (count != kLines) {
     throw MachineFileError(path.string() + ": listing of " + std::to_string(count * kBytesPerLine) +
                            " bytes; the whole block needs /L512");

@@ -21,6 +21,14 @@
 // colon? Such a line must then be a whole, exact listing line.
 bool IsListingLine(std::string_view line);
 
+// The bytes of the listing lines among `lines`, in order from offset 0000,
+// at most `max_bytes` (a multiple of 16) of them; `path` names the file in
+// messages, `keep_one` says how to keep one of two listings ("keep one (/D0
+// or /D1 with /L512)"). Throws MachineFileError naming the line and what is
+// wrong on it.
+std::vector<uint8_t> BytesOfListing(const std::filesystem::path& path, const std::vector<TextLine>& lines,
+                                    size_t max_bytes, std::string_view keep_one);
+
 // The block of the listing lines among `lines`; `path` names the file in
 // messages. Throws MachineFileError naming the line and what is wrong on it.
 DriveSector WordsOfListing(const std::filesystem::path& path, const std::vector<TextLine>& lines);

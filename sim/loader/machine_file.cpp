@@ -3,6 +3,7 @@
 #include "sim/loader/bounded_file.h"
 #include "sim/loader/json_error.h"
 #include "sim/loader/load_error.h"
+#include "sim/loader/nvme_machine_file.h"
 #include "sim/timer/bios_ticks.h"
 
 #include <cctype>
@@ -298,7 +299,7 @@ std::vector<std::optional<AhciPortConfig>> ReadAhciPorts(const fs::path& file, c
 PciFunctionConfig ReadPciFunction(const fs::path& file, const json& j, const std::string& where) {
   CheckKeys(file, j, where,
             {"address", "vendor", "device", "class", "channels", "io_enabled", "abar", "ports", "cap_ports",
-             "pi"});
+             "pi", "nvme"});
   PciFunctionConfig f;
   ReadPciAddress(file, j, where, f);
   f.vendor_id = static_cast<uint16_t>(HexAt(file, j, where, "vendor", 0xFFFE));
@@ -326,6 +327,8 @@ PciFunctionConfig ReadPciFunction(const fs::path& file, const json& j, const std
   if (!ahci && (j.contains("abar") || j.contains("ports") || j.contains("cap_ports") || j.contains("pi"))) {
     Fail(file, where + ": only an AHCI function (class 010601) has \"abar\", \"ports\", \"cap_ports\" and \"pi\"");
   }
+  const bool nvme = f.class_code == 0x01 && f.subclass == 0x08 && f.prog_if == 0x02;
+  if (!nvme && j.contains("nvme")) Fail(file, where + ": only an NVMe function (class 010802) has \"nvme\"");
   if (ahci) {
     // The BIOS leaves an AHCI controller with memory space and bus
     // mastering on.
@@ -361,6 +364,68 @@ std::optional<AhciConfig> TakeAhciFunction(const fs::path& file, const json& roo
     std::erase_if(*pci, [](const PciFunctionConfig& f) { return f.bar5 != 0; });
   }
   return found;
+}
+
+// The NVMe functions of the list that have an "nvme" object, taken out of
+// it: each is a controller the machine models. One without the object
+// stays a bare function in configuration space.
+std::vector<NvmeConfig> TakeNvmeFunctions(const fs::path& file, const json& root,
+                                          std::optional<std::vector<PciFunctionConfig>>& pci) {
+  std::vector<NvmeConfig> found;
+  if (!pci) return found;
+  const json& list = root.at("pci");
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (!list[i].contains("nvme")) continue;
+    const std::string where = "\"nvme\" of \"pci\" function " + std::to_string(i);
+    NvmeConfig c = ReadNvmeObject(file, list[i].at("nvme"), where);
+    PciFunctionConfig f;
+    ReadPciAddress(file, list[i], where, f);
+    c.bus = f.bus;
+    c.device = f.device;
+    c.function = f.function;
+    c.vendor_id = static_cast<uint16_t>(HexAt(file, list[i], where, "vendor", 0xFFFE));
+    c.device_id = static_cast<uint16_t>(HexAt(file, list[i], where, "device", 0xFFFF));
+    std::erase_if(*pci, [&](const PciFunctionConfig& o) {
+      return o.bus == c.bus && o.device == c.device && o.function == c.function;
+    });
+    found.push_back(c);
+  }
+  return found;
+}
+
+// No two controllers' registers or memory in one place: the AHCI
+// controller's 4 KiB at ABAR, each NVMe controller's 16 KiB at BAR0 and,
+// for one the BIOS started, its admin queues and the BIOS's buffers.
+void CheckRegisterWindows(const fs::path& file, const MachineConfig& m) {
+  struct Window {
+    uint64_t base, size;
+    std::string name;
+    const char* what = "registers";
+  };
+  std::vector<Window> windows;
+  char text[16];
+  if (m.ahci) {
+    std::snprintf(text, sizeof text, "%02X:%02X.%u", m.ahci->bus, m.ahci->device, m.ahci->function);
+    windows.push_back(Window{m.ahci->abar, 0x1000, text});
+  }
+  for (const NvmeConfig& n : m.nvme) {
+    std::snprintf(text, sizeof text, "%02X:%02X.%u", n.bus, n.device, n.function);
+    windows.push_back(Window{n.bar0, 0x4000, text});
+    if (!n.enabled) continue;
+    windows.push_back(Window{n.asq, 64ull * n.sq_entries, text, "admin queues"});
+    windows.push_back(Window{n.acq, 16ull * n.cq_entries, text, "admin queues"});
+    windows.push_back(Window{n.bios_buffer, 0x3000, text, "admin queues"});
+  }
+  for (size_t i = 0; i < windows.size(); ++i) {
+    for (size_t k = i + 1; k < windows.size(); ++k) {
+      const Window& a = windows[i];
+      const Window& b = windows[k];
+      if (a.name != b.name && a.base < b.base + b.size && b.base < a.base + a.size) {
+        Fail(file, std::string("the ") + a.what + " of the function at " + a.name + " and the " + b.what +
+                       " of the function at " + b.name + " overlap");
+      }
+    }
+  }
 }
 
 // The PCI functions: an array, each at an address of its own, and no
@@ -515,6 +580,8 @@ MachineConfig LoadMachineFile(const fs::path& path) {
   m.quaternary = ReadChannel(path, root, "quaternary");
   m.pci = ReadPci(path, root);
   m.ahci = TakeAhciFunction(path, root, m.pci);
+  m.nvme = TakeNvmeFunctions(path, root, m.pci);
+  CheckRegisterWindows(path, m);
   if (root.contains("v86")) m.v86 = BoolAt(path, root, "the machine", "v86");
   if (root.contains("a20")) m.a20 = BoolAt(path, root, "the machine", "a20");
   if (root.contains("bios_disks")) m.bios_disks = ReadBiosDisks(path, root.at("bios_disks"));

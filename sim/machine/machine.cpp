@@ -55,10 +55,24 @@ std::vector<PciFunctionConfig> WithHostBridge(const std::vector<PciFunctionConfi
   return all;
 }
 
-// The PCI functions of the machine: its list, and its AHCI controller.
+// The PCI functions of the machine: its list, its NVMe controllers and its
+// AHCI controller.
 std::optional<std::vector<PciFunctionConfig>> PciFunctions(const MachineConfig& config) {
-  if (!config.ahci) return config.pci;
+  if (!config.ahci && config.nvme.empty()) return config.pci;
   std::vector<PciFunctionConfig> all = config.pci ? *config.pci : std::vector<PciFunctionConfig>{};
+  for (const NvmeConfig& n : config.nvme) {
+    PciFunctionConfig f;
+    f.bus = n.bus;
+    f.device = n.device;
+    f.function = n.function;
+    f.class_code = 0x01;
+    f.subclass = 0x08;
+    f.prog_if = 0x02;
+    f.io_enabled = false;  // no I/O BAR
+    f.header = nvme::PciConfigSpace(n);
+    all.push_back(f);
+  }
+  if (!config.ahci) return all;
   const AhciConfig& a = *config.ahci;
   all.push_back(PciFunctionOf(a));
   // A scan looks at functions 1-7 only behind a function 0 (q35's is the
@@ -102,6 +116,13 @@ Machine::Machine(const MachineConfig& config)
   if (config.ahci) {
     ahci_ = std::make_unique<AhciHba>(*config.ahci, memory_.ram());
     memory_.MapDevice(config.ahci->abar & ~0xFu, ahci::kAbarSize, ahci_.get());
+  }
+  for (const NvmeConfig& n : config.nvme) {
+    nvme_.push_back(std::make_unique<SimNvmeController>(n, memory_.ram()));
+    // BAR0 decodes with memory space on, and only below 4 GiB here.
+    if ((n.command & 0x2) != 0 && n.bar0 < (uint64_t{1} << 32)) {
+      memory_.MapDevice(static_cast<uint32_t>(n.bar0), nvme::kBar0Size, nvme_.back().get());
+    }
   }
   if (const auto functions = PciFunctions(config)) {
     pci_ = std::make_unique<PciHostBridge>(WithHostBridge(*functions));
@@ -227,12 +248,14 @@ bool Machine::PciBiosPresent(uint8_t& mechanisms, uint8_t& last_bus) {
 uint32_t Machine::ReadPhysical(uint32_t address) {
   Advance(config_.costs.port_read);
   ++physical_accesses_;
+  for (const auto& n : nvme_) n->CatchUp(clock_.Now());
   return memory_.ProcessorRead(address, clock_.Now());
 }
 
 void Machine::WritePhysical(uint32_t address, uint32_t value) {
   Advance(config_.costs.port_write);
   ++physical_accesses_;
+  for (const auto& n : nvme_) n->CatchUp(clock_.Now());
   memory_.ProcessorWrite(address, value, clock_.Now());
 }
 
@@ -331,6 +354,17 @@ std::vector<std::string> Machine::NotAsFound() {
   if (pci_ && pci_->NarrowAddressWrites() != 0) {
     changed.push_back("PCI address ports written in bytes or words " +
                       std::to_string(pci_->NarrowAddressWrites()) + " times (0CF8h-0CFBh)");
+  }
+  for (const auto& n : nvme_) {
+    for (std::string& d : n->DifferencesFromStart(clock_.Now())) changed.push_back(std::move(d));
+    const NvmeConfig& c = n->config();
+    const uint32_t command = pci_->ConfigDword(c.bus, c.device, c.function, 0x04) & 0xFFFF;
+    if (command != c.command) {
+      char text[64];
+      std::snprintf(text, sizeof text, "NVMe %02X:%02X.%u: PCI command %04Xh, was %04Xh", c.bus, c.device,
+                    c.function, command, c.command);
+      changed.push_back(text);
+    }
   }
   if (memory_.a20() != config_.a20) {
     changed.push_back(std::string("A20 ") + (memory_.a20() ? "on" : "off") + ", was " +

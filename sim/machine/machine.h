@@ -24,6 +24,7 @@
 #include "sim/bus/memory_map.h"
 #include "sim/config/machine_config.h"
 #include "sim/ide/ata_channel.h"
+#include "sim/nvme/nvme_controller.h"
 #include "sim/pci/pci_host_bridge.h"
 #include "sim/time/sim_clock.h"
 #include "sim/timer/bios_ticks.h"
@@ -115,6 +116,8 @@ class Machine {
   uint64_t PhysicalAccesses() const { return physical_accesses_; }
   MemoryMap& memory() { return memory_; }
   AhciHba* ahci() { return ahci_.get(); }  // nullptr: none
+  // The NVMe controllers, in the order of the machine's list.
+  const std::vector<std::unique_ptr<SimNvmeController>>& nvme() const { return nvme_; }
   bool virtual8086() const { return config_.v86; }
 
  private:
@@ -139,6 +142,7 @@ class Machine {
   std::vector<PortDevice*> device_at_;  // by port: the first device of the bus that decodes it
   MemoryMap memory_;
   std::unique_ptr<AhciHba> ahci_;
+  std::vector<std::unique_ptr<SimNvmeController>> nvme_;
   bool interrupts_enabled_ = true;
   std::optional<TickJump> tick_jump_;
   SimTime next_event_ = 0;  // no event of the hardware is due before it...

@@ -36,6 +36,11 @@ PciHostBridge::PciHostBridge(const std::vector<PciFunctionConfig>& functions) {
       out.config[(0x10 + 8 * half) / 4] = c.command | kBarIo;
       out.config[(0x14 + 8 * half) / 4] = static_cast<uint32_t>(c.control - 2) | kBarIo;
     }
+    if (f.header) {
+      const uint32_t multi = out.config[0x0C / 4] & (kMultiFunction << 16);
+      out.config = *f.header;
+      out.config[0x0C / 4] |= multi;
+    }
     last_bus_ = std::max(last_bus_, f.bus);
     functions_.push_back(out);
   }

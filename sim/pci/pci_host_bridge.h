@@ -15,7 +15,8 @@
 // 0, bit 7 set on function 0 of a device that has others; BAR0-BAR3 the
 // native channels' I/O blocks (command block, then control block = device
 // control - 2, each with bit 0 set), 0 for a channel in compatibility
-// mode; everything else 0.
+// mode; everything else 0. A function whose model brings its own header
+// (an NVMe controller) has that header instead.
 #pragma once
 #include <array>
 #include <cstdint>

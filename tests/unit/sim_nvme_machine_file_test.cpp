@@ -1,0 +1,334 @@
+// The "nvme" object of a machine file: the sample machines, an Identify
+// Controller listing read back, and every bad value refused with a message.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "common/listing_char.h"
+#include "platform/sim/runner.h"
+#include "scratch_dir.h"
+#include "sim/loader/machine_file.h"
+#include "sim/machine/machine.h"
+#include "sim/nvme/nvme_identify.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SimNvmeMachineFile : public ScratchDirTest {
+ protected:
+  // A machine of one NVMe function at 00:02.0 with this "nvme" object.
+  fs::path Machine(const std::string& nvme, const std::string& cls = "010802") {
+    return Write("m.json",
+                 R"({"pci": [{"address": "00:02.0", "vendor": "1b36", "device": "0010", "class": ")" + cls +
+                     R"(", "nvme": )" + nvme + "}]}");
+  }
+  std::string ErrorOf(const std::string& nvme, const std::string& cls = "010802") {
+    try {
+      LoadMachineFile(Machine(nvme, cls));
+    } catch (const MachineFileError& e) {
+      return e.what();
+    }
+    return "";
+  }
+};
+
+// The program's listing of `size` bytes, as a saved run holds it: a
+// heading, then lines "0000:  HH HH ...   chars".
+std::string Listing(const NvmeIdentifyBytes& bytes, size_t size) {
+  std::string out = "DRVSCOPE\r\nNVMe namespace 1 (PCI 00:02.0 1B36h:0010h)\r\n\r\n";
+  for (size_t line = 0; line < size / 16; ++line) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04zX:  ", 16 * line);
+    out += text;
+    for (size_t i = 0; i < 16; ++i) {
+      std::snprintf(text, sizeof text, "%02X ", bytes[16 * line + i]);
+      out += text;
+    }
+    out += "   ";
+    for (size_t i = 0; i < 16; ++i) out += static_cast<char>(ListingChar(bytes[16 * line + i]));
+    out += "\r\n";
+  }
+  return out;
+}
+
+TEST_F(SimNvmeMachineFile, SampleMachineWithAnIdeDiskAndAnNvmeDrive) {
+  const MachineConfig m = LoadMachineFile(MachinesDir() / "nvme.json");
+  ASSERT_EQ(m.nvme.size(), 1u);
+  const NvmeConfig& n = m.nvme[0];
+  EXPECT_EQ(n.bar0, 0xFEBFC000u);
+  EXPECT_EQ(n.device, 2);
+  EXPECT_EQ(n.vendor_id, 0x1B36);
+  EXPECT_EQ(std::string(n.identify.begin() + 4, n.identify.begin() + 24), "NVME0001            ");
+  EXPECT_EQ(NvmeNn(n.identify), 256u);
+  ASSERT_EQ(n.namespaces.size(), 1u);
+  EXPECT_EQ(n.namespaces[0].blocks, 2097152u);
+  ASSERT_EQ(n.namespaces[0].lba_formats.size(), 2u);
+  EXPECT_EQ(n.namespaces[0].lba_formats[1].data_size_log2, 12);
+  EXPECT_EQ(n.namespaces[0].lba_formats[1].performance, 1);
+  EXPECT_EQ(n.commands_done, 259u);
+  EXPECT_EQ(n.health.power_on_hours, 3456u);
+  EXPECT_TRUE(m.pci->empty());  // the function is the controller's, not a bare one
+  ::Machine machine(m);
+  const SimNvmeController::QueueState s = machine.nvme()[0]->State(machine.Now());
+  EXPECT_EQ(s.sq_tail, 3);
+  EXPECT_EQ(s.cq_head, 3);
+}
+
+TEST_F(SimNvmeMachineFile, SampleQ35WithAhciAndTwoNvmeDrives) {
+  const MachineConfig m = LoadMachineFile(MachinesDir() / "q35-ahci-nvme.json");
+  ASSERT_EQ(m.nvme.size(), 2u);
+  ASSERT_TRUE(m.ahci.has_value());
+  EXPECT_EQ(m.nvme[0].pcie_link, (std::pair<uint8_t, uint8_t>{3, 4}));
+  EXPECT_EQ(m.nvme[0].asq, 0x7FFDD000u);
+  EXPECT_FALSE(m.nvme[1].enabled);
+  EXPECT_EQ(m.nvme[1].command, 0x0103);
+  ::Machine machine(m);
+  EXPECT_EQ(machine.pci()->ConfigDword(0, 4, 0, 0x04) & 0xFFFF, 0x0103u);
+  EXPECT_EQ(machine.ReadPhysical(0xFEBF4000 + 0x14), 0u);  // CC of the one left off
+  EXPECT_EQ(machine.ReadPhysical(0xFEBF8000 + 0x14), 0x00460001u);
+}
+
+// The program as it is today on both samples: whatever it reads of the
+// NVMe functions, the guard lets it through and all ends as found.
+TEST_F(SimNvmeMachineFile, TheProgramLeavesBothSamplesAsFound) {
+  for (const char* name : {"nvme.json", "q35-ahci-nvme.json"}) {
+    const RunResult r = RunProgram(LoadMachineFile(MachinesDir() / name), {"/A"});
+    EXPECT_EQ(r.exit_code, 0) << name;
+    EXPECT_TRUE(r.not_as_found.empty()) << name;
+    EXPECT_EQ(r.pci_config_writes, 0u);
+    EXPECT_EQ(r.nvme_interrupts, 0u);
+    EXPECT_FALSE(r.nvme_commands.empty());  // one list per controller
+  }
+}
+
+// A controller that fails the program mid-borrow: the program may still
+// report it (its DOS calls are not refused), and the machine is honestly
+// left changed.
+TEST_F(SimNvmeMachineFile, TheProgramReportsAControllerThatFailedIt) {
+  for (const char* faults : {R"({"silent_after": 1})", R"({"stray_completion_after": 1})"}) {
+    const RunResult r =
+        RunProgram(LoadMachineFile(Machine(std::string(R"({"faults": )") + faults + "}")), {"/A"});
+    EXPECT_EQ(r.exit_code, 0) << faults;
+    const std::string changed = testing::PrintToString(r.not_as_found);
+    EXPECT_NE(changed.find("NVMe 00:02.0: SQ 0 tail doorbell"), std::string::npos) << faults << changed;
+  }
+}
+
+TEST_F(SimNvmeMachineFile, IdentifyListingIsReadBack) {
+  NvmeIdentifyBytes id = DefaultNvmeIdentify("SAMSUNG MZVLB512HAJQ-000L7", "S3TNNX0K123456", "4L2QEXA7", 1);
+  id[4095] = 0xA5;  // the last byte of the structure, to show all of it is read
+  Write("ctrl.txt", Listing(id, 4096));
+  const MachineConfig m = LoadMachineFile(Machine(R"({"identify": "ctrl.txt"})"));
+  EXPECT_EQ(m.nvme[0].identify, id);
+  EXPECT_TRUE(m.nvme[0].namespaces.empty());  // only those the file names
+
+  // A shorter listing gives its bytes and zeros after them; keys overrule it.
+  Write("short.txt", Listing(id, 512));
+  const MachineConfig s = LoadMachineFile(Machine(
+      R"({"identify": "short.txt", "serial": "OTHER", "nn": 1, "namespaces": [{"id": 1, "blocks": 8}]})"));
+  EXPECT_EQ(std::string(s.nvme[0].identify.begin() + 24, s.nvme[0].identify.begin() + 50),
+            "SAMSUNG MZVLB512HAJQ-000L7");
+  EXPECT_EQ(std::string(s.nvme[0].identify.begin() + 4, s.nvme[0].identify.begin() + 9), "OTHER");
+  EXPECT_EQ(s.nvme[0].identify[4095], 0);
+  EXPECT_EQ(NvmeNn(s.nvme[0].identify), 1u);
+
+  std::string damaged = Listing(id, 4096);
+  damaged.replace(damaged.find("0010:  ") + 7, 2, "G0");
+  Write("bad.txt", damaged);
+  EXPECT_NE(ErrorOf(R"({"identify": "bad.txt"})").find("bad.txt: line 5, column 8"), std::string::npos)
+      << ErrorOf(R"({"identify": "bad.txt"})");
+  Write("two.txt", Listing(id, 512) + Listing(id, 512));
+  EXPECT_NE(ErrorOf(R"({"identify": "two.txt"})").find("two drives; keep the one of this controller"),
+            std::string::npos);
+  Write("long.txt",
+        Listing(id, 4096) + "1000:  " + Listing(id, 16).substr(Listing(id, 16).find("0000:  ") + 7));
+  EXPECT_NE(ErrorOf(R"({"identify": "long.txt"})").find("after the last line of the block (0FF0)"),
+            std::string::npos);
+}
+
+// The program's own /L4096 listing of a controller, loaded back, is the
+// same structure: the same summary and extended block come out again.
+TEST_F(SimNvmeMachineFile, TheProgramsListingLoadsBack) {
+  const std::string namespaces =
+      R"("namespaces": [{"id": 2, "blocks": 123456,
+                         "lba_formats": [{"data_size": 512}, {"data_size": 4096, "metadata": 8}], "format": 1}])";
+  const auto machine = [&](const std::string& name, const std::string& nvme) {
+    return Write(name,
+                 R"({"controller": false, "pci": [{"address": "00:02.0", "vendor": "1b36", "device": "0010",
+                         "class": "010802", "nvme": {)" +
+                     nvme + ", " + namespaces + "}}]}");
+  };
+  const MachineConfig original =
+      LoadMachineFile(machine("a.json", R"("serial": "SN-XYZ", "model": "Model M", "nn": 4)"));
+  const RunResult listed = RunProgram(original, {"/A", "/L4096"});
+  ASSERT_EQ(listed.exit_code, 0);
+  Write("listing.txt", listed.output);
+  const MachineConfig loaded = LoadMachineFile(machine("b.json", R"("identify": "listing.txt")"));
+  EXPECT_EQ(loaded.nvme[0].identify, original.nvme[0].identify);
+  const RunResult before = RunProgram(original, {"/A", "/X"});
+  const RunResult after = RunProgram(loaded, {"/A", "/X"});
+  EXPECT_NE(before.output.find("Model M"), std::string::npos);
+  EXPECT_EQ(after.output, before.output);
+}
+
+TEST_F(SimNvmeMachineFile, HealthCountersBeyond64Bits) {
+  const MachineConfig m = LoadMachineFile(Machine(
+      R"({"health": {"data_units_written": "340282366920938463463374607431768211455", "power_cycles": 7}})"));
+  EXPECT_TRUE(m.nvme[0].health.data_units_written == ~static_cast<unsigned __int128>(0));
+  EXPECT_TRUE(m.nvme[0].health.power_cycles == 7);
+}
+
+struct Bad {
+  const char* name;
+  const char* nvme;
+  const char* message;
+};
+
+class SimNvmeMachineFileBad : public SimNvmeMachineFile, public testing::WithParamInterface<Bad> {};
+
+TEST_P(SimNvmeMachineFileBad, IsRefused) {
+  const std::string error = ErrorOf(GetParam().nvme);
+  EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SimNvmeMachineFileBad,
+    testing::Values(
+        Bad{"unknown_key", R"({"msi": true})", "unknown key \"msi\" in \"nvme\" of \"pci\" function 0"},
+        Bad{"sq_of_one", R"({"sq_entries": 1})",
+            "\"sq_entries\" in \"nvme\" of \"pci\" function 0 must be a whole number from 2 to 4096"},
+        Bad{"cq_too_large", R"({"cq_entries": 4097})", "from 2 to 4096"},
+        Bad{"asq_unaligned", R"({"asq": "fdd800"})",
+            "\"asq\" in \"nvme\" of \"pci\" function 0 must be a multiple of 1000h"},
+        Bad{"acq_low", R"({"acq": "9f000"})", "above the first MiB"},
+        Bad{"queues_overlap", R"({"asq": "fdd000", "acq": "fdd000"})",
+            "the memory of \"asq\" overlaps that of \"acq\""},
+        Bad{"sq_into_bios_buffer", R"({"sq_entries": 128})",
+            "the memory of \"asq\" overlaps that of \"acq\""},
+        Bad{"bar0_unaligned", R"({"bar0": "febfc100"})", "non-zero multiple of 4000h"},
+        Bad{"bar0_not_hex", R"({"bar0": 4273995776})", "hexadecimal number in a string"},
+        Bad{"link_speed", R"({"pcie_link": {"gts": 3, "width": 4}})", "must be 2.5, 5, 8, 16 or 32"},
+        Bad{"link_width", R"({"pcie_link": {"gts": 8, "width": 3}})", "must be 1, 2, 4, 8, 12, 16 or 32"},
+        Bad{"stride", R"({"doorbell_stride": 4})", "from 0 to 3"},
+        Bad{"off_with_commands", R"({"enabled": false, "commands_done": 3})", "is not enabled and so has no"},
+        Bad{"namespace_zero", R"({"namespaces": [{"id": 0, "blocks": 1}]})", "\"id\" in namespace 0"},
+        Bad{"namespace_twice", R"({"namespaces": [{"id": 1, "blocks": 1}, {"id": 1, "blocks": 2}]})",
+            "has the \"id\" of an earlier one"},
+        Bad{"namespace_above_nn", R"({"nn": 2, "namespaces": [{"id": 3, "blocks": 1}]})",
+            "above its NN of 2"},
+        Bad{"block_size", R"({"namespaces": [{"id": 1, "blocks": 1, "lba_formats": [{"data_size": 520}]}]})",
+            "must be a power of two"},
+        Bad{"format_index", R"({"namespaces": [{"id": 1, "blocks": 1, "format": 1}]})",
+            "\"format\" in namespace 0"},
+        Bad{"counter_past_128_bits",
+            R"({"health": {"media_errors": "340282366920938463463374607431768211456"}})", "below 2^128"},
+        Bad{"counter_negative", R"({"health": {"media_errors": -1}})", "below 2^128"},
+        Bad{"serial_too_long", R"({"serial": "123456789012345678901"})", "at most 20 printable ASCII"},
+        Bad{"model_control_code", R"({"model": "A\u0007B"})", "at most 40 printable ASCII"},
+        Bad{"missing_listing", R"({"identify": "none.txt"})", "none.txt"},
+        Bad{"unknown_fault", R"({"faults": {"hang": true}})", "unknown key \"hang\""},
+        Bad{"shut_down_but_never_started", R"({"enabled": false, "shutdown": true})", "cannot be shut down"},
+        Bad{"memory_unaligned", R"({"memory": [{"address": "200002", "value": "0"}]})", "a multiple of 4"},
+        Bad{"memory_low", R"({"memory": [{"address": "b8000", "value": "0"}]})", "above the first MiB"},
+        Bad{"memory_without_value", R"({"memory": [{"address": "200000"}]})",
+            "needs \"address\" and \"value\""}),
+    [](const testing::TestParamInfo<Bad>& info) { return std::string(info.param.name); });
+
+TEST_F(SimNvmeMachineFile, EveryKeyIsRead) {
+  const MachineConfig m = LoadMachineFile(Machine(R"({
+    "bar0": "100000000", "command": "0106", "subsystem_vendor": "8086", "subsystem": "390b",
+    "msix": true, "pcie_link": null, "doorbell_stride": 1,
+    "sq_entries": 2, "cq_entries": 4, "asq": "200000", "acq": "201000", "bios_buffer": "300000",
+    "commands_done": 7, "aer_outstanding": true, "intms": "1",
+    "model": "M", "serial": "S", "firmware": "F", "nn": 4,
+    "namespaces": [{"id": 4, "blocks": 99, "lba_formats": [{"data_size": 512}, {"data_size": 4096, "metadata": 8}],
+                    "format": 1}],
+    "health": {"critical_warning": 2, "temperature_kelvin": 310, "available_spare": 50, "spare_threshold": 5,
+               "percentage_used": 7, "data_units_read": 1, "data_units_written": 2, "power_cycles": 3,
+               "power_on_hours": 4, "unsafe_shutdowns": 5, "media_errors": 6, "error_log_entries": 8},
+    "command_us": 25, "faults": {"silent_after": 9, "stray_completion_after": 3},
+    "fatal": true, "shutdown": true, "nvm_command_set": false,
+    "memory": [{"address": "200040", "value": "12345678"}]})"));
+  const NvmeConfig& n = m.nvme[0];
+  EXPECT_EQ(n.bar0, 0x100000000u);
+  EXPECT_EQ(n.command, 0x0106);
+  EXPECT_EQ(n.subsystem_vendor_id, 0x8086);
+  EXPECT_EQ(n.subsystem_id, 0x390B);
+  EXPECT_TRUE(n.msix_enabled);
+  EXPECT_FALSE(n.pcie_link.has_value());
+  EXPECT_EQ(n.doorbell_stride, 1);
+  EXPECT_EQ(n.sq_entries, 2);
+  EXPECT_EQ(n.cq_entries, 4);
+  EXPECT_EQ(n.asq, 0x200000u);
+  EXPECT_EQ(n.acq, 0x201000u);
+  EXPECT_EQ(n.bios_buffer, 0x300000u);
+  EXPECT_EQ(n.commands_done, 7u);
+  EXPECT_TRUE(n.aer_outstanding);
+  EXPECT_EQ(n.intms, 1u);
+  EXPECT_EQ(n.identify[24], 'M');
+  EXPECT_EQ(n.identify[25], ' ');
+  EXPECT_EQ(n.identify[4], 'S');
+  EXPECT_EQ(n.identify[64], 'F');
+  EXPECT_EQ(NvmeNn(n.identify), 4u);
+  ASSERT_EQ(n.namespaces.size(), 1u);
+  EXPECT_EQ(n.namespaces[0].id, 4u);
+  EXPECT_EQ(n.namespaces[0].current_format, 1);
+  EXPECT_EQ(n.namespaces[0].lba_formats[1].metadata, 8);
+  EXPECT_EQ(n.health.critical_warning, 2);
+  EXPECT_EQ(n.health.temperature_kelvin, 310);
+  EXPECT_EQ(n.health.available_spare, 50);
+  EXPECT_EQ(n.health.spare_threshold, 5);
+  EXPECT_EQ(n.health.percentage_used, 7);
+  const unsigned __int128 counters[] = {n.health.data_units_read,  n.health.data_units_written,
+                                        n.health.power_cycles,     n.health.power_on_hours,
+                                        n.health.unsafe_shutdowns, n.health.media_errors,
+                                        n.health.error_log_entries};
+  const unsigned expected[] = {1, 2, 3, 4, 5, 6, 8};
+  for (size_t i = 0; i < 7; ++i) EXPECT_TRUE(counters[i] == expected[i]) << i;
+  EXPECT_EQ(n.command_time, Microseconds(25));
+  EXPECT_EQ(n.faults.silent_after, 9u);
+  EXPECT_EQ(n.faults.stray_completion_after, 3u);
+  EXPECT_TRUE(n.fatal);
+  EXPECT_TRUE(n.shutdown);
+  EXPECT_FALSE(n.nvm_command_set);
+  EXPECT_EQ(n.memory_after_start, (std::vector<std::pair<uint32_t, uint32_t>>{{0x200040, 0x12345678}}));
+  // A BAR0 above 4 GiB is in the header, and decodes nothing below.
+  ::Machine machine(m);
+  EXPECT_EQ(machine.pci()->ConfigDword(0, 2, 0, 0x14), 1u);
+  EXPECT_EQ(machine.ReadPhysical(0x00000000), 0u);
+}
+
+TEST_F(SimNvmeMachineFile, RegistersOfTwoControllersMayNotOverlap) {
+  const fs::path m = Write("m.json", R"({"pci": [
+    {"address": "00:02.0", "vendor": "1b36", "device": "0010", "class": "010802", "nvme": {"bar0": "febfc000"}},
+    {"address": "00:03.0", "vendor": "1b36", "device": "0010", "class": "010802",
+     "nvme": {"bar0": "febfc000", "asq": "a00000", "acq": "a01000", "bios_buffer": "a02000"}}]})");
+  const fs::path queues = Write("q.json", R"({"pci": [
+    {"address": "00:02.0", "vendor": "1b36", "device": "0010", "class": "010802", "nvme": {"bar0": "febfc000"}},
+    {"address": "00:03.0", "vendor": "1b36", "device": "0010", "class": "010802", "nvme": {"bar0": "febf8000"}}]})");
+  const struct {
+    fs::path file;
+    const char* message;
+  } cases[] = {
+      {m, "the registers of the function at 00:02.0 and the registers of the function at 00:03.0 overlap"},
+      {queues,
+       "the admin queues of the function at 00:02.0 and the admin queues of the function at "
+       "00:03.0 overlap"}};
+  for (const auto& c : cases) {
+    try {
+      LoadMachineFile(c.file);
+      ADD_FAILURE() << c.file << " loaded";
+    } catch (const MachineFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST_F(SimNvmeMachineFile, OnlyAnNvmeFunctionHasTheObject) {
+  EXPECT_NE(ErrorOf("{}", "010601").find("only an NVMe function (class 010802) has \"nvme\""),
+            std::string::npos);
+}
+
+}  // namespace
