@@ -32,7 +32,7 @@ fails when
     virtual-8086 test, any use of GS (the segment that reaches all of
     memory) outside the mode switch and the two physical-memory accesses,
     the A20 gate's port 92h outside the routines that turn A20 on and off,
-  - the .COM image is larger than 40 KiB.
+  - the .COM image is larger than 32 KiB.
 It prints the size of the image and the index-wait loops it found.
 """
 
@@ -42,7 +42,7 @@ import re
 import subprocess
 import sys
 
-SIZE_LIMIT = 40 * 1024
+SIZE_LIMIT = 32 * 1024
 CHANNEL_BASES = (0x1F0, 0x170)  # command blocks of the primary and secondary channels
 STATUS_OFFSET = 7
 INDEX_MASK = 0x02

@@ -211,7 +211,7 @@ class CheckDosImageTest(unittest.TestCase):
     def test_size_limit(self):
         obj = self.assemble(OUTER)
         com = os.path.join(self.dir.name, "DRVSCOPE.COM")
-        for size, status in [(40960, 0), (40961, 1)]:
+        for size, status in [(32768, 0), (32769, 1)]:
             with self.subTest(size=size):
                 with open(com, "wb") as f:
                     f.write(b"\x90" * size)
