@@ -13,13 +13,18 @@ set(DOSBOX_RUN ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/dos/dosbox_run.
                --dosbox ${DRVSCOPE_DOSBOX})
 set(DOS_EXPECTED ${PROJECT_SOURCE_DIR}/tests/dos/expected)
 
+# TIMEOUT is about three times what the run takes on an idle machine. It only
+# stops a DOSBox that hangs, so it is given four times over again: on a busy
+# machine DOSBox gets less of the processor, and a slow run must not read as
+# a failed one.
 function(drvscope_dosbox_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "COMMAND" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 30)
   endif()
-  add_test(NAME dosbox.${name} COMMAND ${DOSBOX_RUN} --timeout ${T_TIMEOUT} ${T_COMMAND})
-  math(EXPR ctest_timeout "${T_TIMEOUT} + 20")
+  math(EXPR guard "${T_TIMEOUT} * 4")
+  add_test(NAME dosbox.${name} COMMAND ${DOSBOX_RUN} --timeout ${guard} ${T_COMMAND})
+  math(EXPR ctest_timeout "${guard} + 20")
   set_tests_properties(dosbox.${name} PROPERTIES LABELS "dosbox" TIMEOUT ${ctest_timeout})
 endfunction()
 
