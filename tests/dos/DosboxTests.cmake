@@ -50,9 +50,10 @@ foreach(lang en fr)
 
   # The message for a processor older than the 80386, in the build's
   # language, and exit code 1. DOSBox emulates nothing older than a 386, so
-  # the run starts with a jump past the processor test to that path.
+  # the run starts with a jump past the processor test to that path: in the
+  # unpacked image, whose addresses are the ELF's.
   drvscope_dosbox_test(${lang}.needs_386_path
-    COMMAND --program ${program} --elf ${DOS_OUT}/${lang}/drvscope.elf --nm ${DRVSCOPE_NM}
+    COMMAND --program ${DOS_OUT}/${lang}/DRVSCOPE.BIN --elf ${DOS_OUT}/${lang}/drvscope.elf --nm ${DRVSCOPE_NM}
             --enter-at DosOldProcessor --dir ${dir}
             --expect ${DOS_EXPECTED}/${lang}_needs386.txt --expect-rc 1)
 
