@@ -173,7 +173,7 @@ def parse(data):
             high = number_bits(((distance - 1) >> 8) + 2)
             for length in lengths:
                 c = 9 + high + number_bits(length) + cost[i + length]
-                if c < best:
+                if c <= best:           # of equal costs, the longest match
                     best, pick = c, (distance, length)
             done = max(done, longest)
         cost[i] = best
@@ -213,11 +213,13 @@ class StreamError(Exception):
     pass
 
 
-def decompress(stream, with_margin=False):
+def decompress(stream, with_margin=False, items=None):
     """The stub's decoder, step for step. With with_margin, also returns the
     least distance from the output's start to the stream's start for which
     no write reaches a byte of the stream not yet read: max(written - read)
-    over every write, `read` counting the bytes read when it happens."""
+    over every write, `read` counting the bytes read when it happens. A list
+    given as items receives each item as (distance, length), 0 for a
+    literal."""
     out = bytearray()
     pos = 0
     tag = 0x80
@@ -254,6 +256,8 @@ def decompress(stream, with_margin=False):
         if not bit():
             out.append(take())
             margin = max(margin, len(out) - pos)
+            if items is not None:
+                items.append((0, 1))
             continue
         high = number() - 2
         if high >= END_HIGH:
@@ -266,6 +270,8 @@ def decompress(stream, with_margin=False):
             raise StreamError(f"a distance of {distance} with {len(out)} bytes out")
         for _ in range(length):
             out.append(out[-distance])
+        if items is not None:
+            items.append((distance, length))
         margin = max(margin, len(out) - pos)
     if pos != len(stream):
         raise StreamError(f"{len(stream) - pos} bytes after the end of the stream")
