@@ -402,6 +402,9 @@ def stub_faults(objdump, stub_elf):
         ops = operands_of(insn)
         if ops and ops[-1] in SEGMENT_REGISTERS and (insn.mnemonic.startswith(("mov", "pop"))):
             faults.append(f"writes a segment register: {where}")
+        if insn.mnemonic.startswith(("in", "out")) and not insn.mnemonic.startswith("int") and \
+                not insn.mnemonic.startswith("inc"):
+            faults.append(f"touches a port: {where}")
         if insn.mnemonic in ("hlt", "cli", "sti"):
             faults.append(f"changes the machine's state: {where}")
         if insn.mnemonic.startswith("int"):
