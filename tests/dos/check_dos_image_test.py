@@ -200,8 +200,8 @@ STUB_OK = """
 """
 STUB_CASES = [
     ("the stub as written", STUB_OK, 0, ""),
-    ("32-bit register", "mov %eax, %ebx\\n", 1, "not 8086 code"),
-    ("386 instruction", "movzwl %sp, %esp\\n", 1, "not an 8086 instruction"),
+    ("32-bit register", "mov %eax, %ebx\n", 1, "not 8086 code"),
+    ("386 instruction", "movzwl %sp, %esp\n", 1, "not an 8086 instruction"),
     ("operand-size prefix", "data32 push %ax\n", 1, "not 8086 code"),
     ("FS", "mov (%si), %ax\nmov %fs:(%si), %ax\n", 1, "not 8086 code"),
     ("push of an immediate", "push $0x100\n", 1, "an immediate form the 8086 lacks"),
