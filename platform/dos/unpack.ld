@@ -9,9 +9,11 @@ OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
 ENTRY(_start)
 
-/* Room for the unpacking code's own stack between the moved workspace and
-   the SP DOS set: the saved registers (18 bytes) and two nested calls. */
-PACK_STUB_STACK = 64;
+/* Room for the stack between the moved workspace and the SP DOS set: the
+   saved registers (18 bytes) and two nested calls of the unpacking code,
+   and whatever the interrupt handlers of the BIOS and of resident programs
+   push on it while the unpacking runs (they run on the interrupted stack). */
+PACK_STUB_STACK = 512;
 
 SECTIONS
 {

@@ -57,6 +57,12 @@ foreach(lang en fr)
             --enter-at DosOldProcessor --dir ${dir}
             --expect ${DOS_EXPECTED}/${lang}_needs386.txt --expect-rc 1)
 
+  # Loaded into 32 KiB, less than the program unpacks into with its .bss
+  # and stack: the unpacking code refuses with one line and exit code 1.
+  drvscope_dosbox_test(${lang}.not_enough_memory
+    COMMAND --program ${program} --dir ${dir} "--args=/?" --low-memory 32 ${LOWMEM}
+            --expect ${DOS_EXPECTED}/${lang}_no_memory.txt --expect-rc 1)
+
   set(like "")
   if(TARGET drvscope-${lang} AND EXISTS ${no_controller})
     set(like --expect-like "$<TARGET_FILE:drvscope-${lang}> --machine ${no_controller} '/D1'")
@@ -75,6 +81,12 @@ foreach(lang en fr)
     COMMAND --program ${program} --dir ${dir} "--args=/C1"
             --expect ${DOS_EXPECTED}/${lang}_no_controller_c1.txt ${like} --expect-rc 0)
 endforeach()
+
+# Loaded into 44 KiB, enough: SP and the memory top lie well below the
+# segment's end, and the program unpacks under that stack and runs.
+drvscope_dosbox_test(en.help_in_44_kib
+  COMMAND --program ${DOS_OUT}/en/DRVSCOPE.COM --dir EN "--args=/?" --low-memory 44 ${LOWMEM}
+          --expect ${DOS_EXPECTED}/en_help.txt --expect-rc 0)
 
 # English only: "-" for "/" and /H ask for the help too.
 drvscope_dosbox_test(en.help_dash_h

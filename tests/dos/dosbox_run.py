@@ -60,7 +60,8 @@ def batch_file(command):
 RO_CONTENT = b"read-only\r\n"
 
 
-def run_dosbox(dosbox, program, dos_dir, args, timeout, readonly_launcher=None):
+def run_dosbox(dosbox, program, dos_dir, args, timeout, readonly_launcher=None,
+               low_memory=None):
     """Returns (output bytes, exit code or None, faults of the scratch drive)."""
     scratch = tempfile.mkdtemp(prefix="drvscope-dosbox-")
     try:
@@ -74,6 +75,11 @@ def run_dosbox(dosbox, program, dos_dir, args, timeout, readonly_launcher=None):
             with open(os.path.join(drive, "RO.TXT"), "wb") as f:
                 f.write(RO_CONTENT)
             command = f"ROSTDOUT {dos_dir}\\DRVSCOPE.COM" + (f" {args}" if args else "")
+        if low_memory:
+            # The launcher leaves the program about KIB KiB.
+            kib, launcher = low_memory
+            shutil.copy(launcher, os.path.join(drive, "LOWMEM.COM"))
+            command = f"LOWMEM {kib} {dos_dir}\\DRVSCOPE.COM" + (f" {args}" if args else "")
         with open(os.path.join(drive, "RUN.BAT"), "w", newline="") as f:
             f.write(batch_file(command))
         conf = os.path.join(scratch, "dosbox.conf")
@@ -136,6 +142,9 @@ def main():
     parser.add_argument("--readonly-stdout", metavar="LAUNCHER",
                         help="run the program through this launcher (ROSTDOUT.COM), with "
                              "standard output on a file open for reading only")
+    parser.add_argument("--low-memory", nargs=2, metavar=("KIB", "LAUNCHER"),
+                        help="run the program through this launcher (LOWMEM.COM), with about "
+                             "KIB KiB of memory")
     parser.add_argument("--args", default="", help="command tail")
     parser.add_argument("--expect", help="file with the exact bytes expected on standard output")
     parser.add_argument("--expect-like", metavar="COMMAND",
@@ -159,7 +168,7 @@ def main():
             f.write(image)
     try:
         output, code, faults = run_dosbox(args.dosbox, program, args.dir, args.args,
-                                          args.timeout, args.readonly_stdout)
+                                          args.timeout, args.readonly_stdout, args.low_memory)
     finally:
         if args.program_hex or args.enter_at:
             os.unlink(program)
