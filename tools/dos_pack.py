@@ -342,15 +342,69 @@ def pack(opts, cflags):
     return 0
 
 
+# Clocks of the unpacking code's instructions on an 80386 in real mode, from
+# Intel's tables; a taken branch, a call and a return also pay for fetching
+# the next instruction, counted as 2.
+C_ALU, C_MEM, C_TAKEN, C_NOT, C_CALL, C_RET = 2, 4, 9, 3, 9, 12
+C_LODSB, C_MOVSB, C_REP, C_REP_BYTE, C_PUSH, C_POP = 5, 7, 7, 4, 2, 4
+
+
+def decoder_cost(items, flag_bytes, workspace):
+    """Instructions the unpacking code runs for these items (after moving a
+    workspace of that many bytes), and an estimate of their clocks on an
+    80386: the cost of unpacking without an emulator's own speed in it."""
+    insns = 2 + 1                                   # moving up: std, rep movsb, cld
+    clocks = C_REP + workspace * C_REP_BYTE
+    bits = 0
+
+    def number(v):
+        # call, mov; per digit two bits, adc, jc (taken but for the last); ret
+        digits = v.bit_length() - 1
+        return (2 * digits, 3 + 2 * digits,
+                C_CALL + C_ALU + digits * (C_ALU + C_TAKEN) - (C_TAKEN - C_NOT) + C_RET)
+
+    for distance, length in items + [(None, 0)]:
+        bits += 1
+        if distance == 0:                           # jnc taken, movsb
+            insns += 2
+            clocks += C_TAKEN + C_MOVSB
+            continue
+        high = END_HIGH if distance is None else (distance - 1) >> 8
+        b, i, c = number(high + 2)
+        bits += b
+        insns += 1 + i + 4                          # jnc; dec dec test jnz
+        clocks += C_NOT + c + 3 * C_ALU + (C_TAKEN if distance is None else C_NOT)
+        if distance is None:
+            break
+        b, i, c = number(length)
+        bits += b
+        # mov mov inc mov; push mov sub dec; rep movsb; pop jmp
+        insns += 4 + i + 4 + 1 + 2
+        clocks += (3 * C_ALU + C_MEM + c + C_PUSH + 3 * C_ALU + C_REP + length * C_REP_BYTE +
+                   C_POP + C_TAKEN)
+    # Each bit: add, jnz (taken unless the flag byte is used up); each flag
+    # byte read: lodsb, adc.
+    insns += 2 * bits + 2 * flag_bytes
+    clocks += bits * (C_ALU + C_TAKEN) + flag_bytes * (C_NOT - C_TAKEN + C_LODSB + C_ALU)
+    return insns, clocks
+
+
 def stats(paths):
     for path in paths:
         with open(path, "rb") as f:
             data = f.read()
         stream = compress(data)
-        back, margin = decompress(stream, with_margin=True)
+        items = []
+        back, margin = decompress(stream, with_margin=True, items=items)
         assert back == data
+        literals = sum(1 for d, _ in items if d == 0)
+        flag_bytes = len(stream) - literals - (len(items) - literals)
+        insns, clocks = decoder_cost(items, flag_bytes, len(stream))
         print(f"{path}: {len(data)} -> {len(stream)} bytes "
-              f"({100 * len(stream) / max(1, len(data)):.1f} %), margin {margin}")
+              f"({100 * len(stream) / max(1, len(data)):.1f} %), in-place margin {margin}; "
+              f"{literals} literals, {len(items) - literals} matches; the decoder runs "
+              f"{insns} instructions, about {clocks} clocks on an 80386: "
+              f"{clocks / 16000:.1f} ms at 16 MHz, {clocks / 33000:.1f} ms at 33 MHz")
     return 0
 
 

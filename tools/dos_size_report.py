@@ -15,7 +15,11 @@ turned into "_" (platform/dos/CMakeLists.txt names them so). Those tables
 list only global symbols: a routine or constant of an anonymous namespace
 is placed in the one source file that defines its name.
 
-  tools/dos_size_report.py build/dos/en/drvscope.elf build/dos/en/obj
+With --packed, the table of sections ends with the size of the packed
+.COM that ships (tools/dos_pack.py) and its share of the image.
+
+  tools/dos_size_report.py build/dos/en/drvscope.elf build/dos/en/obj \
+      --packed build/dos/en/DRVSCOPE.COM
 """
 
 import argparse
@@ -118,6 +122,7 @@ def main():
     parser.add_argument("--top", type=int, default=25, help="how many of the largest symbols")
     parser.add_argument("--root", default=os.path.join(os.path.dirname(__file__), os.pardir),
                         help="the top of the source tree")
+    parser.add_argument("--packed", help="the packed .COM, whose size ends the first table")
     parser.add_argument("elf")
     parser.add_argument("objects", help="the folder of the objects the ELF was linked from")
     args = parser.parse_args()
@@ -129,6 +134,10 @@ def main():
     for s in IMAGE_SECTIONS + (".bss",):
         print(f"| `{s}` | {sections.get(s, 0)} |")
     print(f"| image (`.text` + `.rodata` + `.data`) | {image} |")
+    if args.packed:
+        packed = os.path.getsize(args.packed)
+        print(f"| packed `.COM` (unpacking code and stream), {100 * packed / image:.1f} % "
+              f"of the image | {packed} |")
     print()
 
     symbols = [s for s in image_symbols(args.nm, args.elf) if s[2] != "b"]

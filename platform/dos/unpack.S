@@ -97,11 +97,21 @@ pack_stream:
 // In: SI = the stream, DI = 100h, AL = the flag byte with its sentinel bit,
 // DS = ES, DF = 0. AL holds the bits of the current flag byte, shifted up,
 // with a 1 below them: when only that 1 is left, the next byte is read.
+// The next bit goes to CF. Written out where it is used: a call and a return
+// would cost twice as much as the read itself, on every bit of the stream.
+.macro  next_bit
+        add     %al, %al
+        jnz     1f
+        lodsb
+        adc     %al, %al
+1:
+.endm
+
 pack_literal:
         movsb
         .globl pack_next
 pack_next:
-        call    pack_bit
+        next_bit
         jnc     pack_literal
         call    pack_number             // the distance's high part, plus 2
         dec     %cx
@@ -137,19 +147,11 @@ pack_done:
 // whether another one follows.
 pack_number:
         mov     $1, %cx
-1:      call    pack_bit
+2:      next_bit
         adc     %cx, %cx
-        call    pack_bit
-        jc      1b
+        next_bit
+        jc      2b
         ret
-
-// The next bit in CF.
-pack_bit:
-        add     %al, %al
-        jnz     1f
-        lodsb
-        adc     %al, %al
-1:      ret
         .globl pack_workspace_end
 pack_workspace_end:
 
