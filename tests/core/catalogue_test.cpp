@@ -69,24 +69,6 @@ TEST(Catalogue, EveryMessageIsPrintableOnOneScreenLine) {
   }
 }
 
-// The accented texts written with the catalogue's escapes, checked against
-// the same words in UTF-8: a wrong escape is a wrong letter on the screen.
-TEST(Catalogue, FrenchEscapesAreTheLettersMeant) {
-  if (!kFrenchBuild) GTEST_SKIP() << "the English catalogue is plain ASCII";
-  const struct {
-    const Message* message;
-    const char* utf8;
-  } cases[] = {
-      {&MsgSetupNote, "  NB : Les disques durs n'ont pas besoin d'avoir été déclarés dans le setup"},
-      {&MsgHelpList, "  - /L indique d'afficher à l'écran les codes hexadécimaux d'identification."},
-      {&MsgHelpExtended, "  - /X étend l'identification et identifie aussi les lecteurs CD/DVD (ATAPI)."},
-      {&MsgPortInUseByBios, "  Utilisé par le BIOS : non lu."},
-      {&MsgPortBusy, "port occupé, laissé tel quel."},
-      {&MsgControllerError, "erreur du contrôleur."},
-  };
-  for (const auto& c : cases) EXPECT_EQ(Bytes(*c.message), Cp437FromUtf8(c.utf8));
-}
-
 TEST(Catalogue, TitleFillsSeventyNineColumnsWithTheCreditAtTheEnd) {
   const std::string title = Bytes(MsgTitle);
   ASSERT_EQ(title.size(), 79u);
@@ -219,6 +201,23 @@ TEST(Catalogue, SmartLabelsLineUpWithTheSummarys) {
 }
 
 #if defined(DRVSCOPE_FRENCH) && DRVSCOPE_FRENCH
+// The accented texts written with the catalogue's escapes, checked against
+// the same words in UTF-8: a wrong escape is a wrong letter on the screen.
+TEST(Catalogue, FrenchEscapesAreTheLettersMeant) {
+  const struct {
+    const Message* message;
+    const char* utf8;
+  } cases[] = {
+      {&MsgSetupNote, "  NB : Les disques durs n'ont pas besoin d'avoir été déclarés dans le setup"},
+      {&MsgHelpList, "  - /L indique d'afficher à l'écran les codes hexadécimaux d'identification."},
+      {&MsgHelpExtended, "  - /X étend l'identification et identifie aussi les lecteurs CD/DVD (ATAPI)."},
+      {&MsgPortInUseByBios, "  Utilisé par le BIOS : non lu."},
+      {&MsgPortBusy, "port occupé, laissé tel quel."},
+      {&MsgControllerError, "erreur du contrôleur."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Bytes(*c.message), Cp437FromUtf8(c.utf8));
+}
+
 TEST(Catalogue, FrenchSecondSetupLineAndDegreeSign) {
   EXPECT_EQ(Bytes(MsgSetupNote2), Cp437FromUtf8("       pour pouvoir être identifiés."));
   EXPECT_EQ(Bytes(MsgError), std::string("\x45\x72\x72\x65\x75\x72\x20\x6E\xF8", 9));
