@@ -41,9 +41,11 @@ class PackBuildTest(unittest.TestCase):
             f.write(f"""        .code16
         .section .text.start, "ax", @progbits
         .globl _start
-_start: .incbin "{body_file}"
+_start: ret
+        .section .rodata
+        .incbin "{body_file}"
         .section .bss
-        .skip {bss}
+        .skip {max(bss, 1)}
         .section .note.GNU-stack, "", @progbits
 """)
         elf = os.path.join(d, "image.elf")
@@ -81,9 +83,44 @@ _start: .incbin "{body_file}"
                 end = stub["pack_literal"] - 0x100
                 self.assertEqual(dos_pack.decompress(packed[start:end]), image)
                 self.assertEqual(packed[:1], b"\x50", "the stub's first byte (PUSH AX) at 100h")
+                self.assertEqual(image[:1], b"\xc3", "the image's entry (RET) at 100h")
                 # The least SP accepted covers the program's .bss and stack.
-                program = 0x100 + len(image) + bss + 0x1000
+                program = 0x100 + len(image) + max(bss, 1) + 0x1000
                 self.assertGreaterEqual(stub["PACK_REQ_SP"], program)
+
+    def test_image_check_compares_the_packed_file(self):
+        # The image check unpacks the shipped file and compares it with the
+        # image: a changed byte of the stream or of the image is a fault.
+        text = b"".join(b"entry %d\r\n" % (i % 97) for i in range(2000))
+        status, output, image, packed = self.pack(text)
+        self.assertEqual(status, 0, output)
+        d = self.dir.name
+        stub = dos_pack.symbols(NM, os.path.join(d, "pack", "unpack.elf"))
+        at = stub["pack_stream"] - 0x100 + 40
+        changed_stream = bytearray(packed)
+        changed_stream[at] ^= 0x10
+        changed_image = bytearray(image)
+        changed_image[len(image) // 2] ^= 0x01
+        for name, com, img, status, text in [
+                ("as built", packed, image, 0, "unpacks to"),
+                ("a stream byte changed", bytes(changed_stream), image, 1, "FAIL"),
+                ("an image byte changed", packed, bytes(changed_image), 1, "differ")]:
+            with self.subTest(name):
+                com_path = os.path.join(d, "CHECKED.COM")
+                img_path = os.path.join(d, "CHECKED.BIN")
+                with open(com_path, "wb") as f:
+                    f.write(com)
+                with open(img_path, "wb") as f:
+                    f.write(img)
+                result = subprocess.run(
+                    [sys.executable, os.path.join(ROOT, "tools", "check_dos_image.py"),
+                     "--nm", NM, "--min-loops", "0", "--stub-elf",
+                     os.path.join(d, "pack", "unpack.elf"), "--packed", com_path,
+                     os.path.join(d, "image.elf"), img_path],
+                    capture_output=True, text=True, check=False)
+                report = result.stdout + result.stderr
+                self.assertEqual(result.returncode, status, report)
+                self.assertIn(text, report)
 
     def test_refuses_what_cannot_unpack_in_the_segment(self):
         # Noise does not pack: stream, decoder and stack room come to more
