@@ -7,7 +7,7 @@
 // Memory while unpacking (one segment, CS = DS = ES = SS = the PSP):
 //   100h            the output grows upward from here, over this code
 //   W               the packed stream, then the decoder (moved up here)
-//   W + workspace   PACK_STUB_STACK bytes of room for this code's stack
+//   W + workspace   PACK_STUB_STACK bytes for this code's stack and interrupts
 //   SP              the stack DOS set, with the saved registers below it
 // W is as high as the memory allows. The packer checked, by running the
 // decoder, that at the lowest W accepted here (PACK_REQ_SP) every byte is
@@ -64,7 +64,7 @@ _start:
         lea     pack_next(%di), %bx     // the decoder's entry, moved as far
         sub     $pack_stream, %bx
         mov     $0x100, %di
-        mov     $0x80, %al              // empty flag byte: only the end marker
+        mov     $0x80, %al              // no bit left: the first reads a byte
         jmp     *%bx
 
 .Lno_memory:
