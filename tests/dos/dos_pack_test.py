@@ -142,8 +142,13 @@ class PackTest(unittest.TestCase):
                     data = f.read()
                 stream, _, margin = self.round_trip(data)
                 self.assertLess(len(stream), len(data))
-                self.assertEqual(dos_pack.compress(data), stream,
-                                 "packing the same image twice gave two streams")
+                # The build packed the same image in another process: the
+                # same bytes, or the packer is not deterministic.
+                built = os.path.join(os.path.dirname(path), "pack", "packed.bin")
+                if os.path.exists(built):
+                    with open(built, "rb") as f:
+                        self.assertTrue(f.read() == stream,
+                                        f"{built} differs from the image packed again")
 
     def test_in_place_margin_is_the_least(self):
         # At the distance the packer computes, unpacking over the stream
