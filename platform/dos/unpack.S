@@ -9,7 +9,8 @@
 //   W               the packed stream, then the decoder (moved up here)
 //   W + workspace   PACK_STUB_STACK bytes for this code's stack and interrupts
 //   SP              the stack DOS set, with the saved registers below it
-// W is as high as the memory allows. The packer checked, by running the
+// W is as high as the memory allows (SP, or the end of the program's block
+// when that is lower). The packer checked, by running the
 // decoder, that at the lowest W accepted here (PACK_REQ_SP) every byte is
 // written below the next byte of the stream still to read.
 
@@ -34,19 +35,25 @@ _start:
         movw    $0x100, 16(%bp)
         cld
 
-        // Paragraphs DOS gave the program: from the PSP to the memory-top
-        // word at offset 2. 1000h or more is the whole segment.
-        mov     2, %ax
-        mov     %cs, %bx
-        sub     %bx, %ax
-        cmp     $0x1000, %ax
-        jae     1f
-        cmp     $PACK_REQ_PARAS, %ax
-        jb      .Lno_memory
-1:
-        // SP as DOS set it, less one: an SP of 0 is the top of the segment.
+        // The top of the memory to use: SP as DOS set it, less one (an SP
+        // of 0 is the top of the segment), but no higher than the memory DOS
+        // gave the program: the paragraphs from the PSP to the memory-top
+        // word at offset 2, 1000h or more being the whole segment. Some DOS
+        // set SP to FFFEh even in a smaller block; the workspace must not
+        // land in memory that belongs to someone else.
         lea     17(%bp), %ax
-        cmp     $PACK_REQ_SP - 1, %ax
+        mov     2, %dx
+        mov     %cs, %bx
+        sub     %bx, %dx
+        cmp     $0x1000, %dx
+        jae     1f
+        mov     $4, %cl
+        shl     %cl, %dx
+        sub     $3, %dx                 // as if SP were 2 below the block's end
+        cmp     %dx, %ax
+        jbe     1f
+        mov     %dx, %ax
+1:      cmp     $PACK_REQ_SP - 1, %ax
         jb      .Lno_memory
 
         // Move the stream and the decoder up, last byte first (the two

@@ -29,8 +29,6 @@ SECTIONS
   PACK_WORKSPACE = pack_workspace_end - pack_stream;
   PACK_REQ_SP = MAX(PACK_PROGRAM_SP,
                     MAX(0x100 + PACK_MARGIN, pack_stream) + PACK_WORKSPACE + PACK_STUB_STACK);
-  /* The memory through the word at SP, in paragraphs. */
-  PACK_REQ_PARAS = (PACK_REQ_SP + 2 + 15) / 16;
 }
 
 ASSERT(_start == 0x100, "the unpacking code must be the first byte of the .COM")
