@@ -82,11 +82,21 @@ foreach(lang en fr)
             --expect ${DOS_EXPECTED}/${lang}_no_controller_c1.txt ${like} --expect-rc 0)
 endforeach()
 
-# Loaded into 44 KiB, enough: SP and the memory top lie well below the
-# segment's end, and the program unpacks under that stack and runs.
+# Loaded into 44 KiB, enough: the memory top lies well below the segment's
+# end (DOSBox leaves SP at FFFEh all the same), and the program unpacks
+# inside its block, leaving the memory above it untouched, and runs.
 drvscope_dosbox_test(en.help_in_44_kib
   COMMAND --program ${DOS_OUT}/en/DRVSCOPE.COM --dir EN "--args=/?" --low-memory 44 ${LOWMEM}
           --expect ${DOS_EXPECTED}/en_help.txt --expect-rc 0)
+
+# The packed program starts with the registers, SP, the word at SS:SP and
+# FLAGS the plain one gets from DOS (the direction flag clear in both), in
+# the whole segment and in a 44 KiB block.
+drvscope_dosbox_test(packed_entry_state
+  COMMAND --program ${ENTRY_PACKED} --expect-same-as ${ENTRY_PLAIN} --expect-rc 0)
+drvscope_dosbox_test(packed_entry_state_44_kib
+  COMMAND --program ${ENTRY_PACKED} --expect-same-as ${ENTRY_PLAIN} --low-memory 44 ${LOWMEM}
+          --expect-rc 0)
 
 # English only: "-" for "/" and /H ask for the help too.
 drvscope_dosbox_test(en.help_dash_h

@@ -149,6 +149,8 @@ def main():
     parser.add_argument("--expect", help="file with the exact bytes expected on standard output")
     parser.add_argument("--expect-like", metavar="COMMAND",
                         help="a host command whose standard output must be the same bytes")
+    parser.add_argument("--expect-same-as", metavar="PROGRAM",
+                        help="another .COM, run first in the same way: its output is expected")
     parser.add_argument("--expect-rc", type=int, default=0)
     parser.add_argument("--timeout", type=float, default=100)
     args = parser.parse_args()
@@ -184,6 +186,14 @@ def main():
     if args.expect_like:
         host = subprocess.run(args.expect_like, shell=True, capture_output=True, check=False)
         references.append((args.expect_like, host.stdout))
+    if args.expect_same_as:
+        expected, _, other_faults = run_dosbox(args.dosbox, args.expect_same_as, args.dir,
+                                               args.args, args.timeout, args.readonly_stdout,
+                                               args.low_memory)
+        failures += [f"{args.expect_same_as}: {fault}" for fault in other_faults]
+        if not expected:
+            failures.append(f"{args.expect_same_as} wrote nothing to compare with")
+        references.append((args.expect_same_as, expected or b""))
     for name, expected in references:
         if output != expected:
             failures.append(f"output differs from {name}\n--- expected\n{show(expected)}\n"
