@@ -115,9 +115,11 @@ void ConsoleWriter::RuntimeError() {
   static constexpr char kAt[] = " at ";
   const uint16_t code = error_;
   for (const char* p = kPrefix; *p != 0; ++p) SystemStdoutPutChar(static_cast<uint8_t>(*p));
-  SystemStdoutPutChar(static_cast<uint8_t>('0' + code / 100 % 10));
-  SystemStdoutPutChar(static_cast<uint8_t>('0' + code / 10 % 10));
-  SystemStdoutPutChar(static_cast<uint8_t>('0' + code % 10));
+  // The last three decimal digits of the error number, leading zeros kept:
+  // those of 1000 + its remainder by 1000, after the "1".
+  char decimal[20];
+  FormatDecimalU64(code % 1000u + 1000u, decimal);
+  for (uint8_t i = 1; i < 4; ++i) SystemStdoutPutChar(static_cast<uint8_t>(decimal[i]));
   for (const char* p = kAt; *p != 0; ++p) SystemStdoutPutChar(static_cast<uint8_t>(*p));
   char digits[2];
   const uint32_t where = statements_;

@@ -12,7 +12,10 @@ struct Text {
 };
 
 // A constant message of the catalogue: its bytes (code page 437) and length.
-struct Message {
+// Packed: the catalogue holds a descriptor for every text, and in the
+// real-mode program the pointer's alignment would pad each one from 5 bytes
+// to 8.
+struct [[gnu::packed]] Message {
   const char* bytes;
   uint8_t length;
 };

@@ -69,7 +69,7 @@ bool EddPathNames(const uint8_t table[kEddBufferBytes], const DriveRecord& drive
   return false;
 }
 
-void MatchBiosDisks() {
+[[gnu::noinline]] void MatchBiosDisks() {
   uint8_t count = static_cast<uint8_t>(BiosDataWord(kBiosDiskCountWord) >> 8);
   if (count > kMaxBiosDisks) count = kMaxBiosDisks;
   for (uint8_t n = 0; n < count; ++n) {

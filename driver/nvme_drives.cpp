@@ -118,7 +118,10 @@ void PrintCountLine(const PciFunction& function, const ItemText& tail) {
 
 }  // namespace
 
-bool ReportNvmeController(const PciFunction& function, uint8_t& next_disk, uint8_t chosen) {
+// Out of line: its locals would otherwise sit in the frame of the whole
+// scan, under every IDE drive's report too (one 64 KiB segment holds the
+// program, its data and its stack).
+[[gnu::noinline]] bool ReportNvmeController(const PciFunction& function, uint8_t& next_disk, uint8_t chosen) {
   NvmeController c;
   const NvmeRefusal refusal = NvmeOpen(function, c);
   if (refusal == kNvmeUsable) {

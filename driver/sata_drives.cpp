@@ -172,7 +172,9 @@ void PrintPortCounts(uint8_t implemented, uint8_t with_device) {
 
 }  // namespace
 
-bool ReportAhciController(const PciFunction& function, uint8_t& next_disk, uint8_t chosen) {
+// Out of line: its port table would otherwise sit in the frame of the whole
+// scan, under every IDE drive's report too.
+[[gnu::noinline]] bool ReportAhciController(const PciFunction& function, uint8_t& next_disk, uint8_t chosen) {
   bool chosen_shown = false;
   ReportControllerName(function);
   AhciHost host;

@@ -1,5 +1,6 @@
 #include "hw/ahci.h"
 
+#include "hw/shared_buffers.h"
 #include "hw/timer.h"
 
 namespace {
@@ -28,12 +29,11 @@ constexpr uint16_t kPciMemorySpace = 0x0002, kPciBusMaster = 0x0004;
 constexpr int32_t kEngineWait = 596'591;
 constexpr int32_t kCommandWait = 5'965'909;
 
-// The program's own command list (1 KiB aligned), received-FIS area (256
-// bytes aligned) and command table (128 bytes aligned) with one PRDT
-// entry, placed in this area at run time where the alignment falls.
-constexpr uint16_t kListBytes = 0x400, kFisBytes = 0x100, kTableBytes = 0x90;
-constexpr uint16_t kAreaBytes = 0x3FF + kListBytes + kFisBytes + kTableBytes;
-uint8_t dma_area[kAreaBytes];
+// The program's own command list, received-FIS area and command table,
+// placed in this area at run time where their alignments fall.
+constexpr uint16_t kListBytes = kAhciListBytes, kFisBytes = kAhciFisBytes, kTableBytes = kAhciTableBytes;
+constexpr uint16_t kAreaBytes = kAhciAreaBytes;
+uint8_t (&dma_area)[kAreaBytes] = SharedBuffers.ata.ahci;
 
 struct Structures {
   uint32_t list, fis, table;  // physical addresses

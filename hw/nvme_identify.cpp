@@ -1,6 +1,9 @@
 #include "hw/nvme_identify.h"
 
-alignas(4) uint8_t NvmeControllerData[kNvmeIdentifyBytes];
+#include "hw/shared_buffers.h"
+
+DriveBuffers SharedBuffers;
+uint8_t (&NvmeControllerData)[kNvmeIdentifyBytes] = SharedBuffers.nvme;
 
 namespace {
 

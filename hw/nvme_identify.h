@@ -10,12 +10,13 @@
 
 inline constexpr uint16_t kNvmeIdentifyBytes = 4096;
 inline constexpr uint16_t kNvmeHealthBytes = 512;
-inline constexpr uint8_t kNvmeMaxNamespaces = 8;
+inline constexpr uint8_t kNvmeMaxNamespaces = 4;
 inline constexpr uint8_t kNvmeMaxFormats = 16;
 
 // Every command's data comes here; Identify Controller is asked last
 // again, so that its structure is what the buffer holds in the end.
-extern uint8_t NvmeControllerData[kNvmeIdentifyBytes];
+// (It shares its memory with the ATA drives' buffers: hw/shared_buffers.h.)
+extern uint8_t (&NvmeControllerData)[kNvmeIdentifyBytes];
 
 struct NvmeNamespace {
   uint32_t nsid;

@@ -3,6 +3,7 @@
 // configuration overlay allows when it has one. A drive that refuses either
 // command gets no line for it: a refusal says nothing about the drive.
 #include "hw/capacity.h"
+#include "hw/shared_buffers.h"
 #include "messages/catalogue.h"
 #include "report/identify_fields.h"
 #include "report/sections.h"
@@ -29,7 +30,7 @@ struct OverlayFeature {
 };
 constexpr OverlayFeature kOverlayFeatureRows[] = {{0, 0}, {3, 1}, {7, 5}, {6, 7}, {8, 8}};
 
-IdentifyBlock Overlay;
+IdentifyBlock& Overlay = SharedBuffers.ata.overlay;
 
 // "N sectors", then how many of them lie beyond the sectors the identify
 // data offers, in sectors and MB.

@@ -10,12 +10,12 @@
 // line ends with the comma and the state stands alone on the next one,
 // indented by two blanks.
 #include "common/console_writer.h"
+#include "common/hex_byte.h"
 #include "messages/catalogue.h"
 #include "report/sections.h"
 
 namespace {
 
-constexpr uint8_t kHexDigits[] = "0123456789ABCDEF";
 constexpr uint8_t kLineColumns = 79;
 
 // Columns the header line has taken so far.
@@ -27,7 +27,7 @@ void PutPort(uint16_t port) {
   while (shift != 0 && (port >> shift) == 0) shift = static_cast<uint8_t>(shift - 4);
   header_columns = static_cast<uint8_t>(header_columns + (shift >> 2) + 1 + MsgHexSuffix.length);
   for (;; shift = static_cast<uint8_t>(shift - 4)) {
-    Console.Char(kHexDigits[(port >> shift) & 0x0F]);
+    Console.Char(static_cast<uint8_t>(HexDigit(static_cast<uint8_t>(port >> shift))));
     if (shift == 0) break;
   }
   Console.Put(MsgHexSuffix);
@@ -46,7 +46,7 @@ void PutHexWord(uint16_t value) {
 // "00:05.0 105Ah:4D69h": bus, device and function, vendor and device.
 void PutPciFunction(uint8_t bus, uint8_t device, uint8_t function, uint16_t vendor_id,
                     uint16_t device_id) {
-  Console.Hex(bus).Char(':').Hex(device).Char('.').Char(kHexDigits[function & 0x07]).Char(' ');
+  Console.Hex(bus).Char(':').Hex(device).Char('.').Char(static_cast<uint8_t>(HexDigit(static_cast<uint8_t>(function & 0x07)))).Char(' ');
   PutHexWord(vendor_id);
   Console.Char(':');
   PutHexWord(device_id);

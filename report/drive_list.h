@@ -20,7 +20,7 @@
 
 #include "common/text.h"
 
-inline constexpr uint8_t kMaxDrives = 24;
+inline constexpr uint8_t kMaxDrives = 16;
 // The longest model text kept: more than the table ever shows.
 inline constexpr uint8_t kDriveModelChars = 24;
 // The number of a row that is no drive the program reads (a BIOS disk).

@@ -3,15 +3,23 @@
 #include "common/decimal.h"
 #include "common/hex_byte.h"
 
+void AppendMessage(Text& text, const Message& message) {
+  for (uint8_t i = 0; i < message.length; ++i) TextAppend(text, static_cast<uint8_t>(message.bytes[i]));
+}
+
+void AppendDecimal(Text& text, uint64_t value) {
+  char digits[20];
+  const uint8_t count = FormatDecimalU64(value, digits);
+  for (uint8_t i = 0; i < count; ++i) TextAppend(text, static_cast<uint8_t>(digits[i]));
+}
+
 ItemText& ItemText::Put(const Message& message) {
-  for (uint8_t i = 0; i < message.length; ++i) TextAppend(text_, static_cast<uint8_t>(message.bytes[i]));
+  AppendMessage(text_, message);
   return *this;
 }
 
 ItemText& ItemText::Decimal(uint64_t value) {
-  char digits[20];
-  const uint8_t count = FormatDecimalU64(value, digits);
-  for (uint8_t i = 0; i < count; ++i) TextAppend(text_, static_cast<uint8_t>(digits[i]));
+  AppendDecimal(text_, value);
   return *this;
 }
 

@@ -6,6 +6,10 @@
 
 #include "common/text.h"
 
+// The same pieces appended to a text in place.
+void AppendMessage(Text& text, const Message& message);
+void AppendDecimal(Text& text, uint64_t value);
+
 class ItemText {
  public:
   ItemText() { TextClear(text_); }

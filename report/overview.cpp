@@ -192,7 +192,7 @@ uint8_t FormatCapacity(uint64_t bytes, uint8_t out[8]) {
   return count;
 }
 
-void ReportOverview(uint8_t only) {
+[[gnu::noinline]] void ReportOverview(uint8_t only) {
   static const Message* const kHeadings[kColumns] = {&MsgTableHeadDisk, &MsgTableHeadWhere, &MsgTableHeadKind,
                                                      &MsgTableHeadModel, &MsgTableHeadCapacity, &MsgTableHeadLink,
                                                      &MsgTableHeadBios, &MsgTableHeadSmart};

@@ -2,6 +2,7 @@
 // its attributes. It reads the drive only through the three SMART reads,
 // and only when identify words 82 and 85 say SMART is there and on.
 #include "common/console_writer.h"
+#include "hw/shared_buffers.h"
 #include "hw/smart.h"
 #include "messages/catalogue.h"
 #include "report/overview.h"
@@ -11,8 +12,8 @@
 #include "report/smart_logs.h"
 
 namespace {
-IdentifyBlock SmartData;
-IdentifyBlock SmartThresholds;
+IdentifyBlock& SmartData = SharedBuffers.ata.smart_data;
+IdentifyBlock& SmartThresholds = SharedBuffers.ata.smart_thresholds;
 DecodedSmart Smart;
 
 // The health line when SMART cannot be read, and the verdict the overview

@@ -31,24 +31,36 @@ void ValueLine::WritePending(bool comma_follows) {
   first_ = false;
 }
 
-ValueLine& ValueLine::Item(const Text& item, ItemJoin join) {
+Text& ValueLine::NextItem(ItemJoin join) {
   WritePending(join == ItemJoin::kComma);
-  pending_ = item;
   pending_join_ = join;
   has_pending_ = true;
+  TextClear(pending_);
+  return pending_;
+}
+
+ValueLine& ValueLine::Item(const Text& item, ItemJoin join) {
+  NextItem(join) = item;
   return *this;
 }
 
 ValueLine& ValueLine::Item(const ItemText& item, ItemJoin join) { return Item(item.text(), join); }
 
-ValueLine& ValueLine::Item(const Message& item, ItemJoin join) { return Item(ItemText().Put(item), join); }
+ValueLine& ValueLine::Item(const Message& item, ItemJoin join) {
+  AppendMessage(NextItem(join), item);
+  return *this;
+}
 
 ValueLine& ValueLine::Number(uint64_t value, ItemJoin join) {
-  return Item(ItemText().Decimal(value), join);
+  AppendDecimal(NextItem(join), value);
+  return *this;
 }
 
 ValueLine& ValueLine::Number(uint64_t value, const Message& unit) {
-  return Item(ItemText().Decimal(value).Put(unit));
+  Text& item = NextItem(ItemJoin::kComma);
+  AppendDecimal(item, value);
+  AppendMessage(item, unit);
+  return *this;
 }
 
 void ValueLine::Close() {

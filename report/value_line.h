@@ -38,6 +38,9 @@ class ValueLine {
   // Writes the pending item; `comma_follows` when a comma may have to
   // follow it on the same line.
   void WritePending(bool comma_follows);
+  // Writes the pending item and hands out the next one, empty, to be
+  // built in place: no item is built on the stack and copied.
+  Text& NextItem(ItemJoin join);
 
   uint8_t indent_;
   uint8_t column_;  // characters on the current line so far

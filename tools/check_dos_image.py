@@ -33,8 +33,18 @@ fails when
     virtual-8086 test, any use of GS (the segment that reaches all of
     memory) outside the mode switch and the two physical-memory accesses,
     the A20 gate's port 92h outside the routines that turn A20 on and off,
-  - the .COM image is larger than 40 KiB.
-It prints the size of the image and the index-wait loops it found.
+  - the .COM that ships is larger than 32 KiB: the packed file when
+    --packed is given (the positional .COM is then the unpacked image),
+  - with --stub-elf, the unpacking code that runs first, before the
+    processor test, uses an instruction the 8086 lacks (a 32-bit register or
+    prefix, FS or GS, PUSH of an immediate, a shift by an immediate count,
+    PUSHA, ENTER...), touches a port, writes a segment register, leaves its
+    segment, or calls anything but INT 21h with AH = 40h (write) or 4Ch
+    (exit): it runs on any processor and only ever says that memory is
+    short,
+  - with --packed, the packed file does not unpack (by the unpacking code's
+    algorithm, tools/dos_pack.py) to the unpacked image byte for byte.
+It prints the sizes and the index-wait loops it found.
 """
 
 import argparse
@@ -43,7 +53,10 @@ import re
 import subprocess
 import sys
 
-SIZE_LIMIT = 40 * 1024
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import dos_pack  # noqa: E402
+
+SIZE_LIMIT = 32 * 1024
 CHANNEL_BASES = (0x1F0, 0x170)  # command blocks of the primary and secondary channels
 STATUS_OFFSET = 7
 INDEX_MASK = 0x02
@@ -375,6 +388,101 @@ def dword_port_faults(functions):
     return found, faults
 
 
+# The instructions of the 8086 (and 8088), as objdump names them in 16-bit
+# code; anything else in the unpacking code is a fault.
+I8086 = set("""
+aaa aad aam aas adc add and call cbw clc cld cli cmc cmp cmpsb cmpsw cwd daa das dec div
+hlt idiv imul inc int iret ja jae jb jbe jc jcxz je jg jge jl jle jmp jna jnae jnb jnbe
+jnc jne jng jnge jnl jnle jno jnp jns jnz jo jp jpe jpo js jz lahf lds lea les lods lodsb
+lodsw loop loope loopne loopnz loopz mov movsb movsw movs mul neg nop not or pop popf push
+pushf rcl rcr ret rol ror sahf sal sar sbb scas scasb scasw shl shr stc std sti stos stosb
+stosw sub test xchg xlat xor
+""".split())
+I8086_WITH_SIZE = {m + suffix for m in I8086 for suffix in ("w", "b")}
+STUB_DOS_FUNCTIONS = (0x40, 0x4C)   # write to a handle, exit
+SEGMENT_REGISTERS = ("%cs", "%ds", "%es", "%ss")
+AH_WRITE_RE = re.compile(r",%(ah|ax)$")
+
+
+def stub_ah_before(insns, index):
+    """The constant AH holds at insns[index], from the last write to AH or
+    AX before it, or None."""
+    for insn in reversed(insns[:index]):
+        if AH_WRITE_RE.search(insn.operands) or insn.mnemonic in ("lodsw", "cbw", "cwd") or (
+                insn.mnemonic.startswith("pop") and insn.operands == "%ax"):
+            m = re.fullmatch(r"\$0x([0-9a-f]+),%(ah|ax)", insn.operands)
+            if not insn.mnemonic.startswith("mov") or not m:
+                return None
+            value = int(m.group(1), 16)
+            return value if m.group(2) == "ah" else value >> 8
+    return None
+
+
+def stub_faults(objdump, stub_elf):
+    out = subprocess.run([objdump, "-d", "-m", "i8086", "--no-show-raw-insn", "-w", stub_elf],
+                         check=True, capture_output=True, text=True).stdout
+    insns = [Insn(int(m.group(1), 16), m.group(2)) for m in map(INSN_RE.match, out.splitlines())
+             if m and m.group(2).strip()]
+    faults = []
+    if not insns:
+        faults.append("no unpacking code found")
+    for i, insn in enumerate(insns):
+        where = f"unpacking code: {insn}"
+        words = insn.text.split()
+        if insn.mnemonic not in I8086 and insn.mnemonic not in I8086_WITH_SIZE:
+            faults.append(f"not an 8086 instruction: {where}")
+        elif any(w in ("data32", "addr32", "fs", "gs", "lock") for w in words) or \
+                re.search(r"%(e(ax|bx|cx|dx|si|di|bp|sp|ip)|fs|gs|cr\d|dr\d)", insn.operands):
+            faults.append(f"not 8086 code (32-bit register, prefix, FS or GS): {where}")
+        elif insn.mnemonic.startswith(("push", "shl", "shr", "sal", "sar", "rol", "ror", "rcl",
+                                       "rcr", "imul")) and ("$" in insn.operands or
+                                                            insn.operands.count(",") > 1):
+            faults.append(f"an immediate form the 8086 lacks: {where}")
+        if insn.mnemonic.startswith(("ljmp", "lcall", "lret", "iret")) or (
+                insn.mnemonic in ("jmp", "call") and insn.operands.startswith("*") and
+                ":" in insn.operands):
+            faults.append(f"leaves its segment: {where}")
+        ops = operands_of(insn)
+        if ops and ops[-1] in SEGMENT_REGISTERS and (insn.mnemonic.startswith(("mov", "pop"))):
+            faults.append(f"writes a segment register: {where}")
+        if insn.mnemonic.startswith(("in", "out")) and not insn.mnemonic.startswith("int") and \
+                not insn.mnemonic.startswith("inc"):
+            faults.append(f"touches a port: {where}")
+        if insn.mnemonic in ("hlt", "cli", "sti"):
+            faults.append(f"changes the machine's state: {where}")
+        if insn.mnemonic.startswith("int"):
+            ah = stub_ah_before(insns, i)
+            if insn.operands != "$0x21":
+                faults.append(f"calls another interrupt than INT 21h: {where}")
+            elif ah not in STUB_DOS_FUNCTIONS:
+                said = "no constant" if ah is None else f"{ah:#x}"
+                faults.append(f"INT 21h with AH = {said}, not 40h (write) or 4Ch (exit): {where}")
+    return faults
+
+
+def packed_faults(nm, stub_elf, packed_path, image_path):
+    table = dos_pack.symbols(nm, stub_elf)
+    with open(packed_path, "rb") as f:
+        packed = f.read()
+    with open(image_path, "rb") as f:
+        image = f.read()
+    try:
+        start, end = table["pack_stream"] - 0x100, table["pack_literal"] - 0x100
+    except KeyError as missing:
+        return [f"{stub_elf}: no symbol {missing}"]
+    try:
+        unpacked = dos_pack.decompress(packed[start:end])
+    except dos_pack.StreamError as e:
+        return [f"{packed_path}: the packed stream is broken: {e}"]
+    if unpacked != image:
+        same = next((i for i, (a, b) in enumerate(zip(unpacked, image)) if a != b),
+                    min(len(unpacked), len(image)))
+        return [f"{packed_path} unpacks to {len(unpacked)} bytes that differ from "
+                f"{image_path} ({len(image)} bytes) from offset {same:#x}"]
+    print(f"{packed_path}: unpacks to {image_path}; needs SP >= {table['PACK_REQ_SP']:#x}")
+    return []
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--objdump", default="objdump")
@@ -382,6 +490,9 @@ def main():
     parser.add_argument("--min-loops", type=int, default=2)
     parser.add_argument("--channels", default=",".join(f"{b:#x}" for b in CHANNEL_BASES),
                         help="command-block bases of the IDE channels, comma-separated")
+    parser.add_argument("--stub-elf", help="the linked unpacking code of the packed .COM")
+    parser.add_argument("--packed", help="the packed .COM; the positional .COM is then the "
+                                         "unpacked image (needs --stub-elf)")
     parser.add_argument("elf")
     parser.add_argument("com", nargs="?")
     args = parser.parse_args()
@@ -419,11 +530,20 @@ def main():
         print(f"32-bit port access in {name} (port {where}): {insn}")
     failures += dword_faults
 
-    if args.com:
-        size = os.path.getsize(args.com)
-        print(f"{args.com}: {size} bytes (limit {SIZE_LIMIT})")
+    if args.stub_elf:
+        failures += stub_faults(args.objdump, args.stub_elf)
+    if args.packed:
+        if not args.stub_elf or not args.com:
+            parser.error("--packed needs --stub-elf and the unpacked image")
+        failures += packed_faults(args.nm, args.stub_elf, args.packed, args.com)
+        print(f"{args.com}: {os.path.getsize(args.com)} bytes unpacked")
+
+    shipped = args.packed or args.com
+    if shipped:
+        size = os.path.getsize(shipped)
+        print(f"{shipped}: {size} bytes (limit {SIZE_LIMIT})")
         if size > SIZE_LIMIT:
-            failures.append(f"{args.com} is {size} bytes, more than {SIZE_LIMIT}")
+            failures.append(f"{shipped} is {size} bytes, more than {SIZE_LIMIT}")
 
     for failure in failures:
         print("FAIL: " + failure, file=sys.stderr)

@@ -9,8 +9,13 @@ OUTPUT_ARCH(i386)
 ENTRY(_start)
 
 /* Room kept for the stack above .bss. DOS sets SP near the top of the
-   segment; the deepest call chain of the program needs well under this. */
-STACK_RESERVE = 0x1000;
+   segment. The deepest call chain GCC's call graph shows (tools/
+   dos_stack_depth.py, with -fcallgraph-info=su at the link) needs about
+   2.2 KiB: an IDE drive's extended block under /A, 2228 bytes as now
+   built; the rest is for the BIOS's interrupt handlers, which run on the
+   program's stack, and the few calls through a pointer the graph does not
+   follow. */
+STACK_RESERVE = 0xC00;
 
 SECTIONS
 {

@@ -140,7 +140,9 @@ extern "C" [[gnu::noinline]] void DosEnterFlatRealMode() {
       : "eax", "ebx", "memory", "cc");
 }
 
-MemoryAccess MemoryAccessBegin() {
+// The two routines that drive port 92h stay out of line, whatever the
+// optimiser would prefer: the image check allows that port in them alone.
+[[gnu::noinline]] MemoryAccess MemoryAccessBegin() {
   a20_change = kA20Untouched;
   if (ProcessorInVirtual8086()) return kMemoryVirtual8086;
   if (A20IsOn()) return kMemoryReady;
@@ -161,7 +163,7 @@ MemoryAccess MemoryAccessBegin() {
   return kMemoryA20Stuck;
 }
 
-void MemoryAccessEnd() {
+[[gnu::noinline]] void MemoryAccessEnd() {
   if (a20_change == kA20ByBios) BiosA20(0x2400);
   if (a20_change == kA20ByPort92) PortOutByte(kPortSystemControlA, port92_before);
   a20_change = kA20Untouched;

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,11 +29,32 @@ namespace {
 // the break on; what the console still buffers is lost, as there.
 void OnInterrupt(int) { _exit(255); }
 
+// For the tests that send Ctrl-C: with DRVSCOPE_BREAK_READY_FD set to an
+// open socket, the program writes one byte on it once the handler is in
+// place, then waits for a byte back (or the other end's close) before it
+// goes on. A test can so send the interrupt at a moment it knows, however
+// busy the machine, instead of after a delay it hopes is long enough.
+void ReportBreakHandlerReady() {
+  const char* text = std::getenv("DRVSCOPE_BREAK_READY_FD");
+  if (text == nullptr) return;
+  char* end = nullptr;
+  const long fd = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || fd < 0 || fd > 1023) return;
+  char byte = 'R';
+  if (write(static_cast<int>(fd), &byte, 1) == 1) {
+    // Interrupted by the signal, if it comes: the handler ends the program.
+    while (read(static_cast<int>(fd), &byte, 1) < 0 && errno == EINTR) {
+    }
+  }
+  close(static_cast<int>(fd));
+}
+
 void InstallBreakHandler() {
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
+  ReportBreakHandlerReady();
 }
 
 std::string BaseName(const char* path) {

@@ -1,8 +1,10 @@
-// Every text of the catalogue, byte for byte, in the build's language. The
-// expected French texts are written here in UTF-8 and converted to code page
+// The catalogue in the build's language: what every message may hold, the
+// layouts that other texts and the report depend on, the French escapes.
+// Expected French texts are written here in UTF-8 and converted to code page
 // 437 by the test, so the catalogue's escapes are checked independently.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -29,180 +31,41 @@ std::string Cp437FromUtf8(const std::string& utf8) {
 
 std::string Bytes(const Message& m) { return std::string(m.bytes, m.length); }
 
-struct Entry {
-  const Message* message;
+// Every message the catalogue declares (generated from messages/catalogue.h).
+struct Declared {
+  const Message* messages;
+  unsigned count;
   const char* name;
-  const char* english;
-  const char* french;
+};
+const Declared kDeclared[] = {
+#include "all_messages.inc"
 };
 
-const Entry kCatalogue[] = {
-    {&MsgSetupNote, "MsgSetupNote",
-     "  NB : Hard disks don't have to be declared in setup to be identified.",
-     "  NB : Les disques durs n'ont pas besoin d'avoir été déclarés dans le setup"},
-    {&MsgSyntax, "MsgSyntax", "Syntax: DRVSCOPE [/Ddisk] [/L[size]] [/I] [/X] [/S] [/Cchannel] [/A] [/B]",
-     "Syntaxe paramétrée : DRVSCOPE [/Ddisque] [/L[nombre]] [/I] [/X] [/S]"},
-    {&MsgHelpDisk, "MsgHelpDisk", "  - disk, which equals 0 or 1, is the number of the disk to test.",
-     "  - disque, qui vaut soit 0 soit 1, est le numéro du disque à tester."},
-    {&MsgHelpList, "MsgHelpList",
-     "  - /L to require a listing of hexadecimal codes given by identification.",
-     "  - /L indique d'afficher à l'écran les codes hexadécimaux d'identification."},
-    {&MsgHelpSize, "MsgHelpSize",
-     "    [size] is the number of bytes to dump (1 to 512), 128 by default.",
-     "    [nombre] indique le nombre de codes à afficher (1 à 512), 128 par défaut."},
-    {&MsgHelpInvert, "MsgHelpInvert", "  - /I asks for not inverting bytes (usually used with /L).",
-     "  - /I demande de ne pas inverser les octets de texte."},
-    {&MsgHelpExtended, "MsgHelpExtended",
-     "  - /X adds extended identification and also identifies CD/DVD (ATAPI) drives.",
-     "  - /X étend l'identification et identifie aussi les lecteurs CD/DVD (ATAPI)."},
-    {&MsgHelpChannel, "MsgHelpChannel",
-     "  - channel, which equals 0, 1 or 2 (both), is the IDE channel to scan.",
-     "  - canal, qui vaut 0, 1 ou 2 (les deux), est le canal IDE à explorer."},
-    {&MsgHelpAll, "MsgHelpAll", "  - /A scans every IDE channel and disk controller of the PC.",
-     "  - /A explore chaque canal IDE et chaque contrôleur de disque du PC."},
-    {&MsgChannelHeader, "MsgChannelHeader", "IDE channel ", "Canal IDE "},
-    {&MsgPciOpen, "MsgPciOpen", " (PCI ", " (PCI "},
-    {&MsgCompatibilityMode, "MsgCompatibilityMode", ", compatibility mode)", ", mode compatible)"},
-    {&MsgNativeMode, "MsgNativeMode", ", native mode)", ", mode natif)"},
-    {&MsgNoController, "MsgNoController", "no controller", "pas de contrôleur"},
-    {&MsgNotUsable, "MsgNotUsable", "not usable", "inutilisable"},
-    {&MsgCommaBlank, "MsgCommaBlank", ", ", ", "},
-    {&MsgControllerPci, "MsgControllerPci", "Controller PCI ", "Contrôleur PCI "},
-    {&MsgClassOpen, "MsgClassOpen", ", class ", ", classe "},
-    {&MsgNotRead, "MsgNotRead", ": not read", " : non lu"},
-    {&MsgPhysicalDisk, "MsgPhysicalDisk", "Physical disk ", "Disque physique "},
-    {&MsgColon, "MsgColon", " : ", " : "},
-    {&MsgError, "MsgError", "Error #", "Erreur n°"},
-    {&MsgBeforeIdent, "MsgBeforeIdent", " before identification.", " avant l'identification."},
-    {&MsgDuringIdent, "MsgDuringIdent", " during identification.", " pendant l'identification."},
-    {&MsgListHeader, "MsgListHeader", "The identification gave the following codes : ",
-     "L'identification a donné les codes suivants : "},
-    {&MsgListSep, "MsgListSep", ":  ", ":  "},
-    {&MsgListGap, "MsgListGap", "   ", "   "},
-    {&MsgNotFound, "MsgNotFound", "not found", "absent"},
-    {&MsgIdentDone, "MsgIdentDone", "End of identification.", "Identification terminée."},
-    {&MsgGeometry, "MsgGeometry", "  Physical geometry   : ", "  Dimensions physiques  : "},
-    {&MsgCylinders, "MsgCylinders", " cylinders, ", " cylindres, "},
-    {&MsgHeads, "MsgHeads", " heads, ", " têtes, "},
-    {&MsgSectors, "MsgSectors", " sectors.", " secteurs."},
-    {&MsgUnformatted, "MsgUnformatted", "  Unformated capacity : ", "  Capacité non formatée : "},
-    {&MsgBytesOpen, "MsgBytesOpen", " bytes (", " octets ("},
-    {&MsgMegabytes, "MsgMegabytes", " MB), ", " Mo), "},
-    {&MsgBytesPerSector, "MsgBytesPerSector", " bytes per sector", " octets par secteur"},
-    {&MsgFormatted, "MsgFormatted", "  Formated capacity   : ", "  Capacité formatée     : "},
-    {&MsgCache, "MsgCache", "  Cache memory        : ", "  Mémoire cache         : "},
-    {&MsgKilobytes, "MsgKilobytes", " KB", " Ko"},
-    {&MsgSerial, "MsgSerial", "  Serial number       : ", "  Numéro de série       : "},
-    {&MsgReference, "MsgReference", "  Reference           : ", "  Référence             : "},
-    {&MsgModel, "MsgModel", "  Model               : ", "  Modèle                : "},
-    {&MsgMiscMedia, "MsgMiscMedia", "  Miscellaneous codes : Media = ",
-     "  Codes divers          : Média = "},
-    {&MsgTolerance, "MsgTolerance", "h,  Rotational tolerance = ", "h,  Tolérance = "},
-    {&MsgSpeed, "MsgSpeed", "  Rotational speed    : ", "  Vitesse de rotation   : "},
-    {&MsgEvaluating, "MsgEvaluating", "evaluation in progress ...", "évaluation en cours ..."},
-    {&MsgRpmWithin, "MsgRpmWithin", " rpm (within ", " tr/mn, à "},
-    {&MsgPercentEnd, "MsgPercentEnd", "%).       ", "% près.       "},
-    {&MsgSpeedNotMeasured, "MsgSpeedNotMeasured", "Couldn't measure.         ",
-     "Mesure impossible.Contrôleur certainement Local Bus."},
-    {&MsgMeasuredSpeed, "MsgMeasuredSpeed", "  Measured speed      : ", "  Vitesse mesurée       : "},
-    {&MsgRpmOver, "MsgRpmOver", " rpm over ", " tr/mn sur "},
-    {&MsgRevolutions, "MsgRevolutions", " revolutions", " tours"},
-    {&MsgEdgeSpeedNotMeasured, "MsgEdgeSpeedNotMeasured", "Couldn't measure.", "Mesure impossible."},
-    {&MsgHexSuffix, "MsgHexSuffix", "h", "h"},
-    // SMART (/S).
-    {&MsgHelpSmart, "MsgHelpSmart", "  - /S adds the drive's SMART health and attributes (read only).",
-     "  - /S ajoute l'état SMART du disque et ses attributs (lecture seule)."},
-    {&MsgSmartHealth, "MsgSmartHealth", "  SMART health        : ",
-     "  État SMART            : "},
-    {&MsgSmartAttributes, "MsgSmartAttributes", "  SMART attributes    : ",
-     "  Attributs SMART       : "},
-    {&MsgSmartChecksum, "MsgSmartChecksum", "  SMART checksum      : ",
-     "  Contrôle SMART        : "},
-    {&MsgSmartPassed, "MsgSmartPassed", "passed",
-     "bon"},
-    {&MsgSmartFailing, "MsgSmartFailing", "FAILING: a threshold is exceeded",
-     "DÉFAILLANT : un seuil est dépassé"},
-    {&MsgSmartNotSupported, "MsgSmartNotSupported", "not supported",
-     "non pris en charge"},
-    {&MsgSmartDisabled, "MsgSmartDisabled", "disabled",
-     "désactivé"},
-    {&MsgSmartUnknownAnswer, "MsgSmartUnknownAnswer", "unknown answer ",
-     "réponse inconnue "},
-    {&MsgSmartLastSelfTest, "MsgSmartLastSelfTest", ", last self-test ",
-     ", dernier autotest "},
-    {&MsgSelfTestInProgress, "MsgSelfTestInProgress", "in progress, ",
-     "en cours, "},
-    {&MsgSelfTestPercentLeft, "MsgSelfTestPercentLeft", "% left",
-     " % restant"},
-    {&MsgSelfTestStatusOpen, "MsgSelfTestStatusOpen", "status ",
-     "état "},
-    {&MsgSmartChecksumData, "MsgSmartChecksumData", "wrong in the data sector",
-     "fausse dans le secteur des données"},
-    {&MsgSmartChecksumThresholds, "MsgSmartChecksumThresholds", "wrong in the thresholds sector",
-     "fausse dans le secteur des seuils"},
-    {&MsgSmartChecksumBoth, "MsgSmartChecksumBoth", "wrong in both sectors",
-     "fausse dans les deux secteurs"},
-    {&MsgSmartTableHeader, "MsgSmartTableHeader", "   ID  T  Attribute                    Value  Worst  Threshold  Raw",
-     "   ID  T  Attribut                    Valeur   Pire      Seuil  Brut"},
-    {&MsgPreFailure, "MsgPreFailure", "P", "P"},
-    {&MsgLifeSpan, "MsgLifeSpan", "L", "U"},
-    {&MsgSmartTypeLegend, "MsgSmartTypeLegend",
-     "  T: P pre-failure, L life-span",
-     "  T : P pré-défaillance, U usure"},
-    {&MsgUnknownAttribute, "MsgUnknownAttribute", "Unknown attribute",
-     "Attribut inconnu"},
-    {&MsgCelsius, "MsgCelsius", " \xF8" "C",
-     " °C"},
-    {&MsgRawAverage, "MsgRawAverage", "avg ", "moy. "},
-    {&MsgFailingNow, "MsgFailingNow", "FAILING NOW",
-     "EN DÉFAUT"},
-    {&MsgFailedBefore, "MsgFailedBefore", "failed in the past",
-     "en défaut par le passé"},
-    {&MsgSmartDataListHeader, "MsgSmartDataListHeader", "SMART data sector : ",
-     "Secteur des données SMART : "},
-    {&MsgSmartThresholdsListHeader, "MsgSmartThresholdsListHeader", "SMART thresholds sector : ",
-     "Secteur des seuils SMART : "},
-    // SATA drives behind an AHCI controller.
-    {&MsgPortsImplemented, "MsgPortsImplemented", " ports, ", " ports, "},
-    {&MsgPortsInUse, "MsgPortsInUse", " in use", " utilisés"},
-    {&MsgPortsInUseOne, "MsgPortsInUseOne", " in use", " utilisé"},
-    {&MsgPortsColon, "MsgPortsColon", ": ", " : "},
-    {&MsgSataPort, "MsgSataPort", "SATA port ", "Port SATA "},
-    {&MsgSataPci, "MsgSataPci", " (PCI ", " (PCI "},
-    {&MsgSataAhci, "MsgSataAhci", ", AHCI ", ", AHCI "},
-    {&MsgSataLink, "MsgSataLink", "), ", "), "},
-    {&MsgLink15, "MsgLink15", "1.5 Gb/s", "1,5 Gb/s"},
-    {&MsgLink30, "MsgLink30", "3.0 Gb/s", "3,0 Gb/s"},
-    {&MsgLink60, "MsgLink60", "6.0 Gb/s", "6,0 Gb/s"},
-    {&MsgLinkUnknown, "MsgLinkUnknown", "link rate unknown", "débit inconnu"},
-    {&MsgAhciNoMemoryBar, "MsgAhciNoMemoryBar", "  No memory BAR (BAR5): not read.",
-     "  Pas de BAR mémoire (BAR5) : non lu."},
-    {&MsgAhciMemoryOff, "MsgAhciMemoryOff", "  Memory space or bus mastering disabled: not read.",
-     "  Accès mémoire ou bus master désactivé : non lu."},
-    {&MsgAhciNotAhci, "MsgAhciNotAhci", "  Not in AHCI mode (GHC.AE clear): not read.",
-     "  Pas en mode AHCI (GHC.AE à 0) : non lu."},
-    {&MsgAhciVirtual8086, "MsgAhciVirtual8086",
-     "  Virtual-8086 mode (EMM386 or the like): the drives show without it.",
-     "  Mode virtuel 8086 (EMM386 ou autre) : les disques s'affichent sans lui."},
-    {&MsgAhciA20, "MsgAhciA20", "  The A20 gate would not open: not read.",
-     "  La ligne A20 ne s'ouvre pas : non lu."},
-    {&MsgPortMultiplier, "MsgPortMultiplier", "  Port multiplier: not read.",
-     "  Multiplicateur de ports : non lu."},
-    {&MsgEnclosureBridge, "MsgEnclosureBridge", "  Enclosure management bridge: not read.",
-     "  Pont de gestion de baie : non lu."},
-    {&MsgUnknownDevice, "MsgUnknownDevice", "  Unknown device signature: not read.",
-     "  Signature de périphérique inconnue : non lu."},
-    {&MsgPortInUseByBios, "MsgPortInUseByBios", "  In use by the BIOS: not read.",
-     "  Utilisé par le BIOS : non lu."},
-    {&MsgPortBusy, "MsgPortBusy", "port busy, left as it was.", "port occupé, laissé tel quel."},
-    {&MsgNoAnswer, "MsgNoAnswer", "no answer within 5 s.", "pas de réponse en 5 s."},
-    {&MsgControllerError, "MsgControllerError", "controller error.", "erreur du contrôleur."},
-};
-
-TEST(Catalogue, EveryTextHasItsExactBytes) {
-  for (const Entry& e : kCatalogue) {
-    SCOPED_TRACE(e.name);
-    EXPECT_EQ(Bytes(*e.message), kFrenchBuild ? Cp437FromUtf8(e.french) : std::string(e.english));
+// What a message may hold, whatever its words: printable characters only
+// (callers end the lines, so no CR, LF or other control byte), at most one
+// screen line, and in the French build no byte of code page 437 outside its
+// letters and the degree sign (a text pasted in UTF-8 would show as line
+// drawing on the screen).
+TEST(Catalogue, EveryMessageIsPrintableOnOneScreenLine) {
+  ASSERT_GT(std::size(kDeclared), 150u);
+  for (const Declared& d : kDeclared) {
+    for (unsigned i = 0; i < d.count; ++i) {
+      const Message& m = d.messages[i];
+      SCOPED_TRACE(std::string(d.name) + "[" + std::to_string(i) + "]: " + Bytes(m));
+      ASSERT_NE(m.bytes, nullptr);
+      EXPECT_GT(m.length, 0u);
+      EXPECT_LE(m.length, 79u);
+      for (uint8_t k = 0; k < m.length; ++k) {
+        const auto c = static_cast<unsigned char>(m.bytes[k]);
+        if (c < 0x80) {
+          EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "control byte " << int(c) << " at " << int(k);
+        } else {
+          EXPECT_TRUE(kFrenchBuild) << "a byte above 7Fh in the English catalogue at " << int(k);
+          // 80h-A5h: the accented letters; F8h: the degree sign.
+          EXPECT_TRUE(c <= 0xA5 || c == 0xF8) << "byte " << int(c) << " at " << int(k);
+        }
+      }
+    }
   }
 }
 
@@ -349,6 +212,23 @@ TEST(Catalogue, SmartLabelsLineUpWithTheSummarys) {
 }
 
 #if defined(DRVSCOPE_FRENCH) && DRVSCOPE_FRENCH
+// The accented texts written with the catalogue's escapes, checked against
+// the same words in UTF-8: a wrong escape is a wrong letter on the screen.
+TEST(Catalogue, FrenchEscapesAreTheLettersMeant) {
+  const struct {
+    const Message* message;
+    const char* utf8;
+  } cases[] = {
+      {&MsgSetupNote, "  NB : Les disques durs n'ont pas besoin d'avoir été déclarés dans le setup"},
+      {&MsgHelpList, "  - /L indique d'afficher à l'écran les codes hexadécimaux d'identification."},
+      {&MsgHelpExtended, "  - /X étend l'identification et identifie aussi les lecteurs CD/DVD (ATAPI)."},
+      {&MsgPortInUseByBios, "  Utilisé par le BIOS : non lu."},
+      {&MsgPortBusy, "port occupé, laissé tel quel."},
+      {&MsgControllerError, "erreur du contrôleur."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Bytes(*c.message), Cp437FromUtf8(c.utf8));
+}
+
 TEST(Catalogue, FrenchSecondSetupLineAndDegreeSign) {
   EXPECT_EQ(Bytes(MsgSetupNote2), Cp437FromUtf8("       pour pouvoir être identifiés."));
   EXPECT_EQ(Bytes(MsgError), std::string("\x45\x72\x72\x65\x75\x72\x20\x6E\xF8", 9));

@@ -13,13 +13,18 @@ set(DOSBOX_RUN ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/dos/dosbox_run.
                --dosbox ${DRVSCOPE_DOSBOX})
 set(DOS_EXPECTED ${PROJECT_SOURCE_DIR}/tests/dos/expected)
 
+# TIMEOUT is about three times what the run takes on an idle machine. It only
+# stops a DOSBox that hangs, so it is given four times over again: on a busy
+# machine DOSBox gets less of the processor, and a slow run must not read as
+# a failed one.
 function(drvscope_dosbox_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "COMMAND" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 30)
   endif()
-  add_test(NAME dosbox.${name} COMMAND ${DOSBOX_RUN} --timeout ${T_TIMEOUT} ${T_COMMAND})
-  math(EXPR ctest_timeout "${T_TIMEOUT} + 20")
+  math(EXPR guard "${T_TIMEOUT} * 4")
+  add_test(NAME dosbox.${name} COMMAND ${DOSBOX_RUN} --timeout ${guard} ${T_COMMAND})
+  math(EXPR ctest_timeout "${guard} + 20")
   set_tests_properties(dosbox.${name} PROPERTIES LABELS "dosbox" TIMEOUT ${ctest_timeout})
 endfunction()
 
@@ -45,11 +50,18 @@ foreach(lang en fr)
 
   # The message for a processor older than the 80386, in the build's
   # language, and exit code 1. DOSBox emulates nothing older than a 386, so
-  # the run starts with a jump past the processor test to that path.
+  # the run starts with a jump past the processor test to that path: in the
+  # unpacked image, whose addresses are the ELF's.
   drvscope_dosbox_test(${lang}.needs_386_path
-    COMMAND --program ${program} --elf ${DOS_OUT}/${lang}/drvscope.elf --nm ${DRVSCOPE_NM}
+    COMMAND --program ${DOS_OUT}/${lang}/DRVSCOPE.BIN --elf ${DOS_OUT}/${lang}/drvscope.elf --nm ${DRVSCOPE_NM}
             --enter-at DosOldProcessor --dir ${dir}
             --expect ${DOS_EXPECTED}/${lang}_needs386.txt --expect-rc 1)
+
+  # Loaded into 32 KiB, less than the program unpacks into with its .bss
+  # and stack: the unpacking code refuses with one line and exit code 1.
+  drvscope_dosbox_test(${lang}.not_enough_memory
+    COMMAND --program ${program} --dir ${dir} "--args=/?" --low-memory 32 ${LOWMEM}
+            --expect ${DOS_EXPECTED}/${lang}_no_memory.txt --expect-rc 1)
 
   set(like "")
   if(TARGET drvscope-${lang} AND EXISTS ${no_controller})
@@ -69,6 +81,22 @@ foreach(lang en fr)
     COMMAND --program ${program} --dir ${dir} "--args=/C1"
             --expect ${DOS_EXPECTED}/${lang}_no_controller_c1.txt ${like} --expect-rc 0)
 endforeach()
+
+# Loaded into 44 KiB, enough: the memory top lies well below the segment's
+# end (DOSBox leaves SP at FFFEh all the same), and the program unpacks
+# inside its block, leaving the memory above it untouched, and runs.
+drvscope_dosbox_test(en.help_in_44_kib
+  COMMAND --program ${DOS_OUT}/en/DRVSCOPE.COM --dir EN "--args=/?" --low-memory 44 ${LOWMEM}
+          --expect ${DOS_EXPECTED}/en_help.txt --expect-rc 0)
+
+# The packed program starts with the registers, SP, the word at SS:SP and
+# FLAGS the plain one gets from DOS (the direction flag clear in both), in
+# the whole segment and in a 44 KiB block.
+drvscope_dosbox_test(packed_entry_state
+  COMMAND --program ${ENTRY_PACKED} --expect-same-as ${ENTRY_PLAIN} --expect-rc 0)
+drvscope_dosbox_test(packed_entry_state_44_kib
+  COMMAND --program ${ENTRY_PACKED} --expect-same-as ${ENTRY_PLAIN} --low-memory 44 ${LOWMEM}
+          --expect-rc 0)
 
 # English only: "-" for "/" and /H ask for the help too.
 drvscope_dosbox_test(en.help_dash_h

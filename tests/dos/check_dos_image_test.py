@@ -188,6 +188,44 @@ CASES = [
 ]
 
 
+# The unpacking code that runs before the processor test: 8086 code that
+# touches no port and calls DOS only to write and to exit.
+STUB_OK = """
+        push    %ax
+        mov     2, %ax
+        mov     %cs, %bx
+        sub     %bx, %ax
+        std
+        rep movsb
+        cld
+        shl     %ax
+        jmp     *%bx
+        mov     $0x40, %ah
+        int     $0x21
+        mov     $0x4c01, %ax
+        int     $0x21
+        ret
+"""
+STUB_CASES = [
+    ("the stub as written", STUB_OK, 0, ""),
+    ("32-bit register", "mov %eax, %ebx\n", 1, "not 8086 code"),
+    ("386 instruction", "movzwl %sp, %esp\n", 1, "not an 8086 instruction"),
+    ("operand-size prefix", "data32 push %ax\n", 1, "not 8086 code"),
+    ("FS", "mov (%si), %ax\nmov %fs:(%si), %ax\n", 1, "not 8086 code"),
+    ("push of an immediate", "push $0x100\n", 1, "an immediate form the 8086 lacks"),
+    ("shift by a count", "shl $4, %ax\n", 1, "an immediate form the 8086 lacks"),
+    ("PUSHA", "pusha\n", 1, "not an 8086 instruction"),
+    ("port read", "in $0x60, %al\n", 1, "touches a port"),
+    ("port write", "mov $0x80, %dx\nout %al, (%dx)\n", 1, "touches a port"),
+    ("BIOS call", "int $0x10\n", 1, "another interrupt than INT 21h"),
+    ("other DOS function", "mov $0x4a, %ah\nint $0x21\n", 1, "AH = 0x4a"),
+    ("AH not known", "mov (%si), %ax\nint $0x21\n", 1, "AH = no constant"),
+    ("segment register written", "mov %ax, %ds\n", 1, "writes a segment register"),
+    ("far jump", "ljmp $0, $0x100\n", 1, "leaves its segment"),
+    ("interrupts off", "cli\n", 1, "changes the machine's state"),
+]
+
+
 class CheckDosImageTest(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
@@ -216,10 +254,25 @@ class CheckDosImageTest(unittest.TestCase):
                 self.assertEqual(returncode, status, report)
                 self.assertIn(text, report)
 
+    def test_stub_rules(self):
+        obj = self.assemble(OUTER)
+        stub_source = os.path.join(self.dir.name, "stub.S")
+        stub = os.path.join(self.dir.name, "stub.o")
+        for name, code, status, text in STUB_CASES:
+            with self.subTest(name):
+                with open(stub_source, "w") as f:
+                    f.write("        .code16\n        .text\n" + code)
+                subprocess.run([CXX, "-m16", "-c", stub_source, "-o", stub], check=True)
+                result = subprocess.run([sys.executable, CHECK, "--stub-elf", stub, obj],
+                                        capture_output=True, text=True, check=False)
+                report = result.stdout + result.stderr
+                self.assertEqual(result.returncode, status, report)
+                self.assertIn(text, report)
+
     def test_size_limit(self):
         obj = self.assemble(OUTER)
         com = os.path.join(self.dir.name, "DRVSCOPE.COM")
-        for size, status in [(40960, 0), (40961, 1)]:
+        for size, status in [(32768, 0), (32769, 1)]:
             with self.subTest(size=size):
                 with open(com, "wb") as f:
                     f.write(b"\x90" * size)

@@ -60,7 +60,8 @@ def batch_file(command):
 RO_CONTENT = b"read-only\r\n"
 
 
-def run_dosbox(dosbox, program, dos_dir, args, timeout, readonly_launcher=None):
+def run_dosbox(dosbox, program, dos_dir, args, timeout, readonly_launcher=None,
+               low_memory=None):
     """Returns (output bytes, exit code or None, faults of the scratch drive)."""
     scratch = tempfile.mkdtemp(prefix="drvscope-dosbox-")
     try:
@@ -74,6 +75,11 @@ def run_dosbox(dosbox, program, dos_dir, args, timeout, readonly_launcher=None):
             with open(os.path.join(drive, "RO.TXT"), "wb") as f:
                 f.write(RO_CONTENT)
             command = f"ROSTDOUT {dos_dir}\\DRVSCOPE.COM" + (f" {args}" if args else "")
+        if low_memory:
+            # The launcher leaves the program about KIB KiB.
+            kib, launcher = low_memory
+            shutil.copy(launcher, os.path.join(drive, "LOWMEM.COM"))
+            command = f"LOWMEM {kib} {dos_dir}\\DRVSCOPE.COM" + (f" {args}" if args else "")
         with open(os.path.join(drive, "RUN.BAT"), "w", newline="") as f:
             f.write(batch_file(command))
         conf = os.path.join(scratch, "dosbox.conf")
@@ -136,10 +142,15 @@ def main():
     parser.add_argument("--readonly-stdout", metavar="LAUNCHER",
                         help="run the program through this launcher (ROSTDOUT.COM), with "
                              "standard output on a file open for reading only")
+    parser.add_argument("--low-memory", nargs=2, metavar=("KIB", "LAUNCHER"),
+                        help="run the program through this launcher (LOWMEM.COM), with about "
+                             "KIB KiB of memory")
     parser.add_argument("--args", default="", help="command tail")
     parser.add_argument("--expect", help="file with the exact bytes expected on standard output")
     parser.add_argument("--expect-like", metavar="COMMAND",
                         help="a host command whose standard output must be the same bytes")
+    parser.add_argument("--expect-same-as", metavar="PROGRAM",
+                        help="another .COM, run first in the same way: its output is expected")
     parser.add_argument("--expect-rc", type=int, default=0)
     parser.add_argument("--timeout", type=float, default=100)
     args = parser.parse_args()
@@ -159,7 +170,7 @@ def main():
             f.write(image)
     try:
         output, code, faults = run_dosbox(args.dosbox, program, args.dir, args.args,
-                                          args.timeout, args.readonly_stdout)
+                                          args.timeout, args.readonly_stdout, args.low_memory)
     finally:
         if args.program_hex or args.enter_at:
             os.unlink(program)
@@ -175,6 +186,14 @@ def main():
     if args.expect_like:
         host = subprocess.run(args.expect_like, shell=True, capture_output=True, check=False)
         references.append((args.expect_like, host.stdout))
+    if args.expect_same_as:
+        expected, _, other_faults = run_dosbox(args.dosbox, args.expect_same_as, args.dir,
+                                               args.args, args.timeout, args.readonly_stdout,
+                                               args.low_memory)
+        failures += [f"{args.expect_same_as}: {fault}" for fault in other_faults]
+        if not expected:
+            failures.append(f"{args.expect_same_as} wrote nothing to compare with")
+        references.append((args.expect_same_as, expected or b""))
     for name, expected in references:
         if output != expected:
             failures.append(f"output differs from {name}\n--- expected\n{show(expected)}\n"

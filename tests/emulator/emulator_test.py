@@ -1175,7 +1175,7 @@ def _():
     every_channel("bochs", "null")  # ata1 is off when no drive is there: it floats
 
 
-@case("drvscope.qemu.q35_no_legacy_channel")
+@case("drvscope.qemu.q35_no_drive")
 def _():
     """The ICH9 of QEMU's q35 runs its SATA controller in AHCI mode: no
     legacy channel answers. /A says so for each of the four positions at

@@ -97,7 +97,8 @@ def bad_command_lines(work):
         err = res.stderr.decode(errors="replace")
         check("%s.%s (%.2f s)" % (tool, name, seconds),
               res.returncode == 2 and res.stdout == b"" and message in err
-              and err.endswith(" (see %s --help)\n" % tool) and len(err.strip().splitlines()) == 1,
+              and err.endswith(" (see %s --help)\n" % tool) and err.count("--help") == 1
+              and len(err.strip().splitlines()) == 1,
               "status %d, stderr %r" % (res.returncode, err))
 
 
@@ -223,11 +224,35 @@ def fake_emulators(work):
               res.returncode == 125 and said in err and len(err.strip().splitlines()) == 1, err)
 
 
+def run_help_first(work):
+    """tools/run --help prints the usage before it installs or builds
+    anything: the installer and the build tools are stand-ins on PATH that
+    leave a mark if they are called."""
+    fake = os.path.join(work, "no-install")
+    os.mkdir(fake)
+    marks = os.path.join(work, "marks")
+    for name in ("apt-get", "sudo", "dpkg", "dpkg-query", "cmake", "ninja"):
+        with open(os.path.join(fake, name), "w") as f:
+            f.write("#!/bin/sh\necho %s >> '%s'\nexit 1\n" % (name, marks))
+        os.chmod(os.path.join(fake, name), 0o755)
+    env = dict(os.environ, PATH=fake + os.pathsep + os.environ.get("PATH", ""))
+    for args in (["--help"], ["--lang", "fr", "-h"]):
+        res = subprocess.run([os.path.join(TOOLS, "run")] + args, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60, env=env)
+        out = res.stdout.decode(errors="replace")
+        check("run.help_before_install %s" % " ".join(args),
+              res.returncode == 0 and out.startswith("Usage: tools/run") and
+              "usage: qemu-run" in out and not os.path.exists(marks),
+              "status %d, marks %s, stdout %r, stderr %r"
+              % (res.returncode, os.path.exists(marks), out[:200], res.stderr[:200]))
+
+
 def main():
     with tempfile.TemporaryDirectory(prefix="drvscope-runner-cli-") as work:
         bad_command_lines(work)
         own_options_anywhere(work)
         fake_emulators(work)
+        run_help_first(work)
     if failures:
         print("\n".join(failures))
         return 1

@@ -117,7 +117,10 @@ def qemu(build, work):
                           r"  Vitesse de rotation   : Mesure impossible\.Contrôleur certainement Local Bus\."],
                  "qemu-run --lang fr")
     screen = on_screen([run, "--build-dir", build, "/D0"], work)
-    expect_lines(screen, [r"  Rotational speed    : Couldn't measure\."], "qemu-run")
+    expect_lines(screen, [r"  Rotational speed    : Couldn't measure\.",
+                          # Said on the terminal before the emulator starts.
+                          "qemu-run: booting QEMU; the report follows when the program has ended"],
+                 "qemu-run")
 
 
 def main():

@@ -39,7 +39,12 @@ struct Outcome {
 enum class Stdout { kFile, kDevFull, kClosedPipe };
 
 // Runs `binary args...` with SIGPIPE at its default (as a shell starts a
-// program), kills it after 5 s.
+// program) and waits for it to end. A program that never ends (one that
+// reads /dev/zero without a limit) is stopped by a budget of CPU time, not
+// of wall time: a busy machine slows a run down but does not make it use
+// more of the processor, so a correct refusal never reads as a failure.
+constexpr rlim_t kCpuSecondsPerRun = 60;
+
 Outcome RunProgramBinary(const fs::path& binary, const std::vector<std::string>& args, const fs::path& dir,
             Stdout where = Stdout::kFile) {
   const fs::path out = dir / "stdout", err = dir / "stderr";
@@ -49,6 +54,8 @@ Outcome RunProgramBinary(const fs::path& binary, const std::vector<std::string>&
   const pid_t pid = fork();
   if (pid == 0) {
     signal(SIGPIPE, SIG_DFL);
+    const struct rlimit cpu = {kCpuSecondsPerRun, kCpuSecondsPerRun};
+    setrlimit(RLIMIT_CPU, &cpu);
     int o = -1;
     if (where == Stdout::kFile) o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (where == Stdout::kDevFull) o = open("/dev/full", O_WRONLY);
@@ -72,13 +79,7 @@ Outcome RunProgramBinary(const fs::path& binary, const std::vector<std::string>&
   Outcome o;
   int raw = 0;
   struct rusage usage {};
-  while (wait4(pid, &raw, WNOHANG, &usage) == 0) {
-    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5)) {
-      kill(pid, SIGKILL);
-      wait4(pid, &raw, 0, &usage);
-      break;
-    }
-    usleep(1000);
+  while (wait4(pid, &raw, 0, &usage) < 0 && errno == EINTR) {
   }
   o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   o.max_rss_kib = usage.ru_maxrss;
@@ -136,7 +137,7 @@ TEST_P(HostProgramRefuses, OneLineAndStatus2AtOnce) {
     EXPECT_NE(o.err.find(GetParam().blamed), std::string::npos) << o.err;
     // A refused file costs at most its limit (1 MiB) in memory; the bound
     // leaves room for the sanitizers' own, while a file read without a
-    // limit (/dev/zero) passes it well within the 5 s the run may take.
+    // limit (/dev/zero) passes it well within the CPU time the run may take.
     EXPECT_LT(o.max_rss_kib, 256 * 1024);
     std::printf("[ figures  ] %-28s %s %6.3f s, %6ld KiB peak\n", GetParam().name, lang, o.seconds,
                 o.max_rss_kib);

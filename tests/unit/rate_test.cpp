@@ -12,10 +12,25 @@ namespace {
 namespace ref = real48_reference;
 
 TEST(RotationRate, DivisionFirstThenTimesSixty) {
-  const Real48 seconds = ref::FromDouble(2.2222);
-  const Real48 per_second = Real48Divide(Real48FromInt32(200), seconds);
-  EXPECT_EQ(ref::Hex(RotationRate(seconds)), ref::Hex(Real48Multiply(per_second, Real48FromInt32(60))));
-  EXPECT_NEAR(ref::ToDouble(RotationRate(seconds)), 12000 / 2.2222, 1e-6);
+  // Times where the order of the operations shows in the last bit: 200 / s
+  // rounded, then x 60 rounded, is not 12000 / s rounded once. The expected
+  // bytes come from exact rational arithmetic rounded at each step (200 / 1.5
+  // = 133.33... rounds down, and x 60 keeps the shortfall: 7999.99999999...,
+  // where 12000 / 1.5 is exactly 8000).
+  const struct {
+    double seconds;
+    const char* division_first;  // the rate as the program computes it
+    const char* one_division;    // 12000 / seconds: the order it must not use
+  } cases[] = {
+      {1.5, "8D FF FF FF FF 79", "8D 00 00 00 00 7A"},
+      {3.3333, "8C 1D 75 93 00 61", "8C 1E 75 93 00 61"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    const Real48 seconds = ref::FromDouble(c.seconds);
+    EXPECT_EQ(ref::Hex(RotationRate(seconds)), c.division_first);
+    EXPECT_EQ(ref::Hex(Real48Divide(Real48FromInt32(12000), seconds)), c.one_division);
+  }
 }
 
 TEST(RateToRpm, TwoHundredPulsesInTwoPointTwoTwoTwoTwoSeconds) {

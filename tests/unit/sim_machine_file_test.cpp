@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -663,11 +666,69 @@ TEST_F(SimLinuxProgram, BadMachineFileStopsBeforeAnyOutput) {
 }
 
 TEST_F(SimLinuxProgram, InterruptEndsTheRunWithCode255) {
-  // Both drives stuck busy: over a minute of simulated time, about a second
-  // of real time, long enough for the interrupt to arrive mid-run.
-  const Outcome o = Run("--machine '" + (MachinesDir() / "busy-forever.json").string() + "'",
-                        "timeout --preserve-status -s INT 0.2 ");
-  EXPECT_EQ(o.status, 255);
+  // The program says on a socket when its Ctrl-C handler is in place and
+  // waits there; the interrupt is sent only then, so that neither a slow
+  // start (the signal before the handler: status 130) nor a fast run (over
+  // before the signal: status 0) can decide the result.
+  int sockets[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  const fs::path out = dir_ / "stdout";
+  const std::string machine = (MachinesDir() / "busy-forever.json").string();
+  const std::string binary = Binary().string();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(sockets[0]);
+    setenv("DRVSCOPE_BREAK_READY_FD", std::to_string(sockets[1]).c_str(), 1);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(o, 1);
+    execl(binary.c_str(), binary.c_str(), "--machine", machine.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(sockets[1]);
+  char ready = 0;
+  const ssize_t got = read(sockets[0], &ready, 1);
+  if (got == 1) kill(pid, SIGINT);
+  int raw = 0;
+  waitpid(pid, &raw, 0);
+  close(sockets[0]);
+  ASSERT_EQ(got, 1) << "the program ended without saying its handler was in place";
+  EXPECT_EQ(ready, 'R');
+  ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
+  EXPECT_EQ(WEXITSTATUS(raw), 255);
+  // Nothing of the run came out: it was stopped before the banner.
+  EXPECT_EQ(ReadWholeFile(out), "");
+}
+
+TEST_F(SimLinuxProgram, RunsThroughWhenReleasedAfterSayingReady) {
+  // The same hand-shake without the interrupt: once released, the run goes
+  // on to its end as it would without the hook (exit 0, the banner out).
+  int sockets[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  const fs::path out = dir_ / "stdout";
+  const std::string machine = (MachinesDir() / "two-drives.json").string();
+  const std::string binary = Binary().string();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(sockets[0]);
+    setenv("DRVSCOPE_BREAK_READY_FD", std::to_string(sockets[1]).c_str(), 1);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(o, 1);
+    execl(binary.c_str(), binary.c_str(), "--machine", machine.c_str(), "/D1",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(sockets[1]);
+  char ready = 0;
+  const ssize_t got = read(sockets[0], &ready, 1);
+  close(sockets[0]);  // the release
+  int raw = 0;
+  waitpid(pid, &raw, 0);
+  EXPECT_EQ(got, 1);
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  EXPECT_NE(ReadWholeFile(out).find("Physical disk 1 : End of identification.\r\n"), std::string::npos);
 }
 
 }  // namespace

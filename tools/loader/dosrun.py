@@ -303,8 +303,7 @@ def parse_args(tool, emulator, argv):
         if name == "--ahci-port":
             # Two values: the port number and the drive.
             if eq or i >= len(argv):
-                raise UsageError("--ahci-port needs a port number and a drive (see %s --help)"
-                                 % tool)
+                raise UsageError("--ahci-port needs a port number and a drive")
             port = parse_number(name, value)
             if not 0 <= port < AHCI_PORTS:
                 raise UsageError("--ahci-port: port 0 to %d, not %d" % (AHCI_PORTS - 1, port))
@@ -775,6 +774,15 @@ def main(emulator):
             make_floppy(floppy, loader, com, flags, limit, opts["write_error"],
                         command_tail(opts["program"]), opts["break_at"])
             runner = run_qemu if emulator == "qemu" else run_bochs
+            # The report comes out only once the emulator has ended (the
+            # program's bytes travel through a file): a person at a terminal
+            # is told at once that something is under way. Standard error
+            # only, and only on a terminal, so that output captured by a
+            # script is the same as before.
+            if sys.stderr.isatty():
+                sys.stderr.write("%s: booting %s; the report follows when the program has "
+                                 "ended\n" % (tool, "QEMU" if emulator == "qemu" else "Bochs"))
+                sys.stderr.flush()
             stdout, code = runner(opts, workdir, floppy)
             if opts["read_disk_after"]:
                 sys.stderr.write("%s: %s\n" % (tool, disk_after_verdict(opts["control"], workdir)))
