@@ -217,11 +217,18 @@ ChannelProbe ProbeChannel(const IdeChannel& channel) {
   return kProbeAnswered;
 }
 
+// The master is selected before the reset as well as after it. The ATA
+// standard has a reset clear the DEV bit, but QEMU's channels keep the
+// drive last selected, finish the reset later on their own schedule and
+// drop register writes until then: with an absent slave still selected,
+// the status polled after SRST reads 00h at once, the select after it is
+// lost, and the BIOS's next read goes to the slave and fails. With the
+// master selected the poll sees its BSY until the reset is over.
 void LeaveChannel(const IdeChannel& channel) {
-  if (ResetController(channel)) {
-    SelectDrive(channel, 0);
-  } else {
-    // Nothing to wait for on a floating bus; the select is still written.
-    PortOutByte(AtaPort(channel, kAtaRegDriveHead), kAtaSelectMaster);
-  }
+  const uint16_t drive_head = AtaPort(channel, kAtaRegDriveHead);
+  PortOutByte(drive_head, kAtaSelectMaster);
+  const bool answered = ResetController(channel);
+  PortOutByte(drive_head, kAtaSelectMaster);
+  // Nothing to wait for on a floating bus.
+  if (answered) WaitNotBusy(channel);
 }

@@ -151,5 +151,6 @@ CommandResult IdentifyPacketDevice(const IdeChannel& channel, uint8_t drive, Ide
 // kChannelRegisterTest the register test, before anything else is written.
 // Else kProbeAnswered without an access.
 ChannelProbe ProbeChannel(const IdeChannel& channel);
-// Reset, then drive 0 selected: the state the program leaves a channel in.
+// Drive 0 selected, reset, then drive 0 selected again: the state the
+// program leaves a channel in, whichever drive it talked to last.
 void LeaveChannel(const IdeChannel& channel);

@@ -231,6 +231,11 @@ struct TickJump {
 struct MachineConfig {
   // The primary channel (0x1F0-0x1F7, 0x3F6).
   bool controller = true;  // false: nothing answers on the primary's ports
+  // Every IDE channel resets as QEMU's do: SRST leaves the DEV bit as the
+  // host last wrote it (the ATA standard clears it), and until the reset
+  // is over the task-file writes are lost (QEMU drops them while the
+  // selected drive is busy, an absent one included). false: the standard.
+  bool reset_keeps_select = false;
   std::optional<DriveConfig> master;
   std::optional<DriveConfig> slave;
   // The secondary channel (0x170-0x177, 0x376); none: its ports float.

@@ -1,8 +1,9 @@
 #include "sim/ide/ata_channel.h"
 
 AtaChannel::AtaChannel(uint16_t base, uint16_t control, bool present,
-                       const std::optional<DriveConfig>& master, const std::optional<DriveConfig>& slave)
-    : base_(base), control_(control), present_(present) {
+                       const std::optional<DriveConfig>& master, const std::optional<DriveConfig>& slave,
+                       bool reset_keeps_select)
+    : base_(base), control_(control), present_(present), reset_keeps_select_(reset_keeps_select) {
   if (!present_) return;
   if (master) drives_[0].emplace(*master);
   if (slave) drives_[1].emplace(*slave);
@@ -51,7 +52,7 @@ void AtaChannel::WriteByte(uint16_t port, uint8_t value, SimTime now) {
       for (auto& d : drives_) {
         if (d) d->HoldReset();
       }
-      drive_head_ = static_cast<uint8_t>(drive_head_ & ~kDriveHeadDev);
+      if (!reset_keeps_select_) drive_head_ = static_cast<uint8_t>(drive_head_ & ~kDriveHeadDev);
     } else if (!srst && srst_) {
       for (auto& d : drives_) {
         if (d) d->ReleaseReset(now);
@@ -60,6 +61,7 @@ void AtaChannel::WriteByte(uint16_t port, uint8_t value, SimTime now) {
     srst_ = srst;
     return;
   }
+  if (port != base_ + kRegCommand && WriteLost(now)) return;
   hob_ = false;  // a write to any command block register clears HOB
   switch (port - base_) {
     case kRegDriveHead:
@@ -83,4 +85,14 @@ void AtaChannel::WriteByte(uint16_t port, uint8_t value, SimTime now) {
       }
       return;
   }
+}
+
+// A busy drive drops the write; an absent drive is busy while its partner
+// is in its reset (QEMU resets both at once, present or not).
+bool AtaChannel::WriteLost(SimTime now) {
+  if (!reset_keeps_select_) return false;
+  if (srst_) return true;
+  if (TaskFileDevice* selected = Drive(SelectedDrive())) return selected->Busy(now);
+  TaskFileDevice* partner = Drive(1 - SelectedDrive());
+  return partner != nullptr && partner->Resetting(now);
 }

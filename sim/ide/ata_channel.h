@@ -55,8 +55,9 @@ inline constexpr uint8_t kDriveHeadDev = 0x10;
 class AtaChannel : public PortDevice {
  public:
   // present false: no controller on the channel.
+  // reset_keeps_select: the reset of MachineConfig::reset_keeps_select.
   AtaChannel(uint16_t base, uint16_t control, bool present, const std::optional<DriveConfig>& master,
-             const std::optional<DriveConfig>& slave);
+             const std::optional<DriveConfig>& slave, bool reset_keeps_select = false);
 
   bool Decodes(uint16_t port) const override {
     return (port >= base_ && port <= base_ + kRegCommand) || port == control_;
@@ -82,9 +83,13 @@ class AtaChannel : public PortDevice {
   static constexpr uint16_t kRegDriveHead = 6;
   static constexpr uint16_t kRegCommand = 7;  // read: status
 
+  // With reset_keeps_select: a write to the task file is lost now.
+  bool WriteLost(SimTime now);
+
   uint16_t base_;
   uint16_t control_;
   bool present_;
+  bool reset_keeps_select_;
   std::array<std::optional<TaskFileDevice>, 2> drives_;
   uint8_t drive_head_ = 0xA0;
   bool srst_ = false;

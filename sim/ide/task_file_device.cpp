@@ -35,6 +35,11 @@ bool TaskFileDevice::Busy(SimTime now) {
   return step_ != Step::kIdle;
 }
 
+bool TaskFileDevice::Resetting(SimTime now) {
+  CatchUp(now);
+  return step_ == Step::kResetHeld || step_ == Step::kResetting;
+}
+
 // The registers the drive answers with become the ones the host reads.
 void TaskFileDevice::Show(const ResultRegisters& r) {
   status_ = r.status;

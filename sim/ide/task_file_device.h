@@ -47,6 +47,8 @@ class TaskFileDevice {
 
   uint16_t WordsTransferred() const { return words_sent_; }
   bool Busy(SimTime now);
+  // SRST held, or released and the drive not through its reset yet.
+  bool Resetting(SimTime now);
   AtaDrive& drive() { return drive_; }
 
  private:

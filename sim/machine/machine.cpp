@@ -8,9 +8,9 @@
 
 namespace {
 
-AtaChannel MakeChannel(uint16_t base, uint16_t control, const std::optional<ChannelConfig>& c) {
+AtaChannel MakeChannel(uint16_t base, uint16_t control, const std::optional<ChannelConfig>& c, bool keeps_select) {
   return AtaChannel(base, control, c && c->controller, c ? c->master : std::nullopt,
-                    c ? c->slave : std::nullopt);
+                    c ? c->slave : std::nullopt, keeps_select);
 }
 
 // PIT channel 0's counter (0x40) and the mode register (0x43).
@@ -99,10 +99,11 @@ Machine::Machine(const MachineConfig& config)
     : config_(config),
       pit_(config.pit_elapsed_periods),
       bios_(config.start_ticks, config.interrupt_latency),
-      primary_(kPortAtaData, kPortAtaControl, config.controller, config.master, config.slave),
-      secondary_(MakeChannel(kPortAta2Base, kPortAta2Control, config.secondary)),
-      tertiary_(MakeChannel(kPortAta3Base, kPortAta3Control, config.tertiary)),
-      quaternary_(MakeChannel(kPortAta4Base, kPortAta4Control, config.quaternary)),
+      primary_(kPortAtaData, kPortAtaControl, config.controller, config.master, config.slave,
+               config.reset_keeps_select),
+      secondary_(MakeChannel(kPortAta2Base, kPortAta2Control, config.secondary, config.reset_keeps_select)),
+      tertiary_(MakeChannel(kPortAta3Base, kPortAta3Control, config.tertiary, config.reset_keeps_select)),
+      quaternary_(MakeChannel(kPortAta4Base, kPortAta4Control, config.quaternary, config.reset_keeps_select)),
       pit_ports_(std::make_unique<PitPorts>(pit_)),
       tick_jump_(config.tick_jump),
       byte_reads_(65536, 0),
@@ -131,7 +132,8 @@ Machine::Machine(const MachineConfig& config)
       if (!f.io_enabled) continue;  // its BARs decode nothing
       for (const PciChannelConfig& c : f.channels) {
         if (c.command == 0) continue;  // a BAR without a base
-        native_.push_back(std::make_unique<AtaChannel>(c.command, c.control, true, c.master, c.slave));
+        native_.push_back(std::make_unique<AtaChannel>(c.command, c.control, true, c.master, c.slave,
+                                                         config.reset_keeps_select));
         bus_.push_back(native_.back().get());
       }
     }

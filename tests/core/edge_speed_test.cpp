@@ -208,13 +208,16 @@ TEST(EdgeSpeed, SpinDownAfterTheCountKeepsTheSpeedSectionsFigure) {
 }
 
 // When the last stamp of a whole run's speed section was read: the latches
-// of the PIT up to the reset that leaves the channel are one entry of the
-// write log, the stamps of the speed section its last ones.
+// of the PIT up to the master select before the reset that leaves the
+// channel are one entry of the write log, the stamps of the speed section
+// its last ones.
 SimTime LastStampBeforeTheFinalReset(const RunResult& r) {
   size_t reset = r.writes.size();
   while (reset > 0 && !(r.writes[reset - 1].port == 0x3F6 && r.writes[reset - 1].value == 0x04)) --reset;
-  EXPECT_GE(reset, 2u);
-  const PortWrite& latches = r.writes[reset - 2];
+  EXPECT_GE(reset, 3u);
+  EXPECT_EQ(r.writes[reset - 2].port, 0x1F6);
+  EXPECT_EQ(r.writes[reset - 2].value, 0xA0);
+  const PortWrite& latches = r.writes[reset - 3];
   EXPECT_EQ(latches.port, 0x43);
   EXPECT_EQ(latches.value, 0x04);
   return latches.last_time;

@@ -31,8 +31,9 @@ std::vector<std::pair<uint16_t, uint8_t>> AtaWrites(const RunResult& r) {
 
 bool EndsWithResetAndMasterSelect(const RunResult& r) {
   const auto ata = AtaWrites(r);
-  const std::vector<std::pair<uint16_t, uint8_t>> end = {{0x3F6, 0x04}, {0x3F6, 0x00}, {0x1F6, 0xA0}};
-  return ata.size() >= 3 && std::equal(end.begin(), end.end(), ata.end() - 3);
+  const std::vector<std::pair<uint16_t, uint8_t>> end = {
+      {0x1F6, 0xA0}, {0x3F6, 0x04}, {0x3F6, 0x00}, {0x1F6, 0xA0}};
+  return ata.size() >= end.size() && std::equal(end.begin(), end.end(), ata.end() - end.size());
 }
 
 TEST(Program, DefaultMachineWholeOutput) {
@@ -91,7 +92,8 @@ TEST(Program, DriveChoiceForEveryDiskValue) {
 TEST(Program, NoDriveChosenStillResetsAndSelectsTheMaster) {
   const RunResult r = RunProgram(DefaultMachine(), {"/D2"});
   EXPECT_EQ(r.output, Banner());
-  const std::vector<std::pair<uint16_t, uint8_t>> expected = {{0x3F6, 0x04}, {0x3F6, 0x00}, {0x1F6, 0xA0}};
+  const std::vector<std::pair<uint16_t, uint8_t>> expected = {
+      {0x1F6, 0xA0}, {0x3F6, 0x04}, {0x3F6, 0x00}, {0x1F6, 0xA0}};
   EXPECT_EQ(AtaWrites(r), expected);
 }
 
@@ -102,11 +104,12 @@ TEST(Program, SecondaryChannelWithoutController) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.output, Banner() + Header(2) + NotFound() + "\r\n" + Header(3) + NotFound());
   // Neither report touches the primary channel; the run ends with the
-  // secondary reset and its master selected, and lasts three resets.
+  // secondary's master selected, the channel reset and the master selected
+  // again, and lasts three resets.
   EXPECT_EQ(ReadsOf(r, IsPrimaryPort), 0u);
   const std::vector<std::pair<uint16_t, uint8_t>> expected = {
       {0x376, 0x04}, {0x376, 0x00}, {0x376, 0x04}, {0x376, 0x00},
-      {0x376, 0x04}, {0x376, 0x00}, {0x176, 0xA0}};
+      {0x176, 0xA0}, {0x376, 0x04}, {0x376, 0x00}, {0x176, 0xA0}};
   EXPECT_EQ(AtaWrites(r), expected);
   EXPECT_LT(r.duration, Milliseconds(30));
 }
@@ -119,7 +122,8 @@ TEST(Program, BothChannelsPrimaryFirst) {
   // Each channel is left reset with its master selected, the primary first.
   const auto ata = AtaWrites(r);
   const std::vector<std::pair<uint16_t, uint8_t>> end = {
-      {0x3F6, 0x04}, {0x3F6, 0x00}, {0x1F6, 0xA0}, {0x376, 0x04}, {0x376, 0x00}, {0x176, 0xA0}};
+      {0x1F6, 0xA0}, {0x3F6, 0x04}, {0x3F6, 0x00}, {0x1F6, 0xA0},
+      {0x176, 0xA0}, {0x376, 0x04}, {0x376, 0x00}, {0x176, 0xA0}};
   ASSERT_GE(ata.size(), end.size());
   EXPECT_TRUE(std::equal(end.begin(), end.end(), ata.end() - end.size()));
 }

@@ -254,9 +254,10 @@ TEST(SmartProgram, EachReadWritesItsWholeTaskFile) {
   std::vector<std::pair<uint16_t, uint8_t>> smart_writes;
   bool after_identify = false;
   for (const PortWrite& w : r.writes) {
+    // The end of the run: the master selected, then the final reset.
+    if (w.port == 0x3F6 || (w.port == 0x1F6 && w.value == 0xA0)) after_identify = false;
     if (w.port == kCommandPort && w.value == 0xEC) after_identify = true;
     else if (after_identify && w.port >= 0x1F1 && w.port <= 0x1F7) smart_writes.emplace_back(w.port, w.value);
-    if (w.port == 0x3F6) after_identify = false;  // the final reset
   }
   std::vector<std::pair<uint16_t, uint8_t>> expected;
   for (const uint8_t sub : {0xDA, 0xD0, 0xD1, 0xD5}) {

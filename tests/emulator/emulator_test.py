@@ -1555,13 +1555,14 @@ def _():
     reports both, the NVMe namespace as drive 8 with QEMU's model, the
     serial given and its size; the program sent only Identify commands and
     Get Features fillers, 512 in all (lcm of SeaBIOS's 64-entry SQ and twice
-    its 256-entry CQ). (Disk 80h is the IDE master here, which the BIOS
-    fails to read after /A now and then on a busy host, NVMe drive or not:
-    the NVMe boot disk and q35 cases check the read after the run.)"""
+    its 256-entry CQ). After the run the BIOS reads its disk 80h, the IDE
+    master, which the program left selected and through its reset."""
     need_emulator("qemu")
     for lang in ("en", "fr"):
         need_com(lang)
-        out, err, ours = run_traced(lang, ["--nvme", "131072", "/A"])
+        out, err, ours = run_traced(lang, ["--nvme", "131072", "--read-disk-after", "/A"])
+        check_equal(err.strip(), "qemu-run: INT 13h read of disk 80h after the program: sector 0 of master.img",
+                    "%s read after the program" % lang)
         check(enc(TEXTS[lang]["disk"] + "0 : " + TEXTS[lang]["done"]) in out, "%s IDE master" % lang)
         expected = NVME[lang]["controller"] % "00:02.0" + "\r\n" + nvme_block(lang, 8, "00:02.0", 1, 131072)
         check(enc(expected) in out, "%s NVMe block in %r" % (lang, out[-700:]))

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr uint8_t kReady = kStatusDrdy | kStatusDsc;  // 0x50
+constexpr uint16_t kPortSectorCount = 0x1F2;
 
 // A drive with no index pulses, so that status values compare whole.
 DriveConfig QuietDrive() {
@@ -30,6 +31,10 @@ MachineConfig WithMaster(const DriveConfig& master) {
 
 class SimAta : public ::testing::Test {
  protected:
+  // Each test starts with the timer's last reading cleared, as the program
+  // does: one left by a test that ran longer would look like a missed tick.
+  void SetUp() override { PreviousStamp = TickStamp{0, 0, 0}; }
+
   static uint8_t Status(Machine& m) { return m.InByte(kPortAtaStatus); }
 
   static void Reset(Machine& m) {
@@ -86,6 +91,63 @@ TEST_F(SimAta, SoftResetSelectsTheMaster) {
   EXPECT_EQ(m.primary().SelectedDrive(), 1u);
   Reset(m);
   EXPECT_EQ(m.primary().SelectedDrive(), 0u);
+}
+
+// QEMU's reset: the slave stays selected, and until the reset is over a
+// select is lost, an absent slave reading 00h meanwhile as if idle.
+TEST_F(SimAta, ResetThatKeepsTheSelectDropsWritesUntilItIsOver) {
+  MachineConfig c = WithMaster(QuietDrive());
+  c.master->reset_busy = Milliseconds(100);
+  c.reset_keeps_select = true;
+  Machine m(c);
+  m.OutByte(kPortAtaDriveHead, 0xB0);
+  Reset(m);
+  EXPECT_EQ(m.primary().SelectedDrive(), 1u);
+  EXPECT_EQ(Status(m), 0x00);  // the absent slave, not the master's BSY
+  m.OutByte(kPortAtaDriveHead, 0xA0);
+  m.OutByte(kPortSectorCount, 0x55);
+  EXPECT_EQ(m.primary().SelectedDrive(), 1u) << "select lost during the reset";
+  m.Idle(Milliseconds(100));
+  m.OutByte(kPortAtaDriveHead, 0xA0);
+  EXPECT_EQ(m.primary().SelectedDrive(), 0u);
+  EXPECT_EQ(Status(m), kReady);
+  EXPECT_EQ(m.InByte(kPortSectorCount), 0x01) << "the signature, not the lost 55h";
+  // The master selected before the reset shows its BSY through it.
+  Reset(m);
+  EXPECT_EQ(Status(m), kStatusBsy);
+}
+
+// However the channel resets, and whichever drive was selected last, the
+// program leaves the master selected and through its reset: a BIOS that
+// then sends its read to the master without waiting finds it ready.
+TEST_F(SimAta, LeaveChannelEndsWithTheMasterSelectedAndReady) {
+  const struct {
+    bool keeps_select;
+    bool slave_present;
+    uint8_t last_select;
+    SimTime reset_busy;
+  } cases[] = {
+      {false, false, 0xB0, Milliseconds(5)},   {false, true, 0xB0, Milliseconds(5)},
+      {false, false, 0xA0, Milliseconds(5)},   {true, false, 0xB0, Milliseconds(5)},
+      {true, false, 0xB0, Milliseconds(300)},  {true, true, 0xB0, Milliseconds(300)},
+      {true, false, 0xA0, Milliseconds(300)},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::Message() << "keeps select " << k.keeps_select << ", slave " << k.slave_present
+                                    << ", last select " << std::hex << int{k.last_select} << ", reset "
+                                    << std::dec << k.reset_busy / Milliseconds(1) << " ms");
+    MachineConfig c = WithMaster(QuietDrive());
+    c.master->reset_busy = k.reset_busy;
+    if (k.slave_present) c.slave = QuietDrive();
+    c.reset_keeps_select = k.keeps_select;
+    Machine m(c);
+    InstalledMachine installed(m);
+    TimerInit();
+    m.OutByte(kPortAtaDriveHead, k.last_select);
+    LeaveChannel(FixedChannel(kChannelPrimary));
+    EXPECT_EQ(m.primary().SelectedDrive(), 0u);
+    EXPECT_EQ(Status(m), kReady);
+  }
 }
 
 TEST_F(SimAta, IdentifyIsBusyThenOffersExactly256Words) {
