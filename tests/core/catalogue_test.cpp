@@ -60,8 +60,9 @@ TEST(Catalogue, EveryMessageIsPrintableOnOneScreenLine) {
         if (c < 0x80) {
           EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "control byte " << int(c) << " at " << int(k);
         } else {
-          EXPECT_TRUE(kFrenchBuild) << "a byte above 7Fh in the English catalogue at " << int(k);
-          // 80h-A5h: the accented letters; F8h: the degree sign.
+          // F8h, the degree sign, in both catalogues (temperatures read
+          // "40 \xF8C" in either); 80h-A5h, the accented letters, in French.
+          EXPECT_TRUE(kFrenchBuild || c == 0xF8) << "a byte above 7Fh in the English catalogue at " << int(k);
           EXPECT_TRUE(c <= 0xA5 || c == 0xF8) << "byte " << int(c) << " at " << int(k);
         }
       }

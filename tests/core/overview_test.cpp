@@ -9,6 +9,7 @@
 
 #include "expected_output.h"
 #include "platform/sim/runner.h"
+#include "report/drive_list.h"
 #include "report/overview.h"
 #include "report/sections.h"
 #include "sim/loader/sector_file.h"
@@ -200,8 +201,8 @@ TEST(Overview, MoreDrivesThanTheListHolds) {
   m.ahci->ports.assign(30, AhciPortConfig{.drive = ExampleDrive()});  // all the simulated HBA has
   const RunResult r = RunProgram(m, {"/B"});
   const std::vector<std::string> lines = SplitLines(r.output);
-  ASSERT_EQ(lines.size(), SplitLines(Banner()).size() + 1 + 24 + 1) << r.output;
-  EXPECT_EQ(lines.back(), M(MsgTooManyDrives) + "24" + M(MsgTooManyDrivesEnd));
+  ASSERT_EQ(lines.size(), SplitLines(Banner()).size() + 1 + kMaxDrives + 1) << r.output;
+  EXPECT_EQ(lines.back(), M(MsgTooManyDrives) + std::to_string(kMaxDrives) + M(MsgTooManyDrivesEnd));
   EXPECT_EQ(r.ahci_commands.size(), 30u);  // every drive is still identified
 }
 

@@ -82,11 +82,14 @@ foreach(lang en fr)
             --expect ${DOS_EXPECTED}/${lang}_no_controller_c1.txt ${like} --expect-rc 0)
 endforeach()
 
-# Loaded into 44 KiB, enough: the memory top lies well below the segment's
-# end (DOSBox leaves SP at FFFEh all the same), and the program unpacks
-# inside its block, leaving the memory above it untouched, and runs.
-drvscope_dosbox_test(en.help_in_44_kib
-  COMMAND --program ${DOS_OUT}/en/DRVSCOPE.COM --dir EN "--args=/?" --low-memory 44 ${LOWMEM}
+# Loaded into a hole of 68 KiB, enough: DOS puts the copy of the
+# environment first, and the program's block still holds its whole 64 KiB
+# segment, which its image, .bss and stack take all but a few hundred bytes
+# of (DOSBox leaves SP at FFFEh, so a smaller block would have the stack
+# above it); the program unpacks inside its block, leaving the memory above
+# it untouched, and runs.
+drvscope_dosbox_test(en.help_in_68_kib
+  COMMAND --program ${DOS_OUT}/en/DRVSCOPE.COM --dir EN "--args=/?" --low-memory 68 ${LOWMEM}
           --expect ${DOS_EXPECTED}/en_help.txt --expect-rc 0)
 
 # The packed program starts with the registers, SP, the word at SS:SP and

@@ -21,6 +21,15 @@ OBJCOPY = os.environ.get("OBJCOPY", "objcopy")
 NM = os.environ.get("NM", "nm")
 DOS = os.path.join(ROOT, "platform", "dos")
 
+def linker_stack_reserve():
+    """The stack the linker script keeps above .bss (STACK_RESERVE)."""
+    import re
+    with open(os.path.join(DOS, "drvscope.ld")) as f:
+        return int(re.search(r"^STACK_RESERVE = (0x[0-9A-Fa-f]+|\d+);", f.read(), re.M).group(1), 0)
+
+
+STACK_RESERVE = linker_stack_reserve()
+
 
 class PackBuildTest(unittest.TestCase):
     def setUp(self):
@@ -85,7 +94,7 @@ _start: ret
                 self.assertEqual(packed[:1], b"\x50", "the stub's first byte (PUSH AX) at 100h")
                 self.assertEqual(image[:1], b"\xc3", "the image's entry (RET) at 100h")
                 # The least SP accepted covers the program's .bss and stack.
-                program = 0x100 + len(image) + max(bss, 1) + 0x1000
+                program = 0x100 + len(image) + max(bss, 1) + STACK_RESERVE
                 self.assertGreaterEqual(stub["PACK_REQ_SP"], program)
 
     def test_image_check_compares_the_packed_file(self):

@@ -1621,9 +1621,10 @@ def _():
         check("sector 0 of master.img" in verdict, "%s: %s" % (lang, verdict))
         line = {"en": "Controller PCI 00:02.0 1B36h:0010h, NVMe 1.4, PCIe 2.5 GT/s x1: not read\r\n"
                       "  Not started: the BIOS left the controller off (CC.EN 0), not read.\r\n",
-                "fr": "Contrôleur PCI 00:02.0 1B36h:0010h, NVMe 1.4, PCIe 2,5 GT/s x1: non lu\r\n"
+                "fr": "Contrôleur PCI 00:02.0 1B36h:0010h, NVMe 1.4, PCIe 2,5 GT/s x1 : non lu\r\n"
                       "  Non démarré : le BIOS a laissé le contrôleur éteint (CC.EN 0), non lu.\r\n"}[lang]
-        check(out.endswith(enc(line)), "%s: %r" % (lang, out[-200:]))
+        # The controller's lines close the report; the overview follows.
+        check(enc(line + "\r\n") in out, "%s: %r" % (lang, out[-400:]))
         with open(trace) as f:
             events = [l.split()[0] for l in f if l.startswith("pci_nvme_mmio")]
         check(events and all(e == "pci_nvme_mmio_read" for e in events),

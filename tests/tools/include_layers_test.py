@@ -31,9 +31,10 @@ MAY_INCLUDE = {
 # constants only.
 SYSTEM_HEADERS = {"stdint.h", "stddef.h", "limits.h", "stdbool.h", "cstdint", "cstddef", "climits"}
 # Where a core file may take a header of a back end: the port interface
-# takes the DOS back end's inline port operations (its own include path
-# leads there in the real-mode build only).
-BACK_END_HEADERS = {("hw/platform.h", "port_io.h")}
+# takes the rest of the port operations from the back end's
+# platform_ports.h, found on each build's include path (the DOS back end's
+# defines them inline, the simulated PC's adds nothing).
+BACK_END_HEADERS = {("hw/platform.h", "platform_ports.h")}
 
 QUOTED = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 ANGLED = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.M)
