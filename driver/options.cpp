@@ -1,12 +1,11 @@
 #include "driver/options.h"
 
 #include "common/console_writer.h"
-#include "hw/shared_buffers.h"
 #include "messages/catalogue.h"
 #include "os/os_services.h"
 
 OptionsRecord Options;
-Text& CommandTail = SharedBuffers.command_tail;
+Text CommandTail;
 
 namespace {
 

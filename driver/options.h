@@ -20,7 +20,7 @@ struct OptionsRecord {
 };
 
 extern OptionsRecord Options;
-extern Text& CommandTail;
+extern Text CommandTail;
 
 // Sets Options to its values before parsing.
 void ResetOptions();

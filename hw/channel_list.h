@@ -12,7 +12,12 @@
 #include "hw/channel.h"
 #include "hw/pci.h"
 
-inline constexpr uint8_t kMaxChannels = 4 + 2 * kMaxStorageFunctions;
+// The four fixed positions and the two channels of up to eight PCI IDE
+// functions in native mode: more than any PC has (the list's room is
+// counted against the one 64 KiB segment the program, its data and its
+// stack share); a function past them is left out of the list.
+inline constexpr uint8_t kMaxNativeFunctions = 8;
+inline constexpr uint8_t kMaxChannels = 4 + 2 * kMaxNativeFunctions;
 
 struct ChannelList {
   IdeChannel channels[kMaxChannels];

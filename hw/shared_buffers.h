@@ -2,8 +2,7 @@
 // share one piece of memory: the whole program, its .bss and its stack
 // must fit in the one 64 KiB segment of a .COM.
 //
-// The command line is parsed there first, before any drive is looked at.
-// Then an NVMe controller's command data takes all of it; an ATA drive's
+// An NVMe controller's command data takes all of it; an ATA drive's
 // report takes the AHCI command structures and the SMART and overlay
 // sectors side by side. One controller's report ends before the next
 // controller is looked at, and what outlives a report (the drive list the
@@ -11,7 +10,6 @@
 #pragma once
 #include <stdint.h>
 
-#include "common/text.h"
 #include "hw/ata.h"
 
 // The AHCI command list (1 KiB aligned), received-FIS area (256 bytes
@@ -22,7 +20,6 @@ inline constexpr uint16_t kAhciAreaBytes = 0x3FF + kAhciListBytes + kAhciFisByte
 inline constexpr uint16_t kNvmeDataBytes = 4096;
 
 union DriveBuffers {
-  Text command_tail;
   alignas(4) uint8_t nvme[kNvmeDataBytes];
   struct {
     uint8_t ahci[kAhciAreaBytes];
