@@ -100,6 +100,17 @@ DriveResponse AtaDrive::SendIdentify(const TaskFileRegisters& command) const {
 // bit 6 set by the host): bits 0-23 in LBA low, mid and high, bits 24-27 in
 // the device register's head bits. A native maximum beyond 28 bits reads
 // as the largest 28-bit address.
+// A data-in command's answer: one sector, the registers as the command
+// left them (SMART reads, their logs, the overlay's identify data).
+DriveResponse AtaDrive::SendSector(const TaskFileRegisters& command, const DriveSector& sector) const {
+  DriveResponse response;
+  response.busy = config_.identify_busy;
+  response.registers = Unchanged(command);
+  response.data_in = true;
+  response.sector = sector;
+  return response;
+}
+
 DriveResponse AtaDrive::ReadNativeMax(const TaskFileRegisters& command) const {
   if (!config_.native_max || (command.device & kDeviceLba) == 0) return Abort(command);
   const uint64_t max = *config_.native_max < 0x0FFF'FFFF ? *config_.native_max : 0x0FFF'FFFF;

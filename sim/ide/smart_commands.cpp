@@ -66,15 +66,6 @@ DriveResponse AtaDrive::Smart(const TaskFileRegisters& command) const {
   }
 }
 
-DriveResponse AtaDrive::SendSector(const TaskFileRegisters& command, const DriveSector& sector) const {
-  DriveResponse response;
-  response.busy = config_.identify_busy;
-  response.registers = Unchanged(command);
-  response.data_in = true;
-  response.sector = sector;
-  return response;
-}
-
 // The verdict is the drive's own: worked out from its attributes and
 // thresholds, and left in the cylinder registers.
 DriveResponse AtaDrive::ReturnSmartStatus(const TaskFileRegisters& command) const {
