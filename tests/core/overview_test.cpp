@@ -291,3 +291,32 @@ TEST(Overview, ControllerKindsNamedInOnePlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// NVMe namespaces are rows of their own, numbered in PCI scan order before
+// the AHCI controller's ports that come after them; a controller the BIOS
+// left off has none. Under /S the controller's health log gives the
+// verdict: a critical warning bit set is FAILING, and the exit code 3.
+TEST(Overview, NvmeNamespacesWithTheirHealth) {
+  for (const uint8_t warning : {0x00, 0x04}) {
+    SCOPED_TRACE(warning);
+    MachineConfig m = LoadMachineFile(Machines() / "q35-ahci-nvme.json");
+    ASSERT_FALSE(m.nvme.empty());
+    m.nvme.front().health.critical_warning = warning;
+    const RunResult r = RunProgram(m, {"/B", "/S"});
+    const std::string nvme_row =
+        warning == 0 ? InThisBuild("   8 NVMe 00:03.0 n1  NVMe QEMU NVMe Ctrl   2.15 GB PCIe3 x4 -    passed\r\n",
+                                   "     8 NVMe 00:03.0 n1   NVMe QEMU NVMe Ctr  2,15 Go PCIe3 x4 -    bon\r\n")
+                     : InThisBuild("   8 NVMe 00:03.0 n1  NVMe QEMU NVMe Ctrl   2.15 GB PCIe3 x4 -    FAILING\r\n",
+                                   "     8 NVMe 00:03.0 n1   NVMe QEMU NVMe Ctr  2,15 Go PCIe3 x4 -    D\x90" "FAILLANT\r\n");
+    EXPECT_NE(r.output.find(nvme_row), std::string::npos) << r.output;
+    // The AHCI disk after it, the disabled controller's namespace nowhere.
+    EXPECT_NE(r.output.find(InThisBuild("\r\n   9 SATA 00:1F.2 p0", "\r\n     9 SATA 00:1F.2 p0")), std::string::npos);
+    EXPECT_EQ(r.output.find("00:04.0"), std::string::npos) << r.output;
+    EXPECT_EQ(r.exit_code, warning == 0 ? 0 : 3);
+    EXPECT_EQ(r.not_as_found, std::vector<std::string>{});
+  }
+}
+
+}  // namespace
