@@ -1,0 +1,70 @@
+// The whole program against the simulated NVMe controller when something
+// is not as it should be: a controller the program must leave alone gets
+// its line and no write at all; a controller that stops answering, or
+// answers a command nobody sent, ends the borrowing with its line.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "expected_output.h"
+#include "messages/catalogue.h"
+#include "platform/sim/runner.h"
+#include "sim/config/machine_config.h"
+
+namespace {
+
+struct Refusal {
+  const char* what;
+  std::function<void(NvmeConfig&)> change;
+  const Message* line;
+};
+
+TEST(NvmeProgram, RefusedControllersAreOnlyRead) {
+  const Refusal cases[] = {
+      {"MSI-X on", [](NvmeConfig& n) { n.msix_enabled = true; }, &MsgNvmeMessageSignalled},
+      {"left off by the BIOS", [](NvmeConfig& n) { n.enabled = false; }, &MsgNvmeNotStarted},
+      {"an event request outstanding", [](NvmeConfig& n) { n.aer_outstanding = true; }, &MsgNvmeEventPending},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.what);
+    MachineConfig m = DefaultMachine();
+    NvmeConfig n = ExampleNvme();
+    c.change(n);
+    m.nvme.push_back(n);
+    const RunResult r = RunProgram(m, {"/A", "/S", "/X"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_NE(r.output.find(M(MsgNotRead) + "\r\n" + M(*c.line) + "\r\n"), std::string::npos) << r.output;
+    ASSERT_EQ(r.nvme_commands.size(), 1u);
+    EXPECT_TRUE(r.nvme_commands[0].empty());  // not one command fetched
+    EXPECT_EQ(r.not_as_found, std::vector<std::string>{});
+  }
+}
+
+// A controller that fails the program: the borrowing stops at the first
+// command that gets no completion in 5 s, or at a completion that is not
+// the program's, and the report says so. The queue cannot be brought back
+// round then, and the simulated PC says what was left changed.
+TEST(NvmeProgram, ATimeoutOrAForeignCompletionStopsTheBorrowing) {
+  for (const bool silent : {true, false}) {
+    SCOPED_TRACE(silent ? "no completion" : "a stray completion");
+    MachineConfig m = DefaultMachine();
+    NvmeConfig n = ExampleNvme();
+    if (silent) {
+      n.faults.silent_after = 1;
+    } else {
+      n.faults.stray_completion_after = 1;
+    }
+    m.nvme.push_back(n);
+    const RunResult r = RunProgram(m, {"/A"});
+    EXPECT_NE(r.output.find(M(silent ? MsgNvmeTimeout : MsgNvmeForeign) + "\r\n"), std::string::npos) << r.output;
+    ASSERT_EQ(r.nvme_commands.size(), 1u);
+    // Identify Controller answered, the next command not (or answered by a
+    // stranger): no filler was sent after it.
+    EXPECT_LE(r.nvme_commands[0].size(), 3u);
+    EXPECT_FALSE(r.not_as_found.empty());
+  }
+}
+
+}  // namespace
