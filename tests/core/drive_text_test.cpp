@@ -14,6 +14,7 @@
 #include "sim/ide/identify_block.h"
 #include "sim/loader/sector_file.h"
 #include "sim/config/machine_config.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -42,8 +43,7 @@ DriveConfig EvilDisk() {
 
 DriveConfig EvilDvd() {
   DriveConfig d;
-  d.identify = LoadSectorFile(std::filesystem::path(__FILE__).parent_path().parent_path() /
-                                "machines" / "dvd-rom.hex");
+  d.identify = LoadSectorFile(MachinesDir() / "dvd-rom.hex");
   d.rpm = 0;
   d.packet = true;
   PutAtaText(d.identify, 27, 20, "");

@@ -14,10 +14,11 @@
 #include "platform/sim/runner.h"
 #include "sim/config/machine_config.h"
 #include "sim/loader/machine_file.h"
+#include "support/test_paths.h"
 
 namespace {
 
-const std::filesystem::path kMachines = std::filesystem::path(__FILE__).parent_path().parent_path() / "machines";
+const std::filesystem::path kMachines = MachinesDir();
 
 // A native-mode PCI IDE controller with a disk on each channel, a tertiary
 // channel with a disk and a CD/DVD drive, a PIIX in compatibility mode

@@ -16,11 +16,12 @@
 #include "sim/config/machine_config.h"
 #include "sim/loader/machine_file.h"
 #include "sim/ide/smart_sectors.h"
+#include "support/test_paths.h"
 
 namespace {
 
 std::filesystem::path Machines() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "machines";
+  return MachinesDir();
 }
 
 std::string Capacity(uint64_t bytes) {

@@ -14,11 +14,12 @@
 #include "sim/config/machine_config.h"
 #include "sim/loader/machine_file.h"
 #include "sim/loader/sector_file.h"
+#include "support/test_paths.h"
 
 namespace {
 
 std::filesystem::path Machines() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "machines";
+  return MachinesDir();
 }
 
 // The default PC (a disk on the primary channel) with an AHCI controller

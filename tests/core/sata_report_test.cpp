@@ -16,13 +16,13 @@
 #include "report/sections.h"
 #include "sim/loader/sector_file.h"
 #include "sim/machine/machine.h"
+#include "support/test_paths.h"
 
 namespace {
 
 DriveConfig DvdDrive() {
   DriveConfig d;
-  d.identify = LoadSectorFile(std::filesystem::path(__FILE__).parent_path().parent_path() /
-                              "machines" / "dvd-rom.hex");
+  d.identify = LoadSectorFile(MachinesDir() / "dvd-rom.hex");
   d.packet = true;
   return d;
 }

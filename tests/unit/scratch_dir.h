@@ -10,10 +10,8 @@
 #include <iterator>
 #include <string>
 
-// tests/machines/: the sample machines and identify files.
-inline std::filesystem::path MachinesDir() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "machines";
-}
+#include "support/test_paths.h"
+
 
 // drvscope-en or drvscope-fr of the build tree this test runs from.
 inline std::filesystem::path LinuxProgram(const std::string& lang) {
