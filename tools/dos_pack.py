@@ -59,6 +59,8 @@ def match_bits(distance, length):
 
 
 END_BITS = 1 + number_bits(END_HIGH + 2)
+# number_bits of every length, looked up in the parse's inner loop.
+LENGTH_BITS = [0, 0] + [number_bits(v) for v in range(2, MAX_LENGTH + 1)]
 
 
 class BitWriter:
@@ -170,9 +172,9 @@ def parse(data):
                 lengths += range(max(done + 33, longest - 16), longest + 1)
             else:
                 lengths = range(done + 1, longest + 1)
-            high = number_bits(((distance - 1) >> 8) + 2)
+            high = 9 + number_bits(((distance - 1) >> 8) + 2)
             for length in lengths:
-                c = 9 + high + number_bits(length) + cost[i + length]
+                c = high + LENGTH_BITS[length] + cost[i + length]
                 if c <= best:           # of equal costs, the longest match
                     best, pick = c, (distance, length)
             done = max(done, longest)
