@@ -629,6 +629,33 @@ class SimLinuxProgram : public SimMachineFile {
     int status;
     std::string out, err;
   };
+  // Starts the program on a machine with the Ctrl-C hook on a socket
+  // (DRVSCOPE_BREAK_READY_FD), standard output to `out`; returns its pid
+  // and sets `hook` to this end of the socket, where the program says when
+  // its handler is in place and then waits until released.
+  pid_t StartWithReadyHook(const std::string& machine, const char* option, const fs::path& out,
+                           int& hook) {
+    int sockets[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, sockets) != 0) return -1;
+    const std::string binary = Binary().string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(sockets[0]);
+      setenv("DRVSCOPE_BREAK_READY_FD", std::to_string(sockets[1]).c_str(), 1);
+      const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(o, 1);
+      execl(binary.c_str(), binary.c_str(), "--machine", machine.c_str(), option,
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(sockets[1]);
+    if (pid < 0) {
+      close(sockets[0]);
+      return pid;
+    }
+    hook = sockets[0];
+    return pid;
+  }
   Outcome Run(const std::string& args, const std::string& prefix = "") {
     const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
     const std::string command = prefix + "'" + Binary().string() + "' " + args + " >'" + out.string() +
@@ -670,28 +697,16 @@ TEST_F(SimLinuxProgram, InterruptEndsTheRunWithCode255) {
   // waits there; the interrupt is sent only then, so that neither a slow
   // start (the signal before the handler: status 130) nor a fast run (over
   // before the signal: status 0) can decide the result.
-  int sockets[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
   const fs::path out = dir_ / "stdout";
-  const std::string machine = (MachinesDir() / "busy-forever.json").string();
-  const std::string binary = Binary().string();
-  const pid_t pid = fork();
+  int hook = -1;
+  const pid_t pid = StartWithReadyHook((MachinesDir() / "busy-forever.json").string(), nullptr, out, hook);
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    close(sockets[0]);
-    setenv("DRVSCOPE_BREAK_READY_FD", std::to_string(sockets[1]).c_str(), 1);
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(o, 1);
-    execl(binary.c_str(), binary.c_str(), "--machine", machine.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(sockets[1]);
   char ready = 0;
-  const ssize_t got = read(sockets[0], &ready, 1);
+  const ssize_t got = read(hook, &ready, 1);
   if (got == 1) kill(pid, SIGINT);
   int raw = 0;
   waitpid(pid, &raw, 0);
-  close(sockets[0]);
+  close(hook);
   ASSERT_EQ(got, 1) << "the program ended without saying its handler was in place";
   EXPECT_EQ(ready, 'R');
   ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
@@ -703,26 +718,13 @@ TEST_F(SimLinuxProgram, InterruptEndsTheRunWithCode255) {
 TEST_F(SimLinuxProgram, RunsThroughWhenReleasedAfterSayingReady) {
   // The same hand-shake without the interrupt: once released, the run goes
   // on to its end as it would without the hook (exit 0, the banner out).
-  int sockets[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
   const fs::path out = dir_ / "stdout";
-  const std::string machine = (MachinesDir() / "two-drives.json").string();
-  const std::string binary = Binary().string();
-  const pid_t pid = fork();
+  int hook = -1;
+  const pid_t pid = StartWithReadyHook((MachinesDir() / "two-drives.json").string(), "/D1", out, hook);
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    close(sockets[0]);
-    setenv("DRVSCOPE_BREAK_READY_FD", std::to_string(sockets[1]).c_str(), 1);
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(o, 1);
-    execl(binary.c_str(), binary.c_str(), "--machine", machine.c_str(), "/D1",
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(sockets[1]);
   char ready = 0;
-  const ssize_t got = read(sockets[0], &ready, 1);
-  close(sockets[0]);  // the release
+  const ssize_t got = read(hook, &ready, 1);
+  close(hook);  // the release
   int raw = 0;
   waitpid(pid, &raw, 0);
   EXPECT_EQ(got, 1);
