@@ -62,6 +62,7 @@ _start: ret
         out = os.path.join(d, "PACKED.COM")
         subprocess.run([CXX, "-m16", "-nostdlib", "-static", "-no-pie", "-Wl,--build-id=none",
                         "-Wl,--no-warn-rwx-segments", "-Wl,--no-check-sections",
+                        "-Wl,-L," + os.path.join(ROOT, "platform", "common"),
                         "-Wl,-T," + os.path.join(DOS, "drvscope.ld"),
                         source, "-o", elf], check=True)
         subprocess.run([OBJCOPY, "-O", "binary", "-j", ".text", "-j", ".rodata", "-j", ".data",
