@@ -3,9 +3,9 @@
 #include "hw/ata.h"
 #include "hw/platform.h"
 
-// The wait is the platform's poll of a bit (hw/platform.h): on DOS the
-// loop of IN, bit test, count and branch, inlined here; the budget of
-// 65536 reads is its only time-out.
+// The wait is the platform's poll of a bit (hw/platform.h): on DOS and
+// UEFI the loop of IN, bit test, count and branch (hw/port_poll_loop.h),
+// inlined here; the budget of 65536 reads is its only time-out.
 // In the real-mode program the routine is noipa: neither inlined nor given a
 // private calling convention by the link-time optimiser, so its port
 // arrives on the stack as its argument and callers push it where the image

@@ -11,8 +11,9 @@ void PortOutByte(uint16_t port, uint8_t value);  // one 8-bit OUT
 // (set = false), at most 65536 times: each read one 8-bit IN, with nothing
 // but the bit test, the count and the branch between two of them. True
 // when a read showed that level, also when it was the last the budget
-// allowed. The real-mode program runs that loop; the simulated PC gives
-// what the loop would: the same reads, each counted and timed.
+// allowed. The back ends on real hardware run that loop inline
+// (hw/port_poll_loop.h); the simulated PC gives what the loop would: the
+// same reads, each counted and timed.
 bool PortPollByteLevel(uint16_t port, uint8_t bit, bool set);
 // One 32-bit IN / OUT (IN EAX,DX / OUT DX,EAX): the PCI configuration
 // registers at 0CF8h and 0CFCh take whole dwords only. Two 16-bit accesses

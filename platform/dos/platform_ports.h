@@ -16,24 +16,6 @@
   return value;
 }
 
-// The budget is a count of reads, not a time, and the only time-out: each
-// loop holds nothing but the read, the bit test, the count and the branch,
-// so that it polls as fast as the port answers. The level is chosen once,
-// outside the loops, so that no compare with it enters them.
-[[gnu::always_inline]] inline bool PortPollByteLevel(uint16_t port, uint8_t bit, bool set) {
-  uint16_t budget = 0;
-  if (set) {
-    do {
-      if ((PortInByte(port) & bit) != 0) return true;
-    } while (--budget != 0);
-  } else {
-    do {
-      if ((PortInByte(port) & bit) == 0) return true;
-    } while (--budget != 0);
-  }
-  return false;
-}
-
 [[gnu::always_inline]] inline uint16_t PortInWord(uint16_t port) {
   uint16_t value;
   asm volatile("inw %w1, %w0" : "=a"(value) : "Nd"(port));
@@ -91,3 +73,5 @@
       : "rm"(previous)
       : "memory", "cc");
 }
+
+#include "hw/port_poll_loop.h"
