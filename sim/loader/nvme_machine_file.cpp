@@ -16,6 +16,10 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 using u128 = unsigned __int128;
 
+// The line over the health log's listing in a run under /S /L, in either
+// language (code page 437).
+constexpr std::string_view kHealthHeaders[] = {"SMART / health log :", "Journal SMART / sant\x82 :"};
+
 std::string Key(const char* key, const std::string& where) {
   return std::string("\"") + key + "\" in " + where;
 }
@@ -207,7 +211,15 @@ NvmeNamespaceConfig ReadNamespace(const fs::path& file, const json& j, const std
 // with a size up to 4096): the bytes it holds, zeros after them.
 NvmeIdentifyBytes ReadIdentifyListing(const fs::path& path) {
   const std::string text = ReadBoundedFile(path, kMaxSectorFileBytes, "an identify file");
-  const std::vector<uint8_t> bytes = BytesOfListing(path, SplitTextLines(text), 4096, "keep the one of this controller");
+  std::vector<TextLine> lines = SplitTextLines(text);
+  // A run under /S goes on with the health log's listing: not this one's.
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].text.starts_with(kHealthHeaders[0]) || lines[i].text.starts_with(kHealthHeaders[1])) {
+      lines.resize(i);
+      break;
+    }
+  }
+  const std::vector<uint8_t> bytes = BytesOfListing(path, lines, 4096, "keep the one of this controller");
   if (bytes.empty()) Fail(path, "no listing line (\"0000:  ...\") in the file");
   NvmeIdentifyBytes id{};
   std::copy(bytes.begin(), bytes.end(), id.begin());
@@ -404,7 +416,8 @@ NvmeConfig ReadNvmeObject(const fs::path& file, const json& j, const std::string
   if (j.contains("health_log")) {
     if (j.contains("health")) Fail(file, where + " has both \"health\" and \"health_log\"");
     const std::vector<uint8_t> bytes =
-        LoadStructureFile(FileOf(file, j, where, "health_log"), 512, "a SMART / health log page");
+        LoadStructureFile(FileOf(file, j, where, "health_log"), 512, "a SMART / health log page",
+                          {kHealthHeaders[0], kHealthHeaders[1]});
     c.health_log.emplace();
     std::copy(bytes.begin(), bytes.end(), c.health_log->begin());
   }

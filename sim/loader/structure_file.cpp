@@ -9,9 +9,17 @@
 #include "sim/loader/sector_file.h"
 #include "sim/loader/text_lines.h"
 
-std::vector<uint8_t> LoadStructureFile(const std::filesystem::path& path, size_t size, const char* what) {
+std::vector<uint8_t> LoadStructureFile(const std::filesystem::path& path, size_t size, const char* what,
+                                       std::initializer_list<std::string_view> headers) {
   const std::string bytes = ReadBoundedFile(path, kMaxSectorFileBytes, what);
-  const std::vector<TextLine> lines = SplitTextLines(bytes);
+  std::vector<TextLine> lines = SplitTextLines(bytes);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view text = lines[i].text;
+    if (std::any_of(headers.begin(), headers.end(), [&](std::string_view h) { return text.starts_with(h); })) {
+      lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      break;
+    }
+  }
   const bool listing =
       std::any_of(lines.begin(), lines.end(), [](const TextLine& l) { return IsListingLine(l.text); });
   if (!listing) {

@@ -6,8 +6,14 @@
 #pragma once
 #include <cstddef>
 #include <filesystem>
+#include <initializer_list>
+#include <string_view>
 #include <vector>
 
 // Exactly `size` bytes (a multiple of 16). `what` names the structure in
-// messages ("an Identify Namespace structure"). Throws MachineFileError.
-std::vector<uint8_t> LoadStructureFile(const std::filesystem::path& path, size_t size, const char* what);
+// messages ("an Identify Namespace structure"). A listing that holds a
+// line beginning with one of `headers` (a whole run's, where the structure
+// follows another's listing under its header line) is read from after it.
+// Throws MachineFileError.
+std::vector<uint8_t> LoadStructureFile(const std::filesystem::path& path, size_t size, const char* what,
+                                       std::initializer_list<std::string_view> headers = {});

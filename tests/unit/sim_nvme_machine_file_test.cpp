@@ -173,6 +173,34 @@ TEST_F(SimNvmeMachineFile, TheProgramsListingLoadsBack) {
   EXPECT_EQ(after.output, before.output);
 }
 
+// A whole run under /S /L4096 saved once gives both structures: the
+// controller's listing before the health log's header, the log after it.
+TEST_F(SimNvmeMachineFile, ARunUnderSmartListingReplaysTheHealthLog) {
+  const std::string health = R"("health": {"critical_warning": 4, "temperature_kelvin": 318,
+                                 "power_on_hours": 41810, "data_units_written": 123456789})";
+  const std::string rest = R"("nn": 1, "namespaces": [{"id": 1, "blocks": 1000}])";
+  const MachineConfig original = LoadMachineFile(Machine("{" + health + ", " + rest + "}"));
+  const RunResult listed = RunProgram(original, {"/A", "/D8", "/S", "/L4096"});
+  ASSERT_EQ(listed.exit_code, 3);  // the critical warning
+  Write("run.txt", listed.output);
+  const MachineConfig loaded =
+      LoadMachineFile(Machine(R"({"identify": "run.txt", "health_log": "run.txt", )" + rest + "}"));
+  EXPECT_EQ(loaded.nvme[0].identify, original.nvme[0].identify);
+  ASSERT_TRUE(loaded.nvme[0].health_log.has_value());
+  EXPECT_EQ(*loaded.nvme[0].health_log, HealthLogBytes(original.nvme[0].health));
+  EXPECT_EQ(RunProgram(loaded, {"/A", "/X", "/S"}).output, RunProgram(original, {"/A", "/X", "/S"}).output);
+
+  // The French run's header line (code page 437) leads to the log as well.
+  NvmeIdentifyBytes log{};
+  log[1] = 0x3E, log[2] = 0x01;
+  Write("fr.txt", Listing(original.nvme[0].identify, 4096) + "Journal SMART / sant\x82 : \r\n\r\n" +
+                      Listing(log, 512).substr(Listing(log, 512).find("0000:")));
+  const MachineConfig french =
+      LoadMachineFile(Machine(R"({"identify": "fr.txt", "health_log": "fr.txt", )" + rest + "}"));
+  EXPECT_EQ(french.nvme[0].identify, original.nvme[0].identify);
+  EXPECT_TRUE(std::equal(french.nvme[0].health_log->begin(), french.nvme[0].health_log->end(), log.begin()));
+}
+
 TEST_F(SimNvmeMachineFile, HealthCountersBeyond64Bits) {
   const MachineConfig m = LoadMachineFile(Machine(
       R"({"health": {"data_units_written": "340282366920938463463374607431768211455", "power_cycles": 7}})"));
