@@ -298,9 +298,9 @@ def pack(opts, cflags):
     with open(opts.image, "rb") as f:
         image = f.read()
     program = symbols(opts.nm, opts.elf)
-    # What the program needs of the segment: its .bss and the room it keeps
-    # for its stack above it (the linker script's STACK_RESERVE).
-    program_sp = program["__bss_end"] + program["STACK_RESERVE"]
+    # The memory the program needs from its PSP on, in paragraphs: its
+    # code, its data segment's data, .bss and the stack it keeps.
+    program_paras = program["__program_paras"]
     if program["__image_end"] - 0x100 != len(image):
         raise SystemExit(f"{opts.image}: {len(image)} bytes, the ELF's image ends at "
                          f"{program['__image_end']:#x}")
@@ -320,7 +320,7 @@ def pack(opts, cflags):
          f"-DPACKED_DATA=\"{os.path.abspath(data)}\""])
     run([opts.cxx, "-m16", "-nostdlib", "-static", "-no-pie", "-Wl,--build-id=none",
          "-Wl,--no-warn-rwx-segments",
-         "-Wl,-T," + opts.ld, f"-Wl,--defsym,PACK_PROGRAM_SP={program_sp:#x}",
+         "-Wl,-T," + opts.ld, f"-Wl,--defsym,PACK_PROGRAM_PARAS={program_paras:#x}",
          f"-Wl,--defsym,PACK_MARGIN={margin:#x}", stub_obj, "-o", stub_elf])
     run([opts.objcopy, "-O", "binary", stub_elf, opts.out])
 
@@ -340,7 +340,7 @@ def pack(opts, cflags):
     print(f"{opts.out}: {len(packed)} bytes packed from {len(image)} "
           f"({100 * len(packed) / len(image):.1f} %); stream {len(stream)}, "
           f"stub {len(packed) - len(stream)}; in-place margin {margin}; "
-          f"needs SP >= {stub['PACK_REQ_SP']:#x}")
+          f"needs SP >= {stub['PACK_REQ_SP']:#x} and {program_paras:#x} paragraphs")
     return 0
 
 

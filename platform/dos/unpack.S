@@ -45,6 +45,10 @@ _start:
         mov     2, %dx
         mov     %cs, %bx
         sub     %bx, %dx
+        // The unpacked program's code, data, .bss and stack, which it puts
+        // in segments of its own from the PSP on, must fit in the block.
+        cmp     $PACK_PROGRAM_PARAS, %dx
+        jb      .Lno_memory
         cmp     $0x1000, %dx
         jae     1f
         mov     $4, %cl
