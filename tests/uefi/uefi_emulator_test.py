@@ -277,6 +277,28 @@ def boot_manager(lang):
     check_disks_read(err, ["ahci0.img", "nvme1.img"])
 
 
+@case("stick_image")
+def stick_image():
+    """build/uefi/drvscope-uefi.img: an MBR with one EFI system partition
+    holding both programs and the README; booted as it is, with no Shell,
+    it leaves \\DRVSCOPE.TXT with the report on the stick."""
+    image = os.path.join(BUILD_DIR, "uefi", "drvscope-uefi.img")
+    with open(image, "rb") as f:
+        mbr = f.read(512)
+    check(mbr[510:512] == b"\x55\xaa" and mbr[446 + 4] == 0xEF, "one partition of type EFh")
+    start = int.from_bytes(mbr[446 + 8:446 + 12], "little") * 512
+    for name, program in (("EFI/BOOT/BOOTX64.EFI", "en"), ("DRVSCOPE.EFI", "en"), ("DRVSCOFR.EFI", "fr")):
+        res = subprocess.run(["mtype", "-i", "%s@@%d" % (image, start), "::/" + name], capture_output=True)
+        with open(os.path.join(BUILD_DIR, "uefi", program, "DRVSCOPE.EFI"), "rb") as f:
+            check(res.returncode == 0 and res.stdout == f.read(), "%s on the stick is the %s program" % (name, program))
+    readme = subprocess.run(["mtype", "-i", "%s@@%d" % (image, start), "::/README.TXT"], capture_output=True).stdout
+    check(b"Secure Boot" in readme and b"\r\n" in readme, "the README (CR LF) says to turn Secure Boot off")
+    report = os.path.join(WORKDIR, "stick-report.txt")
+    out, _, _, _ = uefi(Q35 + ["--image", image, "--save-report", report])
+    with open(report, "rb") as f:
+        check(f.read() == out and len(sections(out)) > 4, "\\DRVSCOPE.TXT on the stick holds the report")
+
+
 @case("shell_redirect")
 def shell_redirect():
     """The Shell's `>` (UCS-2) and `>a` (ASCII) catch the report: the file
