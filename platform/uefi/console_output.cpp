@@ -1,13 +1,11 @@
 #include "console_output.h"
 
-#include "debug_port.h"
 #include "os/os_services.h"
 #include "report_capture.h"
 
 bool SystemStdoutIsDevice() { return true; }
 
 uint16_t SystemStdoutWrite(const uint8_t* data, uint16_t length, uint16_t* written) {
-  for (uint16_t i = 0; i < length; ++i) DebugOutput(data[i]);
   if (!ReportCaptureWrite(data, length)) ConsoleShow(data, length);
   *written = length;
   return 0;

@@ -1,6 +1,7 @@
 #include "console_output.h"
 
 #include "cp437_ucs2.h"
+#include "debug_port.h"
 #include "firmware.h"
 
 void ConsoleShow(const uint8_t* data, uint16_t length) {
@@ -9,7 +10,10 @@ void ConsoleShow(const uint8_t* data, uint16_t length) {
   uint16_t done = 0;
   while (done < length) {
     uint16_t n = 0;
-    for (; n < kPiece && done < length; ++n, ++done) text[n] = Cp437ToUcs2(data[done]);
+    for (; n < kPiece && done < length; ++n, ++done) {
+      DebugOutput(data[done]);
+      text[n] = Cp437ToUcs2(data[done]);
+    }
     text[n] = 0;
     Uefi.system->ConOut->OutputString(Uefi.system->ConOut, text);
   }
