@@ -225,7 +225,8 @@ def pc_ide(lang):
 @case("q35_overview_only")
 def q35_overview_only():
     """/B: the overview table alone, its drive rows those of /A."""
-    out, _, _, _ = uefi(Q35 + ["/B"])
+    out, err, _, _ = uefi(Q35 + ["--read-disks-after", "/B"])
+    check_disks_read(err, ["ahci0.img", "nvme1.img"])
     full, _, _, _ = uefi(Q35 + ["/A"])
     check(len(sections(out)) == 2, "/B: the banner and the table only")
     check_equal("\r\n".join(table_rows(out)), "\r\n".join(table_rows(full)), "/B's rows against /A's")
@@ -235,7 +236,8 @@ def dos_differential(lang):
     """The same q35 machine under DOS (SeaBIOS) and UEFI (OVMF), /A /X /S:
     every drive's section byte for byte."""
     if True:
-        out, _, _, _ = uefi(Q35 + ["/A", "/X", "/S"], lang)
+        out, err, _, _ = uefi(Q35 + ["--read-disks-after", "/A", "/X", "/S"], lang)
+        check_disks_read(err, ["ahci0.img", "nvme1.img"])
         ref = dos(Q35 + ["/A", "/X", "/S"], lang)
         check_equal(comparable(out), comparable(ref), "%s: UEFI against DOS" % lang)
         nvme_lines = [l for l in text(out).splitlines() if NVME_DATA.match(l)]
@@ -321,7 +323,8 @@ def shell_redirect():
     """The Shell's `>` (UCS-2) and `>a` (ASCII) catch the report: the file
     holds the same text as the debug port's bytes."""
     mirror, _, _, _ = uefi(PC + ["/A"], "fr")
-    unicode_out, _, _, _ = uefi(PC + ["--redirect", "unicode", "/A"], "fr")
+    unicode_out, err, _, _ = uefi(PC + ["--redirect", "unicode", "--read-disks-after", "/A"], "fr")
+    check_disks_read(err, ["master.img", "slave.img"])
     check(unicode_out[:2] == b"\xff\xfe", "the Shell's UCS-2 file starts with its byte order mark")
     check_equal(unicode_out[2:].decode("utf-16-le"), text(mirror), "`>` against the report")
     mirror, _, _, _ = uefi(PC + ["/A"])
