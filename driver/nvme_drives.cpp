@@ -1,6 +1,7 @@
 #include "driver/nvme_drives.h"
 
 #include "common/console_writer.h"
+#include "driver/firmware_choice.h"
 #include "driver/options.h"
 #include "hw/ata.h"
 #include "hw/nvme_identify.h"
@@ -8,6 +9,7 @@
 #include "messages/catalogue.h"
 #include "driver/program.h"
 #include "report/drive_list.h"
+#include "report/firmware_lines.h"
 #include "report/item_text.h"
 #include "report/nvme_fields.h"
 #include "report/nvme_sections.h"
@@ -83,10 +85,14 @@ void AddNamespace(const PciFunction& function, const NvmeNamespace& ns, uint8_t 
 }
 
 void ReportNamespace(const PciFunction& function, const NvmeController& c, const NvmeNamespace& ns,
-                     uint8_t disk) {
+                     uint8_t disk, bool through_firmware) {
   Console.Put(MsgNvmeNamespace).Uint(ns.nsid).Put(MsgSataPci);
   ReportPciAddress(function);
-  Console.Char(')').Line();
+  Console.Char(')');
+  if constexpr (kFirmwarePassThru) {
+    if (through_firmware) PutThroughFirmware();
+  }
+  Console.Line();
   Console.Put(MsgPhysicalDisk).Uint(disk).Put(MsgColon).End();
   if (Options.ListCodes) {
     Console.Put(MsgListHeader).Line();
@@ -123,13 +129,25 @@ void PrintCountLine(const PciFunction& function, const ItemText& tail) {
 // program, its data and its stack).
 [[gnu::noinline]] bool ReportNvmeController(const PciFunction& function, uint8_t& next_disk, uint8_t chosen) {
   NvmeController c;
-  const NvmeRefusal refusal = NvmeOpen(function, c);
-  if (refusal == kNvmeUsable) {
-    // Everything is asked before anything is printed: no system call may
-    // come while the admin queue is borrowed.
-    NvmeReadController(c, found, Options.Smart ? HealthLog() : nullptr);
+  NvmeRefusal refusal = NvmeOpen(function, c);
+  const uint8_t firmware = FirmwareControllerOf(function);
+  if (firmware != kNoFirmwareDrive) {
+    // The look at the registers wrote nothing: it gave the version and
+    // CAP.MPSMIN where it got that far. The commands go to the firmware,
+    // whatever stands in the way of a borrow.
+    if (refusal == kNvmeUsable) NvmeClose();
+    if (refusal < kNvmeNotStarted) c.mpsmin_shift = 12;
+    if (c.version == 0) c.version = FirmwareNvmeVersion(firmware);
+    refusal = kNvmeUsable;
+    NvmeReadThroughFirmware(firmware, found, Options.Smart ? HealthLog() : nullptr);
+  } else {
+    if (refusal == kNvmeUsable) {
+      // Everything is asked before anything is printed: no system call may
+      // come while the admin queue is borrowed.
+      NvmeReadController(c, found, Options.Smart ? HealthLog() : nullptr);
+    }
+    if (refusal == kNvmeUsable) NvmeClose();
   }
-  if (refusal == kNvmeUsable) NvmeClose();
   PciCapabilities caps;
   ReadPciCapabilities(function, caps);
   const ItemText tail = LineTail(caps, c.version);
@@ -146,6 +164,12 @@ void PrintCountLine(const PciFunction& function, const ItemText& tail) {
   }
   if (found.stop == kNvmeTimeout) Console.Put(MsgNvmeTimeout).Line();
   if (found.stop == kNvmeForeign) Console.Put(MsgNvmeForeign).Line();
+  if constexpr (kFirmwarePassThru) {
+    if (found.stop == kNvmeRefused) {
+      Console.Char(' ').Char(' ');
+      PrintFirmwareRefusal();
+    }
+  }
   if (found.stop == kNvmeDone && !found.came_back) Console.Put(MsgNvmeNotBack).Line();
   if (!found.controller) {
     if (found.stop == kNvmeDone) Console.Put(MsgNvmeIdentifyFailed).Line();
@@ -166,7 +190,7 @@ void PrintCountLine(const PciFunction& function, const ItemText& tail) {
     } else if (i != 0) {
       Console.Line();
     }
-    ReportNamespace(function, c, found.ns[i], disk);
+    ReportNamespace(function, c, found.ns[i], disk, firmware != kNoFirmwareDrive);
     if (chosen != kNoDiskNumber) ShowScan(false);
   }
   return chosen_shown;

@@ -2,6 +2,7 @@
 
 #include "common/console_writer.h"
 #include "driver/bios_disks.h"
+#include "driver/firmware_choice.h"
 #include "driver/nvme_drives.h"
 #include "driver/options.h"
 #include "driver/sata_drives.h"
@@ -12,6 +13,7 @@
 #include "messages/catalogue.h"
 #include "os/os_services.h"
 #include "report/drive_list.h"
+#include "report/firmware_lines.h"
 #include "report/identify_fields.h"
 #include "report/overview.h"
 #include "report/sections.h"
@@ -89,6 +91,13 @@ void ReportChannelDrives(const IdeChannel& channel) {
     return;
   }
   const int8_t first = static_cast<int8_t>(channel.first_disk);
+  // Without /A no channel line is printed, but one read through the
+  // firmware says so first.
+  if (FirmwareOwnsChannel(channel)) {
+    ReportChannelName(channel);
+    PutThroughFirmware();
+    Console.Line();
+  }
   if (Options.Disk <= 0 || (first != 0 && Options.Disk == first)) {
     ReportDrive(channel, 0);
     Console.Line();
@@ -122,7 +131,7 @@ void ReportChosenChannels() {
   }
   // Every channel looked at is left reset, with its master selected.
   for (uint8_t i = 0; i < Channels.count; ++i) {
-    if (ChannelChosen(i)) LeaveChannel(Channels.channels[i]);
+    if (ChannelChosen(i) && !FirmwareOwnsChannel(Channels.channels[i])) LeaveChannel(Channels.channels[i]);
   }
   // /C with a number that none of the channels' drives has.
   if (Options.ChannelGiven && !chosen_shown) PrintNoSuchDisk(static_cast<uint8_t>(Options.Disk));
@@ -155,8 +164,11 @@ void ReportEveryChannel() {
       ReportChannelState(MsgNoController);
       continue;
     }
+    // A channel the firmware owns is not written to, nor left reset.
+    const bool firmware = FirmwareOwnsChannel(channel);
+    if (firmware) PutThroughFirmware();
     Console.Line();
-    reported[i] = true;
+    reported[i] = !firmware;
     ReportChannelDrives(channel);
   }
   // The drives behind AHCI and NVMe controllers are numbered after every
@@ -221,7 +233,16 @@ void ReportDrive(const IdeChannel& channel, uint8_t unit) {
   DriveRecord& drive = IdeDrive(channel, unit);
   // The header is flushed before the slow hardware steps begin.
   Console.Put(MsgPhysicalDisk).Uint(drive.number).Put(MsgColon).End();
-  const CommandResult result = IdentifyDrive(channel, unit, IdentifyBuffer);
+  // Through the firmware's driver no reset comes first: the firmware's
+  // identify alone, with the same outcomes.
+  const uint8_t firmware = FirmwareDriveOf(channel, unit);
+  if (firmware == kNoFirmwareDrive && FirmwareOwnsChannel(channel)) {
+    Console.Put(MsgNotFound).Line();
+    return;
+  }
+  const DriveLink link = ChannelLink(channel, unit, firmware);
+  const CommandResult result = firmware != kNoFirmwareDrive ? IdentifyOverLink(link, IdentifyBuffer)
+                                                            : IdentifyDrive(channel, unit, IdentifyBuffer);
   switch (result.outcome) {
     case kAbsent:
       Console.Put(MsgNotFound).Line();
@@ -238,7 +259,9 @@ void ReportDrive(const IdeChannel& channel, uint8_t unit) {
       // The code IDENTIFY DEVICE was refused with is the line printed when
       // IDENTIFY PACKET DEVICE is not sent, or fails.
       if (IdentifiesPacketDevices() &&
-          IdentifyPacketDevice(channel, unit, IdentifyBuffer).outcome == kIdentified) {
+          (firmware != kNoFirmwareDrive ? IdentifyPacketOverLink(link, IdentifyBuffer)
+                                        : IdentifyPacketDevice(channel, unit, IdentifyBuffer))
+                  .outcome == kIdentified) {
         FillDriveFromIdentify(drive, IdentifyBuffer, true, Options.SwapTextBytes);
         AddDrive(drive);
         if (Options.ListCodes) {
@@ -261,7 +284,7 @@ void ReportDrive(const IdeChannel& channel, uint8_t unit) {
       }
       if (Options.ListCodes) {
         ReportListing(IdentifyBuffer, Options.DumpSize);  // listed whatever the block holds
-        if (Options.Smart) ReportSmartListing(channel, unit, IdentifyBuffer);
+        if (Options.Smart) ReportSmartListing(link, IdentifyBuffer);
       } else if (!present) {
         Console.Put(MsgNotFound).Line();
         return;
@@ -270,17 +293,30 @@ void ReportDrive(const IdeChannel& channel, uint8_t unit) {
         ReportSummary(IdentifyBuffer, Options.SwapTextBytes);
         if (Options.Extended) {
           ReportExtended(IdentifyBuffer);
-          ReportHiddenCapacity(channel, unit, IdentifyBuffer);
+          ReportHiddenCapacity(link, IdentifyBuffer);
         }
         if (Options.Smart) {
-          const DriveHealth health = ReportSmart(channel, unit, IdentifyBuffer);
+          const DriveHealth health = ReportSmart(link, IdentifyBuffer);
           if (kept != nullptr) kept->health = health;
         }
       }
       break;
     }
-    case kPortBusy:
+    case kFirmwareRefused:
+      if constexpr (kFirmwarePassThru) {
+        PrintFirmwareRefusal();
+        AddFailedDrive(drive, kFailFirmware, 0);
+      }
+      return;
     case kNoAnswer:
+      if constexpr (kFirmwarePassThru) {
+        if (firmware != kNoFirmwareDrive) {
+          Console.Put(MsgNoAnswer).Line();
+          AddFailedDrive(drive, kFailNoAnswer, 0);
+        }
+      }
+      return;
+    case kPortBusy:
     case kControllerError:
       return;  // only a SATA port's command ends so
   }

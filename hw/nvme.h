@@ -73,6 +73,7 @@ enum NvmeOutcome : uint8_t {
   kNvmeDone,     // completed; last_status says with which status
   kNvmeTimeout,  // no completion within 5 s: the borrowing stops there
   kNvmeForeign,  // a completion of a command that is not ours: consumed, stop
+  kNvmeRefused,  // through the firmware only: its protocol refused the command
 };
 
 // Masks the controller's interrupt for the borrow (INTMS bit 0).

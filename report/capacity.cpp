@@ -102,3 +102,7 @@ void ReportHiddenCapacity(const IdeChannel& channel, uint8_t unit, const Identif
 void ReportHiddenCapacity(const SataPort& port, const IdentifyBlock& identify) {
   CapacitySection(DriveLink{nullptr, 0, &port}, identify);
 }
+
+void ReportHiddenCapacity(const DriveLink& link, const IdentifyBlock& identify) {
+  CapacitySection(link, identify);
+}

@@ -143,3 +143,11 @@ DriveHealth ReportSmart(const SataPort& port, const IdentifyBlock& identify) {
 void ReportSmartListing(const SataPort& port, const IdentifyBlock& identify) {
   SmartListing(DriveLink{nullptr, 0, &port}, identify);
 }
+
+DriveHealth ReportSmart(const DriveLink& link, const IdentifyBlock& identify) {
+  return SmartSection(link, identify);
+}
+
+void ReportSmartListing(const DriveLink& link, const IdentifyBlock& identify) {
+  SmartListing(link, identify);
+}
