@@ -25,6 +25,8 @@ namespace {
 
 // The chosen drive's report was printed (/A with /D).
 bool chosen_shown = false;
+// A drive of a plain run found its bus floating: no IDE controller there.
+bool primary_floats = false;
 
 void PrintBanner() {
   for (uint8_t i = 0; i < MsgBanner.count; ++i) Console.Put(*MsgBanner.lines[i]).Line();
@@ -45,6 +47,7 @@ void ResetProgramState() {
   ResetOptions();
   ClearDriveList();
   chosen_shown = false;
+  primary_floats = false;
 }
 
 // Under /X and under /A a packet device is asked IDENTIFY PACKET DEVICE.
@@ -135,6 +138,7 @@ void ReportChosenChannels() {
   }
   // /C with a number that none of the channels' drives has.
   if (Options.ChannelGiven && !chosen_shown) PrintNoSuchDisk(static_cast<uint8_t>(Options.Disk));
+  if (primary_floats) Console.Put(MsgPrimaryFloats).Line();
 }
 
 // /A: a header line per channel, its drives when something answered the
@@ -248,6 +252,9 @@ void ReportDrive(const IdeChannel& channel, uint8_t unit) {
       Console.Put(MsgNotFound).Line();
       return;
     case kErrorBefore:
+      // Only a channel that reads its drives on a floating bus (the
+      // primary of a plain run) gets here with FFh.
+      if (result.status == kAtaStatusFloating) primary_floats = true;
       PrintErrorLine(result.error, MsgBeforeIdent);
       AddFailedDrive(drive, kFailBeforeIdentify, result.error);
       break;

@@ -274,6 +274,8 @@ extern const Message MsgTooManyDrivesEnd;
 extern const Message MsgNoSuchDisk;
 extern const Message MsgNoSuchDiskEnd;
 extern const Message MsgHelpDiskNumber;
+// After a plain run on a primary channel whose bus floats.
+extern const Message MsgPrimaryFloats;
 extern const Message MsgHelpBrief;
 extern const Message MsgHelpExitCode;
 // The speed line of a drive without index pulses (SATA, NVMe).

@@ -446,6 +446,8 @@ constexpr Message MsgTooManyDrives = MakeMessage("More drives than the table hol
 constexpr Message MsgTooManyDrivesEnd = MakeMessage(" are listed.");
 constexpr Message MsgNoSuchDisk = MakeMessage("No drive is reported under the number ");
 constexpr Message MsgNoSuchDiskEnd = MakeMessage(".");
+constexpr Message MsgPrimaryFloats =
+    MakeMessage("No IDE controller here: /A reads the SATA and NVMe drives.");
 constexpr Message MsgHelpDiskNumber =
     MakeMessage("    With /A or /C, disk may also be the number a drive is reported under.");
 constexpr Message MsgHelpBrief =

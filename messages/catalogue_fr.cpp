@@ -459,6 +459,8 @@ constexpr Message MsgTooManyDrives = MakeMessage("Plus de disques que la table n
 constexpr Message MsgTooManyDrivesEnd = MakeMessage(" premiers sont list\x82" "s.");
 constexpr Message MsgNoSuchDisk = MakeMessage("Aucun disque n'est affich\x82" " sous le num\x82" "ro ");
 constexpr Message MsgNoSuchDiskEnd = MakeMessage(".");
+constexpr Message MsgPrimaryFloats = MakeMessage(
+    "Pas de contr\x93" "leur IDE ici : /A lit les disques SATA et NVMe.");
 constexpr Message MsgHelpDiskNumber = MakeMessage(
     "    Avec /A ou /C, disque peut aussi \x88" "tre le num\x82" "ro affich\x82" " d'un disque.");
 constexpr Message MsgHelpBrief =

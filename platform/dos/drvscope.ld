@@ -43,10 +43,7 @@ SECTIONS
     __bss_end = .;
   }
 
-  /* Nothing runs global constructors: the program has none, and this
-     section stays empty to prove it. */
-  .init_array : { *(.init_array .init_array.* .ctors .ctors.*) }
-  .fini_array : { *(.fini_array .fini_array.* .dtors .dtors.*) }
+  INCLUDE no_initialisers.ld
 
   /* Tables of dynamic linking, which a static image without ifuncs leaves
      empty; the linker creates them anyway. */
@@ -62,7 +59,5 @@ SECTIONS
 }
 
 ASSERT(_start == 0x100, "the entry code must be the first byte of the .COM image")
-ASSERT(SIZEOF(.init_array) == 0, "global constructors would never run: make the globals constexpr")
-ASSERT(SIZEOF(.fini_array) == 0, "global destructors would never run")
 ASSERT(SIZEOF(.dynamic_leftovers) == 0, "the image needs relocation or a PLT, which DOS does not provide")
 ASSERT(__bss_end + STACK_RESERVE <= 0xFFFE, "image, .bss and stack do not fit in the 64 KiB segment")

@@ -244,8 +244,34 @@ TEST(Program, NoControllerGivesError255AndNoSpeed) {
   MachineConfig m;
   m.controller = false;
   const RunResult r = RunProgram(m, {"/D1"});
-  EXPECT_EQ(r.output, Banner() + Header(1) + ErrorLine(255, false) + SpeedFailed());
+  EXPECT_EQ(r.output, Banner() + Header(1) + ErrorLine(255, false) + SpeedFailed() + PrimaryFloats());
   EXPECT_EQ(r.exit_code, 0);
+}
+
+// A current PC without IDE: the primary bus floats. Its drives get the
+// error lines at once, each after its reset and select, and one line
+// points at /A. A drive slow out of its reset (BSY, no other bit) is
+// waited for as before and then identified; no hint follows.
+TEST(Program, FloatingPrimaryAnswersAtOnceSlowDriveIsWaitedFor) {
+  MachineConfig floating;
+  floating.controller = false;
+  const RunResult r = RunProgram(floating, std::vector<std::string>{});
+  EXPECT_LT(r.duration, Milliseconds(1000));
+  EXPECT_EQ(r.exit_code, 0);
+  const auto lines = SplitLines(r.output);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back() + "\r\n", PrimaryFloats());
+  const std::vector<uint8_t> selects = r.DistinctWritesTo(0x1F6);
+  EXPECT_EQ(selects, (std::vector<uint8_t>{0xA0, 0xB0, 0xA0}));
+  EXPECT_TRUE(EndsWithResetAndMasterSelect(r));
+
+  MachineConfig slow = DefaultMachine();
+  slow.master->reset_busy = Milliseconds(6000);
+  const RunResult s = RunProgram(slow, {"/D0"});
+  EXPECT_GT(s.duration, Milliseconds(6000));
+  EXPECT_EQ(MaskSpeed(s.output), Banner() + MasterReport() + "\r\n");
+  // Under /A a floating primary is a channel without controller: no hint.
+  EXPECT_EQ(RunProgram(floating, {"/A"}).output.find(M(MsgPrimaryFloats)), std::string::npos);
 }
 
 TEST(ProgramOutput, ConsoleAndFileGiveTheSameBytesInDifferentBlocks) {

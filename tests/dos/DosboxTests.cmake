@@ -67,7 +67,9 @@ foreach(lang en fr)
   if(TARGET drvscope-${lang} AND EXISTS ${no_controller})
     set(like --expect-like "$<TARGET_FILE:drvscope-${lang}> --machine ${no_controller} '/D1'")
   endif()
-  drvscope_dosbox_test(${lang}.no_controller_d1 TIMEOUT 100
+  # DOSBox's primary channel floats: the error lines come at once, then the
+  # line that points at /A.
+  drvscope_dosbox_test(${lang}.no_controller_d1 TIMEOUT 30
     COMMAND --program ${program} --dir ${dir} "--args=/D1"
             --expect ${DOS_EXPECTED}/${lang}_no_controller_d1.txt ${like} --expect-rc 0)
 

@@ -61,7 +61,8 @@ _start: ret
         image = os.path.join(d, "IMAGE.BIN")
         out = os.path.join(d, "PACKED.COM")
         subprocess.run([CXX, "-m16", "-nostdlib", "-static", "-no-pie", "-Wl,--build-id=none",
-                        "-Wl,--no-warn-rwx-segments", "-Wl,-T," + os.path.join(DOS, "drvscope.ld"),
+                        "-Wl,--no-warn-rwx-segments", "-Wl,-L," + os.path.join(ROOT, "platform", "common"),
+                        "-Wl,-T," + os.path.join(DOS, "drvscope.ld"),
                         source, "-o", elf], check=True)
         subprocess.run([OBJCOPY, "-O", "binary", "-j", ".text", "-j", ".rodata", "-j", ".data",
                         elf, image], check=True)

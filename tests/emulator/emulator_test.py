@@ -1179,8 +1179,9 @@ def _():
 def _():
     """The ICH9 of QEMU's q35 runs its SATA controller in AHCI mode: no
     legacy channel answers. /A says so for each of the four positions at
-    once, where the run without it spends its waits on a floating bus, and
-    reports the AHCI function: six ports, none with a drive."""
+    once and reports the AHCI function: six ports, none with a drive. The
+    run without it sees the floating bus after each reset too: its error
+    line at once, then the line that points at /A."""
     need_emulator("qemu")
     expected = {"en": ["IDE channel 1F0h/3F6h, no controller", "", "IDE channel 170h/376h, no controller",
                        "", "IDE channel 1E8h/3EEh, no controller", "", "IDE channel 168h/36Eh, no controller",
@@ -1190,6 +1191,8 @@ def _():
                        "", "Canal IDE 1E8h/3EEh, pas de contrôleur", "", "Canal IDE 168h/36Eh, pas de contrôleur",
                        "", "Contrôleur PCI 00:1F.2 8086h:2922h, SATA AHCI : 6 ports, 0 utilisés",
                        "", "Disque Emplacement       Type Modèle        Capacité Liaison  BIOS SMART", ""]}
+    floats = {"en": "No IDE controller here: /A reads the SATA and NVMe drives.",
+              "fr": "Pas de contrôleur IDE ici : /A lit les disques SATA et NVMe."}
     ticks = {}
     for lang in ("en", "fr"):
         need_com(lang)
@@ -1200,16 +1203,18 @@ def _():
             m = re.search(r"bios ticks: (\d+)", res.stderr)
             check(m is not None, "no tick count from the runner: %r" % res.stderr)
             ticks[(lang, options[0])] = int(m.group(1))
+            out = res.stdout
+            lines = out[len(banner_of(t, out)):].decode("cp437").split("\r\n")
             if options == ["/A"]:
-                out = res.stdout
-                check_equal(out[len(banner_of(t, out)):].decode("cp437").split("\r\n"), expected[lang],
-                            "q35 /A, %s build" % lang)
+                check_equal(lines, expected[lang], "q35 /A, %s build" % lang)
+            else:
+                check_equal(lines[-2], floats[lang], "the last line of /D0 on q35, %s build" % lang)
     for lang in ("en", "fr"):
-        # Each wait that runs out on a floating bus lasts about 8.4 s (153
-        # ticks); /D0 has three of them, /A none.
-        check(ticks[(lang, "/D0")] >= 3 * 150, "the run without /A took %d ticks" % ticks[(lang, "/D0")])
-        check(ticks[(lang, "/A")] <= 2, "/A on q35 took %d ticks (%.2f s)"
-              % (ticks[(lang, "/A")], ticks[(lang, "/A")] * 0.0549))
+        # A wait that ran out on a floating bus would last about 8.4 s (153
+        # ticks): neither run makes one.
+        for options in ("/A", "/D0"):
+            check(ticks[(lang, options)] <= 9, "%s on q35 took %d ticks (%.2f s)"
+                  % (options, ticks[(lang, options)], ticks[(lang, options)] * 0.0549))
     print("BIOS ticks on q35: " + ", ".join("%s %s: %d" % (k[0], k[1], v) for k, v in sorted(ticks.items())))
 
 
