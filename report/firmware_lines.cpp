@@ -64,6 +64,7 @@ void PutFirmwareRefusal(const FirmwareRefusal& refusal) {
 }
 
 void PrintFirmwareRefusal() {
-  PutFirmwareRefusal(FirmwareLastRefusal());
+  // Only the programs with the firmware's protocols have a refusal to show.
+  if constexpr (kFirmwarePassThru) PutFirmwareRefusal(FirmwareLastRefusal());
   Console.Char('.').Line();
 }
