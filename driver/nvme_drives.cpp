@@ -90,7 +90,7 @@ void ReportNamespace(const PciFunction& function, const NvmeController& c, const
   ReportPciAddress(function);
   Console.Char(')');
   if constexpr (kFirmwarePassThru) {
-    if (through_firmware) PutThroughFirmware();
+    if (through_firmware) PutThroughFirmware(MsgThroughFirmware);
   }
   Console.Line();
   Console.Put(MsgPhysicalDisk).Uint(disk).Put(MsgColon).End();
@@ -139,7 +139,7 @@ void PrintCountLine(const PciFunction& function, const ItemText& tail) {
     if (refusal < kNvmeNotStarted) c.mpsmin_shift = 12;
     if (c.version == 0) c.version = FirmwareNvmeVersion(firmware);
     refusal = kNvmeUsable;
-    NvmeReadThroughFirmware(firmware, found, Options.Smart ? HealthLog() : nullptr);
+    NvmeReadThroughFirmware(firmware, c, found, Options.Smart ? HealthLog() : nullptr);
   } else {
     if (refusal == kNvmeUsable) {
       // Everything is asked before anything is printed: no system call may

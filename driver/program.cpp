@@ -94,11 +94,11 @@ void ReportChannelDrives(const IdeChannel& channel) {
     return;
   }
   const int8_t first = static_cast<int8_t>(channel.first_disk);
-  // Without /A no channel line is printed, but one read through the
-  // firmware says so first.
-  if (FirmwareOwnsChannel(channel)) {
+  // Without /A no channel line is printed, but one with drives read
+  // through the firmware says so first.
+  if (const uint8_t units = FirmwareUnitsOf(channel)) {
     ReportChannelName(channel);
-    PutThroughFirmware();
+    PutChannelThroughFirmware(units);
     Console.Line();
   }
   if (Options.Disk <= 0 || (first != 0 && Options.Disk == first)) {
@@ -134,7 +134,7 @@ void ReportChosenChannels() {
   }
   // Every channel looked at is left reset, with its master selected.
   for (uint8_t i = 0; i < Channels.count; ++i) {
-    if (ChannelChosen(i) && !FirmwareOwnsChannel(Channels.channels[i])) LeaveChannel(Channels.channels[i]);
+    if (ChannelChosen(i) && FirmwareUnitsOf(Channels.channels[i]) != kBothUnits) LeaveChannel(Channels.channels[i]);
   }
   // /C with a number that none of the channels' drives has.
   if (Options.ChannelGiven && !chosen_shown) PrintNoSuchDisk(static_cast<uint8_t>(Options.Disk));
@@ -168,11 +168,12 @@ void ReportEveryChannel() {
       ReportChannelState(MsgNoController);
       continue;
     }
-    // A channel the firmware owns is not written to, nor left reset.
-    const bool firmware = FirmwareOwnsChannel(channel);
-    if (firmware) PutThroughFirmware();
+    // A channel whose drives are both the firmware's is not written to,
+    // nor left reset.
+    const uint8_t units = FirmwareUnitsOf(channel);
+    if (units != 0) PutChannelThroughFirmware(units);
     Console.Line();
-    reported[i] = !firmware;
+    reported[i] = units != kBothUnits;
     ReportChannelDrives(channel);
   }
   // The drives behind AHCI and NVMe controllers are numbered after every
@@ -240,10 +241,6 @@ void ReportDrive(const IdeChannel& channel, uint8_t unit) {
   // Through the firmware's driver no reset comes first: the firmware's
   // identify alone, with the same outcomes.
   const uint8_t firmware = FirmwareDriveOf(channel, unit);
-  if (firmware == kNoFirmwareDrive && FirmwareOwnsChannel(channel)) {
-    Console.Put(MsgNotFound).Line();
-    return;
-  }
   const DriveLink link = ChannelLink(channel, unit, firmware);
   const CommandResult result = firmware != kNoFirmwareDrive ? IdentifyOverLink(link, IdentifyBuffer)
                                                             : IdentifyDrive(channel, unit, IdentifyBuffer);

@@ -242,7 +242,7 @@ void PrintPortCounts(uint8_t implemented, uint8_t with_device) {
       const uint8_t firmware = line != nullptr ? kNoFirmwareDrive : FirmwareDriveOf(function, n);
       if (firmware != kNoFirmwareDrive) {
         link = FirmwareLink(firmware);
-        PutThroughFirmware();
+        PutThroughFirmware(MsgThroughFirmware);
       }
     }
     Console.Line();

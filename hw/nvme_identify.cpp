@@ -19,28 +19,25 @@ uint32_t Dword(const uint8_t* at) {
          static_cast<uint32_t>(at[3]) << 24;
 }
 
+// The firmware's controller the commands go to (hw/firmware_pass_thru.h),
+// or kNoFirmwareDrive while the admin queue is borrowed.
+uint8_t through_firmware = kNoFirmwareDrive;
+
 // Sends one command into `data`, cleared first; true when it completed
-// with success. A timeout or another's completion ends the borrow.
+// with success. A timeout or another's completion ends the borrow; through
+// the firmware, a refusal ends the reading too.
 bool Ask(NvmeController& c, NvmeFindings& found, uint8_t opcode, uint32_t nsid, uint32_t cdw10,
          uint8_t* data) {
   if (found.stop != kNvmeDone) return false;
   for (uint16_t i = 0; i < kNvmeIdentifyBytes; ++i) data[i] = 0;
+  if constexpr (kFirmwarePassThru) {
+    if (through_firmware != kNoFirmwareDrive) {
+      found.stop = FirmwareNvmeCommand(through_firmware, opcode, nsid, cdw10, data, c.last_status);
+      return found.stop == kNvmeDone && c.last_status == 0;
+    }
+  }
   found.stop = NvmeAdminCommand(c, opcode, nsid, cdw10, data);
   return found.stop == kNvmeDone && c.last_status == 0;
-}
-
-// The same through the firmware's NVMe pass-through: a refusal ends the
-// reading as a timeout does.
-bool AskFirmware(uint8_t controller, NvmeFindings& found, uint8_t opcode, uint32_t nsid,
-                 uint32_t cdw10, uint8_t* data) {
-  if constexpr (kFirmwarePassThru) {
-    if (found.stop != kNvmeDone) return false;
-    for (uint16_t i = 0; i < kNvmeIdentifyBytes; ++i) data[i] = 0;
-    uint16_t status = 0;
-    found.stop = FirmwareNvmeCommand(controller, opcode, nsid, cdw10, data, status);
-    return found.stop == kNvmeDone && status == 0;
-  }
-  return false;
 }
 
 void Keep(NvmeFindings& found, uint32_t nsid) {
@@ -48,19 +45,17 @@ void Keep(NvmeFindings& found, uint32_t nsid) {
   if (found.kept < kNvmeMaxNamespaces) found.ns[found.kept++].nsid = nsid;
 }
 
-// The commands of one reading, each through `ask(opcode, nsid, cdw10,
-// data)`: the borrowed queue's or the firmware's.
-template <typename Asker>
-void AskEverything(Asker ask, NvmeFindings& found, uint8_t* health) {
+// The commands of one reading, through the borrowed queue or the firmware.
+void AskEverything(NvmeController& c, NvmeFindings& found, uint8_t* health) {
   found.stop = kNvmeDone;
   found.came_back = false;
   found.health = false;
   found.active = 0;
   found.kept = 0;
-  found.controller = ask(kOpIdentify, 0, kCnsController, NvmeControllerData);
+  found.controller = Ask(c, found, kOpIdentify, 0, kCnsController, NvmeControllerData);
   if (!found.controller) return;
   const uint32_t count = Dword(NvmeControllerData + 516);  // NN
-  if (ask(kOpIdentify, 0, kCnsActiveList, NvmeControllerData)) {
+  if (Ask(c, found, kOpIdentify, 0, kCnsActiveList, NvmeControllerData)) {
     // Ascending NSIDs, ended by the first zero.
     for (uint16_t i = 0; i < kNvmeIdentifyBytes / 4; ++i) {
       const uint32_t nsid = Dword(NvmeControllerData + 4 * i);
@@ -76,7 +71,7 @@ void AskEverything(Asker ask, NvmeFindings& found, uint8_t* health) {
   for (uint8_t i = 0; i < found.kept; ++i) {
     NvmeNamespace& ns = found.ns[kept];
     ns.nsid = found.ns[i].nsid;
-    if (!ask(kOpIdentify, ns.nsid, kCnsNamespace, NvmeControllerData)) continue;
+    if (!Ask(c, found, kOpIdentify, ns.nsid, kCnsNamespace, NvmeControllerData)) continue;
     ns.blocks = Dword(NvmeControllerData) | static_cast<uint64_t>(Dword(NvmeControllerData + 4)) << 32;
     if (ns.blocks == 0) continue;  // not active
     ns.formats = static_cast<uint8_t>((NvmeControllerData[25] & 0x0F) + 1);
@@ -87,30 +82,30 @@ void AskEverything(Asker ask, NvmeFindings& found, uint8_t* health) {
   found.active = static_cast<uint16_t>(found.active - (found.kept - kept));
   found.kept = kept;
   if (health != nullptr &&
-      (found.health = ask(kOpGetLogPage, kAllNamespaces, kHealthLog, NvmeControllerData))) {
+      (found.health = Ask(c, found, kOpGetLogPage, kAllNamespaces, kHealthLog, NvmeControllerData))) {
     for (uint16_t i = 0; i < kNvmeHealthBytes; ++i) health[i] = NvmeControllerData[i];
   }
   // The report shows the controller's structure: asked again.
-  found.controller = ask(kOpIdentify, 0, kCnsController, NvmeControllerData);
+  found.controller = Ask(c, found, kOpIdentify, 0, kCnsController, NvmeControllerData);
 }
 
 }  // namespace
 
 void NvmeReadController(NvmeController& c, NvmeFindings& found, uint8_t* health) {
   NvmeBorrow(c);
-  AskEverything([&](uint8_t opcode, uint32_t nsid, uint32_t cdw10, uint8_t* data) {
-    return Ask(c, found, opcode, nsid, cdw10, data);
-  }, found, health);
+  AskEverything(c, found, health);
   // A timeout leaves the queue as it stands (and the interrupt masked): a
   // late completion must find the head where the controller expects it.
   if (found.stop == kNvmeDone) found.came_back = NvmeGiveBack(c);
   if (found.stop == kNvmeForeign) NvmeUnmask(c);
 }
 
-void NvmeReadThroughFirmware(uint8_t controller, NvmeFindings& found, uint8_t* health) {
-  AskEverything([&](uint8_t opcode, uint32_t nsid, uint32_t cdw10, uint8_t* data) {
-    return AskFirmware(controller, found, opcode, nsid, cdw10, data);
-  }, found, health);
-  // Nothing was borrowed: nothing to give back.
-  found.came_back = found.stop == kNvmeDone;
+void NvmeReadThroughFirmware(uint8_t controller, NvmeController& c, NvmeFindings& found, uint8_t* health) {
+  if constexpr (kFirmwarePassThru) {
+    through_firmware = controller;
+    AskEverything(c, found, health);
+    through_firmware = kNoFirmwareDrive;
+    // Nothing was borrowed: nothing to give back.
+    found.came_back = found.stop == kNvmeDone;
+  }
 }

@@ -374,7 +374,9 @@ extern const Message MsgBlocks;
 // Drives read through the firmware's pass-through protocols (the UEFI
 // programs): the words on the channel, port or namespace line, a refusal
 // in words, and the help of /R.
-extern const Message MsgThroughFirmware;    // "read through the firmware", after MsgCommaBlank
+extern const Message MsgThroughFirmware;    // "through the firmware", after MsgCommaBlank
+extern const Message MsgMasterThroughFirmware;  // an IDE channel's master alone
+extern const Message MsgSlaveThroughFirmware;   // its slave alone
 extern const Message MsgFirmwareRefused;    // "firmware refused the command (EFI status " before the code
 extern const Message MsgFirmwareShortData;  // " bytes of " between what came and what was due
 extern const Message MsgFirmwareBytes;      // " bytes" after them

@@ -471,7 +471,9 @@ constexpr Message MsgKindNvme = MakeMessage("NVMe");
 constexpr Message MsgOtherPortsSkipped = MakeMessage("  The other ports are not read: three gave no answer.");
 
 // Drives read through the firmware's pass-through protocols (UEFI).
-constexpr Message MsgThroughFirmware = MakeMessage("read through the firmware");
+constexpr Message MsgThroughFirmware = MakeMessage("through the firmware");
+constexpr Message MsgMasterThroughFirmware = MakeMessage("master through the firmware");
+constexpr Message MsgSlaveThroughFirmware = MakeMessage("slave through the firmware");
 constexpr Message MsgFirmwareRefused = MakeMessage("firmware refused the command (EFI status ");
 constexpr Message MsgFirmwareShortData = MakeMessage(" bytes of ");
 constexpr Message MsgFirmwareBytes = MakeMessage(" bytes");

@@ -485,7 +485,9 @@ constexpr Message MsgOtherPortsSkipped =
     MakeMessage("  Les autres ports ne sont pas lus : trois n'ont pas r\x82" "pondu.");
 
 // Drives read through the firmware's pass-through protocols (UEFI).
-constexpr Message MsgThroughFirmware = MakeMessage("lu par le micrologiciel");
+constexpr Message MsgThroughFirmware = MakeMessage("par le micrologiciel");
+constexpr Message MsgMasterThroughFirmware = MakeMessage("ma\x8C" "tre par le micrologiciel");
+constexpr Message MsgSlaveThroughFirmware = MakeMessage("esclave par le micrologiciel");
 constexpr Message MsgFirmwareRefused =
     MakeMessage("commande refus\x82" "e par le micrologiciel (\x82" "tat EFI ");
 constexpr Message MsgFirmwareShortData = MakeMessage(" octets sur ");

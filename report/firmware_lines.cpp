@@ -24,14 +24,19 @@ void PutHexSuffixed(uint8_t value) { Console.Hex(value).Put(MsgHexSuffix); }
 
 }  // namespace
 
-void PutThroughFirmware() {
-  if (Console.Column() + MsgCommaBlank.length + MsgThroughFirmware.length > kLineColumns) {
+void PutThroughFirmware(const Message& words) {
+  if (Console.Column() + MsgCommaBlank.length + words.length > kLineColumns) {
     Console.Char(',').Line();
     Console.Char(' ').Char(' ');
   } else {
     Console.Put(MsgCommaBlank);
   }
-  Console.Put(MsgThroughFirmware);
+  Console.Put(words);
+}
+
+void PutChannelThroughFirmware(uint8_t units) {
+  PutThroughFirmware(units == 1 ? MsgMasterThroughFirmware : units == 2 ? MsgSlaveThroughFirmware
+                                                                        : MsgThroughFirmware);
 }
 
 void PutFirmwareRefusal(const FirmwareRefusal& refusal) {

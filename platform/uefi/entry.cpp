@@ -10,6 +10,7 @@
 #include "firmware.h"
 #include "firmware_disks.h"
 #include "os/os_services.h"
+#include "pass_thru_enumeration.h"
 #include "tick_clock.h"
 
 namespace {
@@ -43,5 +44,6 @@ extern "C" EFI_STATUS EFIAPI efi_main(EFI_HANDLE image, EFI_SYSTEM_TABLE* system
   ConnectEveryController();
   TickClockCalibrate();
   FindFirmwareDisks();
+  FindPassThruDrives();
   DrvscopeMain();
 }
