@@ -50,6 +50,17 @@ void ResetProgramState() {
   primary_floats = false;
 }
 
+// The channel left with its master selected. A channel whose drives are
+// both the firmware's is not reset: its commands were the firmware's, and
+// only the drive selects of the speed sections were written.
+void LeaveChannelOf(const IdeChannel& channel) {
+  if (FirmwareUnitsOf(channel) == kBothUnits) {
+    SelectDrive(channel, 0);
+  } else {
+    LeaveChannel(channel);
+  }
+}
+
 // Under /X and under /A a packet device is asked IDENTIFY PACKET DEVICE.
 bool IdentifiesPacketDevices() { return Options.Extended || Options.AllChannels; }
 
@@ -134,7 +145,7 @@ void ReportChosenChannels() {
   }
   // Every channel looked at is left reset, with its master selected.
   for (uint8_t i = 0; i < Channels.count; ++i) {
-    if (ChannelChosen(i) && FirmwareUnitsOf(Channels.channels[i]) != kBothUnits) LeaveChannel(Channels.channels[i]);
+    if (ChannelChosen(i)) LeaveChannelOf(Channels.channels[i]);
   }
   // /C with a number that none of the channels' drives has.
   if (Options.ChannelGiven && !chosen_shown) PrintNoSuchDisk(static_cast<uint8_t>(Options.Disk));
@@ -168,12 +179,9 @@ void ReportEveryChannel() {
       ReportChannelState(MsgNoController);
       continue;
     }
-    // A channel whose drives are both the firmware's is not written to,
-    // nor left reset.
-    const uint8_t units = FirmwareUnitsOf(channel);
-    if (units != 0) PutChannelThroughFirmware(units);
+    if (const uint8_t units = FirmwareUnitsOf(channel)) PutChannelThroughFirmware(units);
     Console.Line();
-    reported[i] = units != kBothUnits;
+    reported[i] = true;
     ReportChannelDrives(channel);
   }
   // The drives behind AHCI and NVMe controllers are numbered after every
@@ -199,7 +207,7 @@ void ReportEveryChannel() {
     }
   }
   for (uint8_t i = 0; i < Channels.count; ++i) {
-    if (reported[i]) LeaveChannel(Channels.channels[i]);
+    if (reported[i]) LeaveChannelOf(Channels.channels[i]);
   }
   MatchBiosDisks();
   Console.Mute(false);
@@ -327,6 +335,9 @@ void ReportDrive(const IdeChannel& channel, uint8_t unit) {
   if (Options.ListCodes) return;
   // A speed nobody sees is not timed: 200 revolutions per drive.
   if (Console.Muted()) return;
+  // The firmware's driver left selected whichever drive it spoke to last:
+  // the index pulses timed must be this drive's.
+  if (firmware != kNoFirmwareDrive) SelectDrive(channel, unit);
   ReportSpeed(channel, Options.Extended);
 }
 

@@ -1,8 +1,10 @@
 #include "support/fake_pass_thru.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "sim/ide/ata_drive.h"
+#include "sim/nvme/nvme_identify.h"
 
 namespace {
 
@@ -73,6 +75,39 @@ std::function<EFI_STATUS(EFI_ATA_PASS_THRU_COMMAND_PACKET&)> AnswerFrom(const Dr
       }
     }
     return kEfiSuccess;
+  };
+}
+
+std::function<EFI_STATUS(uint32_t, EFI_NVM_EXPRESS_PASS_THRU_COMMAND_PACKET&)> AnswerFrom(const NvmeConfig& nvme) {
+  return [nvme](uint32_t nsid, EFI_NVM_EXPRESS_PASS_THRU_COMMAND_PACKET& packet) {
+    const EFI_NVM_EXPRESS_COMMAND& c = *packet.NvmeCmd;
+    auto* out = static_cast<uint8_t*>(packet.TransferBuffer);
+    auto fail = [&packet](uint32_t status_field) {
+      packet.NvmeCompletion->DW3 = status_field << 17;
+      return kDeviceError;
+    };
+    if (c.Cdw0.Opcode == 0x06) {
+      NvmeIdentifyBytes data{};
+      switch (c.Cdw10 & 0xFF) {
+        case 0x01: data = nvme.identify; break;
+        case 0x02: data = ActiveNamespaceList(nvme, nsid); break;
+        case 0x00:
+          if (nsid == 0 || nsid > NvmeNn(nvme.identify)) return fail(0x0B);  // invalid namespace
+          for (const NvmeNamespaceConfig& ns : nvme.namespaces) {
+            if (ns.id == nsid) data = IdentifyNamespaceBytes(ns);
+          }
+          break;
+        default: return fail(0x02);  // invalid field
+      }
+      std::copy(data.begin(), data.begin() + packet.TransferLength, out);
+      return kEfiSuccess;
+    }
+    if (c.Cdw0.Opcode == 0x02 && (c.Cdw10 & 0xFF) == 0x02) {
+      const std::array<uint8_t, 512> log = HealthLogBytes(nvme.health);
+      std::copy(log.begin(), log.begin() + std::min<uint32_t>(packet.TransferLength, 512), out);
+      return kEfiSuccess;
+    }
+    return fail(0x01);  // invalid opcode
   };
 }
 

@@ -58,6 +58,12 @@ struct FakeNvmePassThru {
   FakeNvmePassThru();
 };
 
+// The answer of a firmware that passes the admin command to the controller
+// (sim/nvme): Identify and the health log from the controller's own data;
+// another command, or a namespace it does not have, ends with the
+// controller's status and EFI_DEVICE_ERROR.
+std::function<EFI_STATUS(uint32_t, EFI_NVM_EXPRESS_PASS_THRU_COMMAND_PACKET&)> AnswerFrom(const NvmeConfig& nvme);
+
 // The table of pass-through drives filled for a scope, empty again after.
 class InstalledPassThru {
  public:
