@@ -139,7 +139,10 @@ void ReportDisk(const DriveLink& link, DriveRecord& drive) {
   }
   if (Options.ListCodes) {
     ReportListing(IdentifyBuffer, Options.DumpSize);
-    if (Options.Smart) ReportSmartListing(link, IdentifyBuffer);
+    if (Options.Smart) {
+      const DriveHealth health = ReportSmartListing(link, IdentifyBuffer);
+      if (kept != nullptr) kept->health = health;
+    }
   } else if (!present) {
     Console.Put(MsgNotFound).Line();
   } else {
