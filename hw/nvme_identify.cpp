@@ -21,7 +21,7 @@ uint32_t Dword(const uint8_t* at) {
 
 // The firmware's controller the commands go to (hw/firmware_pass_thru.h),
 // or kNoFirmwareDrive while the admin queue is borrowed.
-uint8_t through_firmware = kNoFirmwareDrive;
+[[maybe_unused]] uint8_t through_firmware = kNoFirmwareDrive;
 
 // Sends one command into `data`, cleared first; true when it completed
 // with success. A timeout or another's completion ends the borrow; through
