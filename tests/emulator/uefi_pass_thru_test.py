@@ -39,7 +39,7 @@ CASES = {
     "q35_ahci_nvme": ("en", ["--machine", "q35", "--ahci-port", "0", "1024/16/63", "--nvme", "131072"],
                       ["/A", "/X", "/S"],
                       [b"SATA port 0 (PCI 00:1F.2 8086h:2922h, AHCI 1.0), 1.5 Gb/s, through the firmware",
-                       b"NVMe namespace 1 (PCI 00:02.0 1B36h:0010h), through the firmware"], []),
+                       b" 1B36h:0010h), through the firmware\r\nPhysical disk 8 : End of identification."], []),
     # A CD drive beside the disk: ATA pass-through carries no packet
     # commands, so the program reads it on its port in both runs.
     "q35_cd_fr": ("fr", ["--machine", "q35", "--ahci-port", "0", "1024/16/63", "--ahci-port", "1", "cdrom"],
@@ -117,7 +117,7 @@ def run_case(build_dir, name):
 
 def main(argv):
     if argv[1:] == ["--list"]:
-        print("\n".join(sorted(CASES)))
+        print(";".join(sorted(CASES)))
         return 0
     args = argv[1:]
     build_dir = os.path.join(ROOT, "build")
