@@ -25,8 +25,7 @@ inline bool IsFirmwareLink(const DriveLink& link) {
 }
 
 // The drive/head value of the link's drive, with `lba` (kAtaSelectLba or 0).
-// (Through the firmware the protocol names the drive itself, and the slave
-// bit is not passed on.)
+// (Through the firmware the back end sets the slave bit from its own table.)
 inline uint8_t DriveLinkDevice(const DriveLink& link, uint8_t lba) {
   return static_cast<uint8_t>(kAtaSelectMaster | lba | ((link.unit & 1) != 0 ? kAtaSelectSlaveBit : 0));
 }

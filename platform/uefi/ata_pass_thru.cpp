@@ -38,7 +38,7 @@ bool AtaCommandAllowed(const TaskFile& t, bool data_in) {
   }
 }
 
-void BuildAtaPacket(const TaskFile& task, void* buffer, AtaPacket& p) {
+void BuildAtaPacket(const TaskFile& task, uint8_t slave_bit, void* buffer, AtaPacket& p) {
   p.acb = EFI_ATA_COMMAND_BLOCK{};
   p.asb = EFI_ATA_STATUS_BLOCK{};
   p.packet = EFI_ATA_PASS_THRU_COMMAND_PACKET{};
@@ -48,7 +48,7 @@ void BuildAtaPacket(const TaskFile& task, void* buffer, AtaPacket& p) {
   p.acb.AtaSectorNumber = task.lba_low;
   p.acb.AtaCylinderLow = task.lba_mid;
   p.acb.AtaCylinderHigh = task.lba_high;
-  p.acb.AtaDeviceHead = static_cast<uint8_t>(task.device & ~kAtaSelectSlaveBit);
+  p.acb.AtaDeviceHead = static_cast<uint8_t>((task.device & ~kAtaSelectSlaveBit) | slave_bit);
   p.packet.Asb = &p.asb;
   p.packet.Acb = &p.acb;
   p.packet.Timeout = kPassThruTimeout;
@@ -92,8 +92,8 @@ CommandResult AtaResultOf(EFI_STATUS status, const AtaPacket& p, bool data_in, F
 }
 
 CommandResult SendAtaPassThru(EFI_ATA_PASS_THRU_PROTOCOL* protocol, uint16_t port, uint16_t multiplier,
-                              const TaskFile& task, IdentifyBlock* data, EFI_ATA_STATUS_BLOCK& answer,
-                              FirmwareRefusal& refusal) {
+                              uint8_t slave_bit, const TaskFile& task, IdentifyBlock* data,
+                              EFI_ATA_STATUS_BLOCK& answer, FirmwareRefusal& refusal) {
   const bool data_in = data != nullptr;
   if (!AtaCommandAllowed(task, data_in)) {
     // Never passed on: refused as a protocol refuses a command it does
@@ -103,7 +103,7 @@ CommandResult SendAtaPassThru(EFI_ATA_PASS_THRU_PROTOCOL* protocol, uint16_t por
     return CommandResult{kFirmwareRefused, 0, 0, 0, 0, 0};
   }
   AtaPacket p;
-  BuildAtaPacket(task, data_in ? PassThruBuffer : nullptr, p);
+  BuildAtaPacket(task, slave_bit, data_in ? PassThruBuffer : nullptr, p);
   const EFI_STATUS status = protocol->PassThru(protocol, port, multiplier, &p.packet, nullptr);
   answer = p.asb;
   const CommandResult r = AtaResultOf(status, p, data_in, refusal);

@@ -32,9 +32,11 @@ struct AtaPacket {
   EFI_ATA_PASS_THRU_COMMAND_PACKET packet;
 };
 // The packet of `task`: PIO data-in of one 512-byte sector into `buffer`,
-// or no data when `buffer` is null. The slave bit of the device register
-// is left out: the protocol's port multiplier port names the drive.
-void BuildAtaPacket(const TaskFile& task, void* buffer, AtaPacket& p);
+// or no data when `buffer` is null. The device register's slave bit is
+// `slave_bit`, not the task's: the core names the drive by the protocol's
+// port and port multiplier port, and on an IDE channel the firmware takes
+// the drive's select from the command block alone (0 for a SATA port).
+void BuildAtaPacket(const TaskFile& task, uint8_t slave_bit, void* buffer, AtaPacket& p);
 // What the call's status and status block say, as the core's outcomes:
 // kIdentified; kErrorDuring when the drive ended the command with ERR;
 // kNoAnswer when the bound ran out; else kFirmwareRefused, and `refusal`
@@ -46,5 +48,5 @@ CommandResult AtaResultOf(EFI_STATUS status, const AtaPacket& p, bool data_in, F
 // result. `answer` keeps the status block (the address a command without
 // data answers with).
 CommandResult SendAtaPassThru(EFI_ATA_PASS_THRU_PROTOCOL* protocol, uint16_t port, uint16_t multiplier,
-                              const TaskFile& task, IdentifyBlock* data, EFI_ATA_STATUS_BLOCK& answer,
-                              FirmwareRefusal& refusal);
+                              uint8_t slave_bit, const TaskFile& task, IdentifyBlock* data,
+                              EFI_ATA_STATUS_BLOCK& answer, FirmwareRefusal& refusal);

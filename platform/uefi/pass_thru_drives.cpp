@@ -44,7 +44,9 @@ uint8_t FirmwareAtaDrive(const FirmwarePlace& place) {
 
 CommandResult FirmwareAtaCommand(uint8_t drive, const TaskFile& task, IdentifyBlock* data) {
   const PassThruAta& d = PassThru.ata[drive];
-  return SendAtaPassThru(d.protocol, d.port, d.multiplier, task, data, last_answer, last_refusal);
+  // An IDE channel's slave: its select in the command block.
+  const uint8_t slave_bit = d.place.io_base != 0 && d.place.unit != 0 ? kAtaSelectSlaveBit : 0;
+  return SendAtaPassThru(d.protocol, d.port, d.multiplier, slave_bit, task, data, last_answer, last_refusal);
 }
 
 void FirmwareAtaAnswerAddress(bool ext, uint8_t address[6]) {

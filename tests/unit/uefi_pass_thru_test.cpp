@@ -25,7 +25,7 @@ constexpr TaskFile kNativeMaxExt = {kAtaCmdReadNativeMaxExt, 0, 0, 0, 0, 0, 0xE0
 CommandResult Send(FakeAtaPassThru& fake, const TaskFile& task, IdentifyBlock* data,
                    FirmwareRefusal& refusal, EFI_ATA_STATUS_BLOCK* answer_out = nullptr) {
   EFI_ATA_STATUS_BLOCK answer{};
-  const CommandResult r = SendAtaPassThru(&fake.protocol, 3, 0xFFFF, task, data, answer, refusal);
+  const CommandResult r = SendAtaPassThru(&fake.protocol, 3, 0xFFFF, 0, task, data, answer, refusal);
   if (answer_out != nullptr) *answer_out = answer;
   return r;
 }
@@ -58,13 +58,28 @@ TEST(AtaPassThru, TaskFileGoesOutAsTheCommandBlockWithTheDirectPathsBound) {
   EXPECT_TRUE(status.aligned);
 }
 
-TEST(AtaPassThru, SlaveBitIsLeftToTheMultiplierPort) {
-  FakeAtaPassThru fake;
+// The core's device register names a firmware drive's slave bit from its
+// index, which means nothing to the firmware: an IDE slave's select comes
+// from the table (OVMF's IDE driver selects by the command block alone),
+// a SATA port never has one.
+TEST(AtaPassThru, SlaveBitComesFromTheTableNotTheTaskFile) {
+  FakeAtaPassThru master, slave, sata;
+  InstalledPassThru firmware;
+  firmware.AddAta(master, FirmwarePlace{0, 1, 1, 0x1F0, 0, 0}, 0, 0);
+  firmware.AddAta(slave, FirmwarePlace{0, 1, 1, 0x1F0, 0, 1}, 0, 1);
+  firmware.AddAta(sata, FirmwarePlace{0, 0x1F, 2, 0, 1, 0}, 1, 0xFFFF);
   IdentifyBlock block;
-  FirmwareRefusal refusal;
-  Send(fake, kIdentify, &block, refusal);
-  ASSERT_EQ(fake.calls.size(), 1u);
-  EXPECT_EQ(fake.calls[0].acb.AtaDeviceHead, 0xA0);
+  FirmwareAtaCommand(0, kIdentify, &block);  // kIdentify carries B0h
+  FirmwareAtaCommand(1, TaskFile{kAtaCmdIdentifyDevice, 0, 0, 0, 0, 0, 0xA0}, &block);
+  FirmwareAtaCommand(2, kIdentify, &block);
+  FirmwareAtaCommand(1, kNativeMaxExt, nullptr);
+  ASSERT_EQ(master.calls.size(), 1u);
+  ASSERT_EQ(slave.calls.size(), 2u);
+  ASSERT_EQ(sata.calls.size(), 1u);
+  EXPECT_EQ(master.calls[0].acb.AtaDeviceHead, 0xA0);
+  EXPECT_EQ(slave.calls[0].acb.AtaDeviceHead, 0xB0);
+  EXPECT_EQ(slave.calls[1].acb.AtaDeviceHead, 0xF0);  // with the LBA bit
+  EXPECT_EQ(sata.calls[0].acb.AtaDeviceHead, 0xA0);
 }
 
 struct Whitelisted {
