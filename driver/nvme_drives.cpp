@@ -82,12 +82,18 @@ void AddNamespace(const PciFunction& function, const NvmeNamespace& ns, uint8_t 
   AddDrive(drive);
 }
 
+// Without the controller's structure (`whole` false) the namespace has its
+// header alone: its size is in the table.
 void ReportNamespace(const PciFunction& function, const NvmeController& c, const NvmeNamespace& ns,
-                     uint8_t disk) {
+                     uint8_t disk, bool whole) {
   Console.Put(MsgNvmeNamespace).Uint(ns.nsid).Put(MsgSataPci);
   ReportPciAddress(function);
   Console.Char(')').Line();
   Console.Put(MsgPhysicalDisk).Uint(disk).Put(MsgColon).End();
+  if (!whole) {
+    Console.Line();
+    return;
+  }
   if (Options.ListCodes) {
     Console.Put(MsgListHeader).Line();
     Console.Line();
@@ -159,15 +165,14 @@ void PrintCountLine(const PciFunction& function, const ItemText& tail) {
   // The namespaces past the records are counted, not identified.
   if (found.active > found.kept) Console.Put(MsgNvmeNotReported).Uint(found.active - found.kept).Line();
   // Without the controller's structure at the end (the buffer held the
-  // namespaces' meanwhile) the namespaces are only listed, as drives of
-  // the overview.
+  // namespaces' meanwhile) each namespace has its header only, and its row
+  // in the overview.
   const bool shown = found.controller_again;
   if (!shown && found.stop == kNvmeDone) Console.Put(MsgNvmeIdentifyAgain).Line();
   bool chosen_shown = false;
   for (uint8_t i = 0; i < found.kept; ++i) {
     const uint8_t disk = next_disk++;
     AddNamespace(function, found.ns[i], disk, caps);
-    if (!shown) continue;
     // With /D only the chosen namespace is printed, under its controller's
     // line; otherwise the first namespace stands under its controller's
     // line, the others apart by an empty line, as SATA ports are.
@@ -179,7 +184,7 @@ void PrintCountLine(const PciFunction& function, const ItemText& tail) {
     } else if (i != 0) {
       Console.Line();
     }
-    ReportNamespace(function, c, found.ns[i], disk);
+    ReportNamespace(function, c, found.ns[i], disk, shown);
     if (chosen != kNoDiskNumber) ShowScan(false);
   }
   return chosen_shown;

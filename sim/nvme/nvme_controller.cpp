@@ -97,7 +97,15 @@ SimNvmeController::SimNvmeController(const NvmeConfig& config, DmaMemory& memory
   if (!config_.nvm_command_set) cap_ = (cap_ & ~(1ull << 37)) | 1ull << 44;
   if (config_.fatal) csts_ |= kCstsCfs;
   csts_ |= config_.csts_extra;
-  for (const auto& [address, value] : config_.memory_after_start) memory_.DmaWriteDword(address, value);
+  for (const auto& [address, value] : config_.memory_after_start) {
+    // Something else rewrote the admin queues: their memory no longer
+    // tells where the controller stands (a completion hidden, an event
+    // request it holds wiped from its slot).
+    const bool in_cq = cq_size_ != 0 && address - static_cast<uint32_t>(acq_) < 16u * cq_size_;
+    const bool in_sq = sq_size_ != 0 && address - static_cast<uint32_t>(asq_) < 64u * sq_size_;
+    if ((in_cq || in_sq) && memory_.DmaReadDword(address) != value) queues_overwritten_ = true;
+    memory_.DmaWriteDword(address, value);
+  }
   intms_ = config_.intms;
   start_ = Start{cc_, csts_, aqa_, intms_, asq_, acq_, sq_tail_, sq_head_, cq_head_, cq_tail_, phase_, {}};
   PhasePattern(start_.tags);
@@ -537,8 +545,8 @@ std::vector<std::string> SimNvmeController::DifferencesFromStart(SimTime now) {
 
 bool SimNvmeController::FailedTheBorrower(SimTime now) {
   CatchUp(now);
-  return stray_posted_ || (in_flight_ && now - fetched_at_ >= Milliseconds(5000)) ||
-         program_busy_ >= Milliseconds(10000);
+  return stray_posted_ || queues_overwritten_ || (in_flight_ && now - fetched_at_ >= Milliseconds(5000)) ||
+         program_busy_ >= Milliseconds(5000);
 }
 
 bool SimNvmeController::Borrowed(SimTime now) {

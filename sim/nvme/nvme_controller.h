@@ -89,8 +89,10 @@ class SimNvmeController : public MemoryDevice {
   // Has the controller failed whoever borrowed its queue, so that nobody
   // can give it back as found: it posted a completion with a command ID
   // nobody sent (or naming another SQ), a command it fetched 5 s ago is
-  // still not completed, or the commands since the start took 10 s in all
-  // (a sound controller needs well under a second for the longest circle).
+  // still not completed, the commands since the start took 5 s in all
+  // (a sound controller needs well under a second for the longest circle),
+  // or something else rewrote its admin queues' memory before the start,
+  // so that it may show a state that is not the controller's.
   bool FailedTheBorrower(SimTime now);
 
   // The commands the controller fetched after the start, in order: opcode,
@@ -148,6 +150,7 @@ class SimNvmeController : public MemoryDevice {
   bool bios_running_ = false;  // the start's commands: no faults, no log
   uint32_t program_commands_ = 0;
   bool stray_posted_ = false;
+  bool queues_overwritten_ = false;
   SimTime program_busy_ = 0;  // the program's commands' execution times, summed
   std::vector<Fetched> commands_;
   uint64_t interrupts_ = 0;
