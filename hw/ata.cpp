@@ -85,6 +85,21 @@ void RunIdentify(const IdeChannel& channel, uint8_t command, uint8_t drive, Iden
   RunDataIn(channel, task, block, result);
 }
 
+// WaitNotBusy, whose first status read, with `float_check`, also tells a
+// floating bus (FFh): false then, and no wait.
+bool WaitUnlessFloating(const IdeChannel& channel, bool float_check) {
+  uint16_t remaining = kBusyPollLimit;
+  uint8_t status = ReadStatus(channel);
+  if (float_check && status == kAtaStatusFloating) return false;
+  while ((status & kAtaStatusBsy) != 0) {
+    if (remaining == 0) break;
+    --remaining;
+    ShortDelay();
+    status = ReadStatus(channel);
+  }
+  return true;
+}
+
 bool RegistersKeep(const IdeChannel& channel) {
   PortOutByte(AtaPort(channel, kAtaRegSectorCount), kRegisterTestCount);
   PortOutByte(AtaPort(channel, kAtaRegLbaLow), kRegisterTestLba);
@@ -96,14 +111,7 @@ bool RegistersKeep(const IdeChannel& channel) {
 
 // Polls BSY once per ShortDelay, at most 1000 times. A controller still
 // busy after that is left as it is: the caller carries on regardless.
-void WaitNotBusy(const IdeChannel& channel) {
-  uint16_t remaining = kBusyPollLimit;
-  while ((ReadStatus(channel) & kAtaStatusBsy) != 0) {
-    if (remaining == 0) return;
-    --remaining;
-    ShortDelay();
-  }
-}
+void WaitNotBusy(const IdeChannel& channel) { WaitUnlessFloating(channel, false); }
 
 // The error register means something only while status shows ERR.
 uint8_t ReadErrorCode(const IdeChannel& channel) {
@@ -120,11 +128,7 @@ bool ResetController(const IdeChannel& channel) {
   PortOutByte(channel.control, ControlValue(channel, kAtaControlSrst));
   ShortDelay();
   PortOutByte(channel.control, ControlValue(channel, 0));
-  if ((channel.flags & kChannelFloatCheck) != 0 && ReadStatus(channel) == kAtaStatusFloating) {
-    return false;
-  }
-  WaitNotBusy(channel);
-  return true;
+  return WaitUnlessFloating(channel, (channel.flags & kChannelFloatCheck) != 0);
 }
 
 // Only bit 0 of the drive number counts: 0xA0 for the master, 0xB0 for the slave.
@@ -170,12 +174,15 @@ void ReadAnswerAddress(const IdeChannel& channel, bool ext, uint8_t address[6]) 
 // report prints the code the registers show after the outcome was known.
 CommandResult IdentifyDrive(const IdeChannel& channel, uint8_t drive, IdentifyBlock& block) {
   CommandResult result{};
-  if (!ResetController(channel)) {
+  const bool answered = ResetController(channel);
+  if (!answered && (channel.flags & kChannelFloatReadAnyway) == 0) {
     result.outcome = kAbsent;
     result.status = kAtaStatusFloating;
     return result;
   }
-  SelectDrive(channel, drive);
+  // SelectDrive, without its wait for a BSY that a floating bus never clears.
+  PortOutByte(AtaPort(channel, kAtaRegDriveHead), DriveHeadValue(drive));
+  if (answered) WaitNotBusy(channel);
   ReadOutcome(channel, result);
   if (result.error != 0) {
     result.outcome = kErrorBefore;

@@ -38,6 +38,10 @@ inline constexpr uint8_t kChannelRegisterTest = 0x08;
 inline constexpr uint8_t kChannelNoInterrupts = 0x10;
 // A PCI function serves the channel; `pci` says which.
 inline constexpr uint8_t kChannelPci = 0x20;
+// With kChannelFloatCheck: a floating bus still gets its drive selected and
+// its registers read, without the waits, so that its drives get the lines a
+// bus reading FFh always gave (error 255 before identification), at once.
+inline constexpr uint8_t kChannelFloatReadAnyway = 0x40;
 
 // Why a native channel's BARs are not obeyed: they put its registers where
 // a write would reach something else, or lay them out as no IDE function

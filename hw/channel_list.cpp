@@ -184,9 +184,15 @@ void BuildChannelList(const StorageFunctions& scan, bool every, ChannelList& lis
       if (kind >= kChannelTertiary) c.flags |= kChannelRegisterTest | kChannelNoInterrupts;
       if (const PciFunction* f = CompatibilityFunction(scan, kind)) SetPci(c, *f);
     } else if (kind == kChannelSecondary) {
-      // The primary's drives are always waited for; a secondary channel
-      // without a controller is common and is recognised after its reset.
+      // A secondary channel without a controller is common and is
+      // recognised after its reset.
       c.flags |= kChannelFloatCheck;
+    } else {
+      // A current PC often has no IDE controller at all: its primary bus
+      // floats, and BSY in a status of FFh never clears. The drives are
+      // still read, without the waits; a drive merely slow to reset (BSY
+      // with its other bits clear) keeps every wait.
+      c.flags |= kChannelFloatCheck | kChannelFloatReadAnyway;
     }
   }
   if (every) AppendNativeChannels(scan, list);

@@ -58,7 +58,7 @@ inline constexpr uint32_t kNvmeRegisterBytes = 0x4000;
 inline constexpr int32_t kNvmeBorrowWait = 11'931'818;
 
 struct NvmeController {
-  uint32_t bar;
+  PhysicalAddress bar;
   uint32_t version;  // VS: major 31:16, minor 15:8, tertiary 7:0
   uint32_t cc, csts, intms;
   uint32_t doorbell_stride;  // bytes: 4 << CAP.DSTRD

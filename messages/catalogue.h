@@ -274,6 +274,12 @@ extern const Message MsgTooManyDrivesEnd;
 extern const Message MsgNoSuchDisk;
 extern const Message MsgNoSuchDiskEnd;
 extern const Message MsgHelpDiskNumber;
+// After /D and what it was given, when that is not a number.
+extern const Message MsgNotDiskNumber;
+// A plain run's /D2 to /D127.
+extern const Message MsgDiskNeedsAllOrChannel;
+// After a plain run on a primary channel whose bus floats.
+extern const Message MsgPrimaryFloats;
 extern const Message MsgHelpBrief;
 extern const Message MsgHelpExitCode;
 // The speed line of a drive without index pulses (SATA, NVMe).
@@ -357,6 +363,7 @@ extern const Message MsgNoneOfThem;  // no command, no warning: French "aucune"
 extern const Message MsgCriticalWarning;
 extern const Message MsgWarningNames[5];
 extern const Message MsgNvmeFailing;
+extern const Message MsgHealthLogListHeader;
 extern const Message MsgTemperature;
 extern const Message MsgAvailableSpare;
 extern const Message MsgThreshold;

@@ -391,6 +391,7 @@ constexpr Message MsgWarningNames[5] = {
     MakeMessage("reliability degraded"), MakeMessage("read-only"),
     MakeMessage("volatile memory backup failed")};
 constexpr Message MsgNvmeFailing = MakeMessage("FAILING: a critical warning is set");
+constexpr Message MsgHealthLogListHeader = MakeMessage("SMART / health log : ");
 constexpr Message MsgTemperature = MakeMessage("  Temperature         : ");
 constexpr Message MsgAvailableSpare = MakeMessage("  Available spare     : ");
 constexpr Message MsgThreshold = MakeMessage("threshold ");
@@ -452,6 +453,10 @@ constexpr Message MsgTooManyDrives = MakeMessage("More drives than the table hol
 constexpr Message MsgTooManyDrivesEnd = MakeMessage(" are listed.");
 constexpr Message MsgNoSuchDisk = MakeMessage("No drive is reported under the number ");
 constexpr Message MsgNoSuchDiskEnd = MakeMessage(".");
+constexpr Message MsgNotDiskNumber = MakeMessage(" is not a drive number.");
+constexpr Message MsgDiskNeedsAllOrChannel = MakeMessage("Disk numbers above 1 need /A or /C.");
+constexpr Message MsgPrimaryFloats =
+    MakeMessage("No IDE controller here: /A reads the SATA and NVMe drives.");
 constexpr Message MsgHelpDiskNumber =
     MakeMessage("    With /A or /C, disk may also be the number a drive is reported under.");
 constexpr Message MsgHelpBrief =

@@ -406,6 +406,7 @@ constexpr Message MsgWarningNames[5] = {
     MakeMessage("fiabilit\x82" " d\x82" "grad\x82" "e"), MakeMessage("lecture seule"),
     MakeMessage("sauvegarde de la m\x82" "moire volatile en \x82" "chec")};
 constexpr Message MsgNvmeFailing = MakeMessage("D\x90" "FAILLANT : une alerte critique est lev\x82" "e");
+constexpr Message MsgHealthLogListHeader = MakeMessage("Journal SMART / sant\x82" " : ");
 constexpr Message MsgTemperature = MakeMessage("  Temp\x82" "rature           : ");
 constexpr Message MsgAvailableSpare = MakeMessage("  R\x82" "serve disponible    : ");
 constexpr Message MsgThreshold = MakeMessage("seuil ");
@@ -467,6 +468,10 @@ constexpr Message MsgTooManyDrives = MakeMessage("Plus de disques que la table n
 constexpr Message MsgTooManyDrivesEnd = MakeMessage(" premiers sont list\x82" "s.");
 constexpr Message MsgNoSuchDisk = MakeMessage("Aucun disque n'est affich\x82" " sous le num\x82" "ro ");
 constexpr Message MsgNoSuchDiskEnd = MakeMessage(".");
+constexpr Message MsgNotDiskNumber = MakeMessage(" n'est pas un num\x82" "ro de disque.");
+constexpr Message MsgDiskNeedsAllOrChannel = MakeMessage("Les num\x82" "ros au-del\x85" " de 1 demandent /A ou /C.");
+constexpr Message MsgPrimaryFloats = MakeMessage(
+    "Pas de contr\x93" "leur IDE ici : /A lit les disques SATA et NVMe.");
 constexpr Message MsgHelpDiskNumber = MakeMessage(
     "    Avec /A ou /C, disque peut aussi \x88" "tre le num\x82" "ro affich\x82" " d'un disque.");
 constexpr Message MsgHelpBrief =

@@ -15,8 +15,6 @@ constexpr uint16_t kSanicap = 328, kOncs = 520, kVwc = 525;
 constexpr uint8_t kAdminBits = 10;  // OACS bits 0-9; the name after them is sanitize's
 constexpr uint8_t kNvmBits = 9;
 
-const uint8_t* const kId = NvmeControllerData;
-
 constexpr NvmeField kIdentityFields[] = {
     {&MsgControllerId, 78, kFieldWord, 0},
     {&MsgIeeeOui, 73, kFieldOui, 0},
@@ -30,7 +28,7 @@ constexpr NvmeField kCapacityFields[] = {
 
 // WCTEMP and CCTEMP in kelvin, each left out when 0.
 void PutLimit(const Message& which, uint16_t offset, bool after) {
-  const uint16_t kelvin = NvmeWord(kId + offset);
+  const uint16_t kelvin = NvmeWord(NvmeControllerData + offset);
   if (kelvin == 0) return;
   if (after) Console.Put(MsgCommaBlank);
   Console.Put(which);
@@ -55,13 +53,16 @@ void PrintNamedBits(const Message& label, uint16_t bits, uint8_t count, const Me
 }
 
 void ReportNvmeExtended(const NvmeNamespace& ns, uint32_t version, uint8_t mpsmin_shift) {
+  // Taken here, not at namespace scope: the reference is another file's,
+  // so a pointer initialised from it would need a constructor.
+  const uint8_t* const id = NvmeControllerData;
   Console.Put(MsgNvmeVersion);
   PutNvmeVersion(version);
   Console.Line();
-  PrintNvmeFields(kId, kIdentityFields, 3);
+  PrintNvmeFields(id, kIdentityFields, 3);
   // MDTS: a power of two in units of the smallest memory page; 0: no
   // limit. Beyond 2^40 bytes it cannot be meant: the line is left out.
-  const uint8_t mdts = kId[kMdts];
+  const uint8_t mdts = id[kMdts];
   if (mdts + mpsmin_shift <= 40) {
     Console.Put(MsgMaxTransfer);
     if (mdts == 0) {
@@ -71,19 +72,19 @@ void ReportNvmeExtended(const NvmeNamespace& ns, uint32_t version, uint8_t mpsmi
     }
     Console.Line();
   }
-  PrintNamedBits(MsgAdminCommands, NvmeWord(kId + kOacs) & ((1u << kAdminBits) - 1), kAdminBits,
-                 MsgAdminCommandNames, (kId[kSanicap] & 7) != 0);
-  PrintNamedBits(MsgNvmCommands, NvmeWord(kId + kOncs) & ((1u << kNvmBits) - 1), kNvmBits,
+  PrintNamedBits(MsgAdminCommands, NvmeWord(id + kOacs) & ((1u << kAdminBits) - 1), kAdminBits,
+                 MsgAdminCommandNames, (id[kSanicap] & 7) != 0);
+  PrintNamedBits(MsgNvmCommands, NvmeWord(id + kOncs) & ((1u << kNvmBits) - 1), kNvmBits,
                  MsgNvmCommandNames, false);
-  Console.Put(MsgWriteCache).Put((kId[kVwc] & 1) != 0 ? MsgVolatile : MsgNone).Line();
-  const bool warning = NvmeWord(kId + kWctemp) != 0;
-  if (warning || NvmeWord(kId + kCctemp) != 0) {
+  Console.Put(MsgWriteCache).Put((id[kVwc] & 1) != 0 ? MsgVolatile : MsgNone).Line();
+  const bool warning = NvmeWord(id + kWctemp) != 0;
+  if (warning || NvmeWord(id + kCctemp) != 0) {
     Console.Put(MsgTemperatureLimits);
     PutLimit(MsgWarningAt, kWctemp, false);
     PutLimit(MsgCriticalAt, kCctemp, warning);
     Console.Line();
   }
-  PrintNvmeFields(kId, kCapacityFields, 2);
+  PrintNvmeFields(id, kCapacityFields, 2);
   // Each format: data bytes + metadata bytes, relative performance.
   ValueLine formats(MsgLbaFormats);
   for (uint8_t i = 0; i < ns.formats; ++i) {

@@ -2,6 +2,11 @@
 // segment with CS = DS = ES = SS = the program segment prefix, SP near the
 // top of the segment, and jumps to the first byte.
 //
+// The program's data has a segment of its own, right after the code
+// (drvscope.ld): this code loads DS = ES = SS = CS + __data_paras and puts
+// the stack at the top of that segment, so that code and data each have
+// up to 64 KiB.
+//
 // The first instructions must run on any processor from the 8086 on: they
 // find out whether this is an 80386 or later, and if not they print one line
 // and leave with exit code 1 before anything else happens (no port is
@@ -48,9 +53,12 @@ DosOldProcessor:
 .Lold_processor:
         push    %cx
         popf
-        // The message is a catalogue entry: a 32-bit pointer to the bytes
-        // (the image is below 64 KiB, so its low word is the offset) and a
-        // length byte after it.
+        // The message is a catalogue entry in the data segment: a 32-bit
+        // pointer to the bytes (its low word is the offset in that
+        // segment) and a length byte after it.
+        mov     %cs, %ax
+        add     $__data_paras, %ax
+        mov     %ax, %ds
         mov     $0x4000, %ax            // write to a handle
         mov     $1, %bx                 // standard output
         mov     MsgNeeds386, %dx
@@ -65,11 +73,28 @@ DosOldProcessor:
         mov     $0x4C01, %ax            // exit with code 1
         int     $0x21
 
-.Lcrlf:
-        .byte   0x0D, 0x0A
-
         .arch i386
 .Lprocessor_ok:
+        // The data segment, and the stack at its top: FFFEh, or 2 below the
+        // end of the memory DOS gave the program (the memory-top word at
+        // PSP offset 2) when that comes first. The unpacking code made sure
+        // the block holds the code, the data, .bss and STACK_RESERVE.
+        mov     %cs, %bx
+        add     $__data_paras, %bx
+        mov     %cs:2, %dx
+        sub     %bx, %dx                // paragraphs from DS to the block's end
+        mov     $0xFFFE, %ax
+        cmp     $0x1000, %dx
+        jae     1f
+        shl     $4, %dx
+        sub     $2, %dx
+        mov     %dx, %ax
+1:      mov     %bx, %ds
+        mov     %bx, %es
+        cli
+        mov     %bx, %ss
+        mov     %ax, %sp
+        sti
         // DOS guarantees neither the direction flag nor the upper half of
         // ESP; the compiled code relies on both (addresses are 32-bit).
         cld
@@ -97,6 +122,7 @@ DosOldProcessor:
 DosBreakHandler:
         cli
         mov     %cs, %ax
+        add     $__data_paras, %ax
         mov     %ax, %ds
         mov     %ax, %es
         mov     %ax, %ss
@@ -106,6 +132,10 @@ DosBreakHandler:
         calll   DosBreakCleanup
         mov     $0x4CFF, %ax
         int     $0x21
+
+        .section .rodata
+.Lcrlf:
+        .byte   0x0D, 0x0A
 
         .section .bss
         .balign 4

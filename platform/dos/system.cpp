@@ -25,21 +25,24 @@ constexpr uint16_t kStdout = 1;
 constexpr uint16_t kTailOffset = 0x80;  // command tail in the program segment prefix
 constexpr uint16_t kDeviceBit = 0x80;   // IOCTL device information: handle is a device
 
-// A constant address below 4096 looks to the compiler like an offset from a
-// null pointer; hand it over through an asm so it is taken as it is.
-const uint8_t* SegmentAddress(uint16_t offset) {
-  const uint8_t* pointer;
-  asm("" : "=r"(pointer) : "0"(static_cast<uintptr_t>(offset)));
-  return pointer;
-}
-
 }  // namespace
 
 void SystemReadCommandTail(uint8_t tail[256]) {
-  // The length byte and every byte after it up to the end of the PSP, as
-  // DOS left them; the parser reads only as many characters as the count.
-  const uint8_t* psp_tail = SegmentAddress(kTailOffset);
-  for (uint16_t i = 0; i < 256; ++i) tail[i] = psp_tail[i];
+  // The length byte and every byte after it, 256 in all, as DOS left them;
+  // the parser reads only as many characters as the count. The PSP is the
+  // code's segment (CS), not the data's, so DS is CS for the copy (a
+  // 32-bit copy, through ESI, EDI and ECX as the compiler handed them).
+  uint32_t from = kTailOffset;
+  uint32_t count = 256;
+  asm volatile(
+      "pushw %%ds\n\t"
+      "pushw %%cs\n\t"
+      "popw %%ds\n\t"
+      "addr32 rep movsb\n\t"
+      "popw %%ds"
+      : "+S"(from), "+D"(tail), "+c"(count)
+      :
+      : "memory");
 }
 
 bool SystemStdoutIsDevice() {
@@ -90,12 +93,17 @@ void SystemStdoutPutChar(uint8_t c) {
 }
 
 void SystemInstallBreakHandler() {
-  // AX=2523h: set the INT 23h vector to DS:DX. DS is the program's segment,
-  // the same as CS in a .COM program.
-  asm volatile("int $0x21"
-               :
-               : "a"(static_cast<uint16_t>(0x2523)), "d"(&DosBreakHandler)
-               : "memory", "cc");
+  // AX=2523h: set the INT 23h vector to DS:DX. The handler is code, so DS
+  // is the code's segment for the call and the data's again after it.
+  asm volatile(
+      "pushw %%ds\n\t"
+      "pushw %%cs\n\t"
+      "popw %%ds\n\t"
+      "int $0x21\n\t"
+      "popw %%ds"
+      :
+      : "a"(static_cast<uint16_t>(0x2523)), "d"(&DosBreakHandler)
+      : "memory", "cc");
 }
 
 void SystemExit(uint8_t code) {

@@ -1,9 +1,9 @@
 /* Layout of the packed DRVSCOPE.COM: the unpacking code at 0x100, its
    message, the packed stream and the decoder that follows it in memory.
-   The packer defines PACK_PROGRAM_SP (what the unpacked program needs of
-   the segment: its .bss and its stack) and PACK_MARGIN (how far above 100h
-   the stream must start so that unpacking never overwrites an unread byte
-   of it). */
+   The packer defines PACK_PROGRAM_PARAS (the memory the unpacked program
+   needs from its PSP on, in paragraphs: its code, data, .bss and stack)
+   and PACK_MARGIN (how far above 100h the stream must start so that
+   unpacking never overwrites an unread byte of it). */
 
 OUTPUT_FORMAT("elf32-i386")
 OUTPUT_ARCH(i386)
@@ -24,11 +24,10 @@ SECTIONS
   .decoder : { KEEP(*(.text.unpack_decoder)) }
   /DISCARD/ : { *(.note .note.*) *(.comment) }
 
-  /* The lowest SP that leaves room for both the program and, while
-     unpacking, the workspace above the output's reach. */
+  /* The lowest SP that leaves room, while unpacking, for the workspace
+     above the output's reach. */
   PACK_WORKSPACE = pack_workspace_end - pack_stream;
-  PACK_REQ_SP = MAX(PACK_PROGRAM_SP,
-                    MAX(0x100 + PACK_MARGIN, pack_stream) + PACK_WORKSPACE + PACK_STUB_STACK);
+  PACK_REQ_SP = MAX(0x100 + PACK_MARGIN, pack_stream) + PACK_WORKSPACE + PACK_STUB_STACK;
 }
 
 ASSERT(_start == 0x100, "the unpacking code must be the first byte of the .COM")

@@ -130,10 +130,10 @@ TEST(ChannelList, HowEachChannelIsProbed) {
   for (uint8_t i = 0; i < list.count; ++i) {
     EXPECT_EQ(list.channels[i].flags & ~(kChannelUsable | kChannelPci), expected[i]) << int(i);
   }
-  // Without /A the primary waits for its drives whatever its bus reads;
-  // the secondary checks for a floating bus after its reset.
+  // Without /A both check for a floating bus after the reset; the
+  // primary's drives are still read then, without the waits.
   BuildChannelList(Scan({}), false, list);
-  EXPECT_EQ(list.channels[0].flags, kChannelUsable);
+  EXPECT_EQ(list.channels[0].flags, kChannelUsable | kChannelFloatCheck | kChannelFloatReadAnyway);
   EXPECT_EQ(list.channels[1].flags, kChannelUsable | kChannelFloatCheck);
 }
 

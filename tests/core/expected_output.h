@@ -22,6 +22,8 @@ inline std::string ErrorLine(int code, bool during) {
 }
 
 inline std::string NotFound() { return M(MsgNotFound) + "\r\n"; }
+// The line that ends a plain run on a primary channel whose bus floats.
+inline std::string PrimaryFloats() { return M(MsgPrimaryFloats) + "\r\n"; }
 
 inline std::string SpeedLine(const std::string& result) {
   return M(MsgSpeed) + M(MsgEvaluating) + std::string(MsgEvaluating.length, '\b') + result + "\r\n";

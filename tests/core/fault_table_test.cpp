@@ -93,9 +93,11 @@ const FaultRow kFaultRows[] = {
      {},
      [] {
        return Banner() + Header(0) + ErrorLine(255, false) + SpeedFailed() + "\r\n" + Header(1) +
-              ErrorLine(255, false) + SpeedFailed();
+              ErrorLine(255, false) + SpeedFailed() + PrimaryFloats();
      },
-     true, 0, 50.2, 50.6, 33.8},
+     // A floating bus is seen at the first status read after each reset:
+     // none of the six waits for its BSY is made.
+     true, 0, 0.0, 1.0, 1.0},
     {"BusyStuck",
      [] { MachineConfig m = DefaultMachine(); m.master->faults.busy_stuck = true; return m; },
      {"/D0"},
@@ -245,9 +247,9 @@ const FaultRow kFaultRows[] = {
      [] {
        return Banner() + Header(0) + ErrorLine(255, false) + SpeedFailed() + "\r\n" + Header(1) +
               ErrorLine(255, false) + SpeedFailed() + "\r\n" + Header(2) + NotFound() + "\r\n" +
-              Header(3) + NotFound();
+              Header(3) + NotFound() + PrimaryFloats();
      },
-     true, 0, 50.2, 50.7, 50.5},
+     true, 0, 0.0, 1.0, 1.0},
     // A packet device without /X: IDENTIFY DEVICE refused, no index pulse.
     {"PacketDeviceOnTheSecondary",
      [] { return WithSecondary(ChannelConfig{.controller = true, .master = PacketDrive(), .slave = {}}); },

@@ -67,7 +67,9 @@ foreach(lang en fr)
   if(TARGET drvscope-${lang} AND EXISTS ${no_controller})
     set(like --expect-like "$<TARGET_FILE:drvscope-${lang}> --machine ${no_controller} '/D1'")
   endif()
-  drvscope_dosbox_test(${lang}.no_controller_d1 TIMEOUT 100
+  # DOSBox's primary channel floats: the error lines come at once, then the
+  # line that points at /A.
+  drvscope_dosbox_test(${lang}.no_controller_d1 TIMEOUT 30
     COMMAND --program ${program} --dir ${dir} "--args=/D1"
             --expect ${DOS_EXPECTED}/${lang}_no_controller_d1.txt ${like} --expect-rc 0)
 
@@ -82,14 +84,17 @@ foreach(lang en fr)
             --expect ${DOS_EXPECTED}/${lang}_no_controller_c1.txt ${like} --expect-rc 0)
 endforeach()
 
-# Loaded into a hole of 68 KiB, enough: DOS puts the copy of the
-# environment first, and the program's block still holds its whole 64 KiB
-# segment, which its image, .bss and stack take all but a few hundred bytes
-# of (DOSBox leaves SP at FFFEh, so a smaller block would have the stack
-# above it); the program unpacks inside its block, leaving the memory above
-# it untouched, and runs.
-drvscope_dosbox_test(en.help_in_68_kib
-  COMMAND --program ${DOS_OUT}/en/DRVSCOPE.COM --dir EN "--args=/?" --low-memory 68 ${LOWMEM}
+# Loaded into a hole that holds what the program needs (PACK_PROGRAM_PARAS:
+# its code, data, .bss and stack, from its PSP on), rounded up to a KiB,
+# and 2 KiB more for the copy of the environment that DOS puts first: the
+# program unpacks inside its block, leaving the memory above it untouched,
+# and runs. The hole follows the program's size, read from the build. (A
+# hole just short of the need cannot show the guard untouched: the need is
+# above 64 KiB, so such a block ends inside the segment, and DOSBox still
+# sets SP to FFFEh and writes the word there itself, in the guard.)
+drvscope_dosbox_test(en.help_in_just_enough_memory
+  COMMAND --program ${DOS_OUT}/en/DRVSCOPE.COM --dir EN "--args=/?"
+          --low-memory need+2 ${LOWMEM} --stub-elf ${DOS_OUT}/en/pack/unpack.elf --nm ${DRVSCOPE_NM}
           --expect ${DOS_EXPECTED}/en_help.txt --expect-rc 0)
 
 # The packed program starts with the registers, SP, the word at SS:SP and
@@ -105,8 +110,9 @@ drvscope_dosbox_test(packed_entry_state_44_kib
 drvscope_dosbox_test(en.help_dash_h
   COMMAND --program ${DOS_OUT}/en/DRVSCOPE.COM --dir EN "--args=-h"
           --expect ${DOS_EXPECTED}/en_help.txt --expect-rc 0)
-# A drive number that names no drive: the banner alone; the final reset and
-# drive select still run, and the program ends with code 0.
+# A drive number that names no drive: the banner and the line that says
+# numbers above 1 need /A or /C; the final reset and drive select still
+# run, and the program ends with code 0.
 drvscope_dosbox_test(en.no_drive_d2 TIMEOUT 60
   COMMAND --program ${DOS_OUT}/en/DRVSCOPE.COM --dir EN "--args=/D2"
           --expect ${DOS_EXPECTED}/en_d2.txt --expect-rc 0)

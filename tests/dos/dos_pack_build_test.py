@@ -61,7 +61,9 @@ _start: ret
         image = os.path.join(d, "IMAGE.BIN")
         out = os.path.join(d, "PACKED.COM")
         subprocess.run([CXX, "-m16", "-nostdlib", "-static", "-no-pie", "-Wl,--build-id=none",
-                        "-Wl,--no-warn-rwx-segments", "-Wl,-T," + os.path.join(DOS, "drvscope.ld"),
+                        "-Wl,--no-warn-rwx-segments", "-Wl,--no-check-sections",
+                        "-Wl,-L," + os.path.join(ROOT, "platform", "common"),
+                        "-Wl,-T," + os.path.join(DOS, "drvscope.ld"),
                         source, "-o", elf], check=True)
         subprocess.run([OBJCOPY, "-O", "binary", "-j", ".text", "-j", ".rodata", "-j", ".data",
                         elf, image], check=True)
@@ -93,9 +95,12 @@ _start: ret
                 self.assertEqual(dos_pack.decompress(packed[start:end]), image)
                 self.assertEqual(packed[:1], b"\x50", "the stub's first byte (PUSH AX) at 100h")
                 self.assertEqual(image[:1], b"\xc3", "the image's entry (RET) at 100h")
-                # The least SP accepted covers the program's .bss and stack.
+                # The least memory accepted covers the program's image, .bss
+                # and stack, which it spreads over its code and data segments.
                 program = 0x100 + len(image) + max(bss, 1) + STACK_RESERVE
-                self.assertGreaterEqual(stub["PACK_REQ_SP"], program)
+                self.assertGreaterEqual(stub["PACK_PROGRAM_PARAS"] * 16, program)
+                # And the least SP covers the workspace above the output.
+                self.assertGreater(stub["PACK_REQ_SP"], 0x100 + len(image))
 
     def test_image_check_compares_the_packed_file(self):
         # The image check unpacks the shipped file and compares it with the
@@ -133,7 +138,7 @@ _start: ret
 
     def test_refuses_what_cannot_unpack_in_the_segment(self):
         # Noise does not pack: stream, decoder and stack room come to more
-        # than the segment holds above 100h.
+        # than the segment holds above 100h, where the unpacking code works.
         rnd = random.Random(4)
         status, output, _, _ = self.pack(bytes(rnd.randrange(256) for _ in range(59000)))
         self.assertNotEqual(status, 0, output)

@@ -1,0 +1,12 @@
+// The end of the program: the exit code goes to the caller as the image's
+// status, which the Shell shows as %lasterror% (0 success, 3 a failing
+// drive under /S, ...), and to the debug port's control stream.
+#include "debug_port.h"
+#include "firmware.h"
+#include "os/os_services.h"
+
+void SystemExit(uint8_t code) {
+  DebugControlNumber("EXIT", code);
+  Uefi.boot->Exit(Uefi.image, code, 0, nullptr);
+  for (;;) asm volatile("hlt");
+}
