@@ -64,7 +64,8 @@ bool EddPathNames(const uint8_t table[kEddBufferBytes], const DriveRecord& drive
              (where[3] == 0xFF || where[3] == drive.ide_channel);
     case kBusSata: return interface == kSata && table[kOffsetDevicePath] == drive.position;
     case kBusNvme: return interface == kNvme && device == drive.nsid;
-    case kBusBios: break;
+    case kBusBios:
+    case kBusController: break;
   }
   return false;
 }
@@ -77,16 +78,24 @@ bool EddPathNames(const uint8_t table[kEddBufferBytes], const DriveRecord& drive
     uint8_t table[kEddBufferBytes];
     for (uint8_t i = 0; i < kEddBufferBytes; ++i) table[i] = 0;
     table[0] = kEddBufferBytes;
-    if (!BiosDiskParameters(number, table)) continue;  // nothing to match it by
-    // Too short for a sector count: it is left out as well.
-    if (Word(table, 0) < kOffsetSectorBytes + 2) continue;
-    const bool path = EddHasPath(table);
-    const uint64_t bytes = BiosBytes(table);
+    bool path = false;
+    uint64_t bytes;
+    // A table too short for a sector count is no answer either. Without
+    // the extensions the BIOS's geometry gives the size (of whole
+    // cylinders, a little short of the drive's, so it rarely matches one).
+    if (BiosDiskParameters(number, table) && Word(table, 0) >= kOffsetSectorBytes + 2) {
+      path = EddHasPath(table);
+      bytes = BiosBytes(table);
+    } else {
+      uint32_t sectors;
+      if (!BiosDiskGeometrySectors(number, sectors)) continue;  // nothing to show it by
+      bytes = uint64_t{sectors} * 512;
+    }
     DriveRecord* match = nullptr;
     uint8_t same_size = 0;
     for (uint8_t i = 0; i < Drives.count; ++i) {
       DriveRecord& d = Drives.drives[i];
-      if (d.bus == kBusBios) continue;
+      if (d.bus >= kBusBios) continue;  // a row of its own
       if (path && EddPathNames(table, d)) {
         match = &d;
         same_size = 1;
@@ -101,7 +110,18 @@ bool EddPathNames(const uint8_t table[kEddBufferBytes], const DriveRecord& drive
       if (match->bios == 0) match->bios = number;
       continue;
     }
-    if (same_size > 1) continue;  // one of those drives, but which is unknown
+    if (same_size > 1) {
+      // One of those drives, but which is unknown: each shows the number,
+      // marked as a guess.
+      for (uint8_t i = 0; i < Drives.count; ++i) {
+        DriveRecord& d = Drives.drives[i];
+        if (d.bus != kBusBios && d.bios == 0 && d.bytes == bytes) {
+          d.bios = number;
+          d.bios_guess = true;
+        }
+      }
+      continue;
+    }
     DriveRecord& row = NewDrive(kNoDiskNumber, kBusBios);
     row.kind = kKindDisk;
     row.bytes = bytes;

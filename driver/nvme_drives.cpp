@@ -139,16 +139,23 @@ void PrintCountLine(const PciFunction& function, const ItemText& tail) {
     Console.Put(MsgNotRead).Line();
     if (refusal != kNvmeUsable) {
       Console.Put(*kRefusals[refusal]).Line();
+      AddControllerRow(function, kRefusals[refusal]);
       return false;
     }
   } else {
     PrintCountLine(function, tail);
   }
-  if (found.stop == kNvmeTimeout) Console.Put(MsgNvmeTimeout).Line();
-  if (found.stop == kNvmeForeign) Console.Put(MsgNvmeForeign).Line();
-  if (found.stop == kNvmeDone && !found.came_back) Console.Put(MsgNvmeNotBack).Line();
+  const Message* stop = nullptr;
+  if (found.stop == kNvmeTimeout) stop = &MsgNvmeTimeout;
+  if (found.stop == kNvmeForeign) stop = &MsgNvmeForeign;
+  if (found.stop == kNvmeDone && !found.came_back) stop = &MsgNvmeNotBack;
+  if (stop != nullptr) Console.Put(*stop).Line();
   if (!found.controller) {
-    if (found.stop == kNvmeDone) Console.Put(MsgNvmeIdentifyFailed).Line();
+    if (found.stop == kNvmeDone) {
+      stop = &MsgNvmeIdentifyFailed;
+      Console.Put(*stop).Line();
+    }
+    AddControllerRow(function, stop);
     return false;
   }
   bool chosen_shown = false;

@@ -193,6 +193,7 @@ void ReportEveryChannel() {
       if (ReportNvmeController(f, next_disk, chosen)) chosen_shown = true;
     } else {
       ReportUnreadController(f);
+      AddControllerRow(f, nullptr);
     }
   }
   for (uint8_t i = 0; i < Channels.count; ++i) {
@@ -305,7 +306,7 @@ void ReportDrive(const IdeChannel& channel, uint8_t unit) {
         ReportSummary(IdentifyBuffer, Options.SwapTextBytes);
         if (Options.Extended) {
           ReportExtended(IdentifyBuffer);
-          ReportHiddenCapacity(channel, unit, IdentifyBuffer);
+          if (ReportHiddenCapacity(channel, unit, IdentifyBuffer) && kept != nullptr) kept->hides = true;
         }
         if (Options.Smart) {
           const DriveHealth health = ReportSmart(channel, unit, IdentifyBuffer);

@@ -144,7 +144,7 @@ void ReportDisk(const SataPort& port, DriveRecord& drive) {
     ReportSummary(IdentifyBuffer, Options.SwapTextBytes);
     if (Options.Extended) {
       ReportExtended(IdentifyBuffer);
-      ReportHiddenCapacity(port, IdentifyBuffer);
+      if (ReportHiddenCapacity(port, IdentifyBuffer) && kept != nullptr) kept->hides = true;
     }
     if (Options.Smart) {
       const DriveHealth health = ReportSmart(port, IdentifyBuffer);
@@ -185,6 +185,7 @@ void PrintPortCounts(uint8_t implemented, uint8_t with_device) {
   if (refusal != kAhciUsable) {
     Console.Put(MsgNotRead).Line();
     Console.Put(*Refusal(refusal)).Line();
+    AddControllerRow(function, Refusal(refusal));
     return false;
   }
   Console.Put(MsgPortsColon);

@@ -33,6 +33,11 @@ bool BiosPciPresent(PciBiosAnswer& answer);
 // or written.
 inline constexpr uint8_t kEddBufferBytes = 0x42;  // the EDD 3.0 parameter table
 bool BiosDiskParameters(uint8_t drive, uint8_t buffer[kEddBufferBytes]);
+// A BIOS hard disk without the extensions: INT 13h AH=08h (get drive
+// parameters) gives the geometry the BIOS addresses it in; `sectors` is its
+// cylinders times heads times sectors per track. False when the call fails.
+// Only reads.
+bool BiosDiskGeometrySectors(uint8_t drive, uint32_t& sectors);
 
 // Processor interrupt flag, used only to keep the timer interrupt out of a
 // stamp read (tick count low word, high word and PIT latch). Returns the

@@ -455,6 +455,12 @@ constexpr Message MsgTableDuringIdent = MakeMessage(" pendant l'identification")
 constexpr Message MsgTablePortBusy = MakeMessage("port occup\x82" " par une commande du BIOS");
 constexpr Message MsgTableNoAnswer = MakeMessage("pas de r\x82" "ponse en 5 s");
 constexpr Message MsgTableControllerError = MakeMessage("erreur du contr\x93" "leur");
+constexpr Message MsgTablePci = MakeMessage("PCI ");
+constexpr Message MsgLegendHides = MakeMessage(
+    "  * : le disque cache de la capacit\x82" " (zone prot\x82" "g\x82" "e ou configuration).");
+constexpr Message MsgLegendBiosGuess = MakeMessage("  ? : l'un des disques de la taille de ce disque BIOS.");
+constexpr Message MsgNoDriveFound = MakeMessage("Aucun disque trouv\x82" ".");
+constexpr Message MsgHelpSizeNvme = MakeMessage("    Pour la structure d'identification NVMe, 1 \x85" " 4096.");
 constexpr Message MsgTooManyDrives = MakeMessage("Plus de disques que la table n'en tient : les ");
 constexpr Message MsgTooManyDrivesEnd = MakeMessage(" premiers sont list\x82" "s.");
 constexpr Message MsgNoSuchDisk = MakeMessage("Aucun disque n'est affich\x82" " sous le num\x82" "ro ");

@@ -1,6 +1,7 @@
 #include "report/drive_list.h"
 
 #include "hw/ata.h"
+#include "hw/pci.h"
 #include "report/identify_fields.h"
 
 DriveList Drives;
@@ -31,6 +32,18 @@ DriveRecord* AddDrive(const DriveRecord& drive) {
   DriveRecord& kept = Drives.drives[Drives.count++];
   kept = drive;
   return &kept;
+}
+
+void AddControllerRow(const PciFunction& function, const Message* reason) {
+  DriveRecord& row = NewDrive(kNoDiskNumber, kBusController);
+  row.on_pci = true;
+  row.pci_bus = function.bus;
+  row.pci_device = function.device;
+  row.pci_function = function.function;
+  row.pci_subclass = function.subclass;
+  row.pci_prog_if = function.prog_if;
+  row.reason = reason;
+  AddDrive(row);
 }
 
 const DriveRecord* FindDrive(uint8_t number) {
