@@ -107,7 +107,10 @@ void PrintCountLine(const PciFunction& function, const ItemText& tail) {
   ReportPciFunctionName(function);
   Console.Put(tail.text());
   const ItemText count = ItemText().Decimal(found.active).Put(found.active == 1 ? MsgNamespaceOne : MsgNamespaceMany);
-  if (MsgControllerPci.length + kPciNameColumns + tail.text().length + 2 + count.text().length > kLineColumns) {
+  if (MsgControllerPci.length + kPciNameColumns + tail.text().length + MsgPortsColon.length +
+          count.text().length > kLineColumns) {
+    // The colon as MsgPortsColon has it (" :" in French), no blank after.
+    if (kFrenchBuild) Console.Char(' ');
     Console.Char(':').Line();
     Console.Char(' ').Char(' ');
   } else {

@@ -152,7 +152,7 @@ constexpr Message MsgSmartAttributes = MakeMessage("  Attributs SMART       : ")
 constexpr Message MsgSmartChecksum = MakeMessage("  Contr\x93" "le SMART        : ");
 constexpr Message MsgSmartPassed = MakeMessage("bon");
 constexpr Message MsgSmartFailing = MakeMessage("D\x90" "FAILLANT : un seuil est d\x82" "pass\x82");
-constexpr Message MsgSmartNotSupported = MakeMessage("non pris en charge");
+constexpr Message MsgSmartNotSupported = MakeMessage("non support\x82");
 constexpr Message MsgSmartDisabled = MakeMessage("d\x82" "sactiv\x82");
 constexpr Message MsgSmartUnknownAnswer = MakeMessage("r\x82" "ponse inconnue ");
 constexpr Message MsgSmartLastSelfTest = MakeMessage(", dernier autotest ");
@@ -213,8 +213,8 @@ constexpr Message MsgSelfTestKinds[kSelfTestKinds] = {
     MakeMessage("hors ligne"), MakeMessage("court"), MakeMessage("long"), MakeMessage("transport"),
     MakeMessage("s\x82" "lectif"),
 };
-constexpr Message MsgFailingNow = MakeMessage("EN D\x90" "FAUT");
-constexpr Message MsgFailedBefore = MakeMessage("en d\x82" "faut par le pass\x82");
+constexpr Message MsgFailingNow = MakeMessage("D\x90" "FAILLANT");
+constexpr Message MsgFailedBefore = MakeMessage("d\x82" "faillant par le pass\x82");
 constexpr Message MsgSmartDataListHeader = MakeMessage("Secteur des donn\x82" "es SMART : ");
 constexpr Message MsgSmartThresholdsListHeader = MakeMessage("Secteur des seuils SMART : ");
 
@@ -409,7 +409,7 @@ constexpr Message MsgDataUnits = MakeMessage(" x 512000 octets)");
 constexpr Message MsgTerabytes = MakeMessage(" To");
 constexpr Message MsgGigabytes = MakeMessage(" Go");
 constexpr Message MsgPowerCycles = MakeMessage("  Mises sous tension    : ");
-constexpr Message MsgPowerOnHours = MakeMessage("  Heures de marche      : ");
+constexpr Message MsgPowerOnHours = MakeMessage("  Heures sous tension   : ");
 constexpr Message MsgUnsafeShutdowns = MakeMessage("  Coupures brutales     : ");
 constexpr Message MsgMediaErrors = MakeMessage("  Erreurs du support    : ");
 constexpr Message MsgErrorLogEntries = MakeMessage("  Entr\x82" "es du journal    : ");

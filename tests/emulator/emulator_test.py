@@ -1689,7 +1689,7 @@ SMART = {
            "  Autotests SMART       : 0 enregistrés"],
 }
 SMART_NOT_SUPPORTED = {"en": "  SMART health        : not supported",
-                       "fr": "  État SMART            : non pris en charge"}
+                       "fr": "  État SMART            : non supporté"}
 SMART_LIST_HEADERS = {"en": ("SMART data sector : ", "SMART thresholds sector : "),
                       "fr": ("Secteur des données SMART : ", "Secteur des seuils SMART : ")}
 # The listing the English program wrote on QEMU 7.2, kept for the simulated PC.
