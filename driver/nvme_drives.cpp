@@ -92,6 +92,14 @@ void ReportNamespace(const PciFunction& function, const NvmeController& c, const
     Console.Put(MsgListHeader).Line();
     Console.Line();
     ListBytes(NvmeControllerData, Options.NvmeDumpSize);
+    // Under /S the health log follows whole, as an ATA drive's SMART
+    // sectors do: a saved run replays on the simulated PC (health_log).
+    if (Options.Smart && found.health) {
+      Console.Line();
+      Console.Put(MsgHealthLogListHeader).Line();
+      Console.Line();
+      ListBytes(HealthLog(), kNvmeHealthBytes);
+    }
     return;
   }
   Console.Put(MsgIdentDone).Line();

@@ -7,6 +7,14 @@
 uint8_t PortInByte(uint16_t port);    // one 8-bit IN
 uint16_t PortInWord(uint16_t port);   // one 16-bit IN (not two byte reads)
 void PortOutByte(uint16_t port, uint8_t value);  // one 8-bit OUT
+// Reads the byte port until its `bit` reads set (set = true) or clear
+// (set = false), at most 65536 times: each read one 8-bit IN, with nothing
+// but the bit test, the count and the branch between two of them. True
+// when a read showed that level, also when it was the last the budget
+// allowed. The back ends on real hardware run that loop inline
+// (hw/port_poll_loop.h); the simulated PC gives what the loop would: the
+// same reads, each counted and timed.
+bool PortPollByteLevel(uint16_t port, uint8_t bit, bool set);
 // One 32-bit IN / OUT (IN EAX,DX / OUT DX,EAX): the PCI configuration
 // registers at 0CF8h and 0CFCh take whole dwords only. Two 16-bit accesses
 // are not the same cycle, and a byte written to 0CF9h is the reset control
@@ -38,6 +46,20 @@ bool BiosDiskParameters(uint8_t drive, uint8_t buffer[kEddBufferBytes]);
 // cylinders times heads times sectors per track. False when the call fails.
 // Only reads.
 bool BiosDiskGeometrySectors(uint8_t drive, uint32_t& sectors);
+
+// A time stamp in periods of the PIT input clock (838.09534452 ns), 48
+// bits: tick high word, tick low word, periods within the tick (65536 to
+// a tick, 18.2065 ticks a second). On a BIOS: the tick count at 0040:006Ch
+// and PIT channel 0 latched (platform/common/bios_tick_stamp.cpp); where
+// no BIOS counts ticks (UEFI), the back end's own clock in the same units.
+// One reading, uncorrected: hw/timer.h corrects it for a tick the BIOS has
+// not counted yet.
+struct TickStamp {
+  uint16_t tick_high;
+  uint16_t tick_low;
+  uint16_t within;
+};
+TickStamp ReadTickStamp();
 
 // Processor interrupt flag, used only to keep the timer interrupt out of a
 // stamp read (tick count low word, high word and PIT latch). Returns the

@@ -364,6 +364,7 @@ extern const Message MsgNoneOfThem;  // no command, no warning: French "aucune"
 extern const Message MsgCriticalWarning;
 extern const Message MsgWarningNames[5];
 extern const Message MsgNvmeFailing;
+extern const Message MsgHealthLogListHeader;
 extern const Message MsgTemperature;
 extern const Message MsgAvailableSpare;
 extern const Message MsgThreshold;

@@ -385,6 +385,7 @@ constexpr Message MsgWarningNames[5] = {
     MakeMessage("reliability degraded"), MakeMessage("read-only"),
     MakeMessage("volatile memory backup failed")};
 constexpr Message MsgNvmeFailing = MakeMessage("FAILING: a critical warning is set");
+constexpr Message MsgHealthLogListHeader = MakeMessage("SMART / health log : ");
 constexpr Message MsgTemperature = MakeMessage("  Temperature         : ");
 constexpr Message MsgAvailableSpare = MakeMessage("  Available spare     : ");
 constexpr Message MsgThreshold = MakeMessage("threshold ");

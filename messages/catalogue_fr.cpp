@@ -398,6 +398,7 @@ constexpr Message MsgWarningNames[5] = {
     MakeMessage("fiabilit\x82" " d\x82" "grad\x82" "e"), MakeMessage("lecture seule"),
     MakeMessage("sauvegarde de la m\x82" "moire volatile en \x82" "chec")};
 constexpr Message MsgNvmeFailing = MakeMessage("D\x90" "FAILLANT : une alerte critique est lev\x82" "e");
+constexpr Message MsgHealthLogListHeader = MakeMessage("Journal SMART / sant\x82" " : ");
 constexpr Message MsgTemperature = MakeMessage("  Temp\x82" "rature           : ");
 constexpr Message MsgAvailableSpare = MakeMessage("  R\x82" "serve disponible    : ");
 constexpr Message MsgThreshold = MakeMessage("seuil ");

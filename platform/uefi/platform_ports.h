@@ -6,6 +6,9 @@
 #pragma once
 #include <stdint.h>
 
+// Long mode: all of physical memory, a 64-bit BAR above 4 GiB included.
+using PhysicalAddress = uint64_t;
+
 [[gnu::always_inline]] inline uint8_t PortInByte(uint16_t port) {
   uint8_t value;
   asm volatile("inb %w1, %b0" : "=a"(value) : "Nd"(port));
@@ -31,3 +34,5 @@
 [[gnu::always_inline]] inline void PortOutDword(uint16_t port, uint32_t value) {
   asm volatile("outl %0, %w1" : : "a"(value), "Nd"(port));
 }
+
+#include "hw/port_poll_loop.h"

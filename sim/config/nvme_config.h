@@ -24,6 +24,9 @@ struct NvmeNamespaceConfig {
   uint64_t blocks = 0;                                      // NSZE = NCAP = NUSE
   std::vector<NvmeLbaFormat> lba_formats{NvmeLbaFormat{}};  // 1 to 16
   uint8_t current_format = 0;                               // FLBAS bits 3:0
+  // A whole Identify Namespace structure replayed from a file: it stands
+  // for the fields above (blocks is then its NSZE).
+  std::optional<NvmeIdentifyBytes> identify = std::nullopt;
 };
 
 // The SMART / health information log. Counters are 128-bit in the log.
@@ -93,6 +96,9 @@ struct NvmeConfig {
   NvmeIdentifyBytes identify{};  // the Identify Controller structure
   std::vector<NvmeNamespaceConfig> namespaces;
   NvmeHealthConfig health;
+  // The whole health log page replayed from a file, in place of `health`.
+  std::optional<std::array<uint8_t, 512>> health_log;
+  uint32_t version = 0x00010400;  // the VS register: 1.4.0
   SimTime command_time = Microseconds(10);  // from fetch to completion
   NvmeFaults faults;
 };

@@ -7,6 +7,7 @@
 #include "sim/loader/sector_file.h"
 #include "sim/loader/identify_listing.h"
 #include "sim/loader/load_error.h"
+#include "sim/loader/structure_file.h"
 #include "sim/loader/text_lines.h"
 
 namespace {
@@ -14,6 +15,10 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 using u128 = unsigned __int128;
+
+// The line over the health log's listing in a run under /S /L, in either
+// language (code page 437).
+constexpr std::string_view kHealthHeaders[] = {"SMART / health log :", "Journal SMART / sant\x82 :"};
 
 std::string Key(const char* key, const std::string& where) {
   return std::string("\"") + key + "\" in " + where;
@@ -92,6 +97,32 @@ std::string Text(const fs::path& file, const json& j, const std::string& where, 
   return text;
 }
 
+// The VS register from "1.2.1" or "1.4": major (up to 65535), minor and
+// tertiary (up to 255 each).
+uint32_t Version(const fs::path& file, const json& j, const std::string& where) {
+  const std::string text = j.at("version").is_string() ? j.at("version").get<std::string>() : "";
+  uint32_t parts[3] = {0, 0, 0};
+  size_t count = 0, digits = 0;
+  bool ok = !text.empty();
+  for (char ch : text) {
+    if (ch == '.') {
+      ok = ok && digits != 0 && ++count < 3;
+      digits = 0;
+    } else if (ch >= '0' && ch <= '9' && digits < 5 && count < 3) {
+      parts[count] = parts[count] * 10 + static_cast<uint32_t>(ch - '0');
+      ++digits;
+    } else {
+      ok = false;
+    }
+  }
+  ok = ok && digits != 0 && count >= 1 && parts[0] <= 0xFFFF && parts[1] <= 0xFF && parts[2] <= 0xFF;
+  if (!ok) {
+    Fail(file, Key("version", where) + " must be a version in a string, \"1.4\" or \"1.2.1\" (major up to "
+                                      "65535, minor and tertiary up to 255)");
+  }
+  return parts[0] << 16 | parts[1] << 8 | parts[2];
+}
+
 NvmeHealthConfig ReadHealth(const fs::path& file, const json& j, const std::string& where) {
   CheckKeys(file, j, where,
             {"critical_warning", "temperature_kelvin", "available_spare", "spare_threshold",
@@ -119,10 +150,32 @@ NvmeHealthConfig ReadHealth(const fs::path& file, const json& j, const std::stri
   return h;
 }
 
+// A file named by a key, relative to the machine file.
+fs::path FileOf(const fs::path& file, const json& j, const std::string& where, const char* key) {
+  if (!j.at(key).is_string()) Fail(file, Key(key, where) + " must be a file name");
+  return file.parent_path() / j.at(key).get<std::string>();
+}
+
 NvmeNamespaceConfig ReadNamespace(const fs::path& file, const json& j, const std::string& where) {
-  CheckKeys(file, j, where, {"id", "blocks", "lba_formats", "format"});
-  if (!j.contains("id") || !j.contains("blocks")) Fail(file, where + " needs \"id\" and \"blocks\"");
+  CheckKeys(file, j, where, {"id", "blocks", "lba_formats", "format", "identify"});
   NvmeNamespaceConfig ns;
+  if (j.contains("identify")) {
+    // A real drive's structure replayed whole: its own size and formats.
+    for (const char* key : {"blocks", "lba_formats", "format"}) {
+      if (j.contains(key)) Fail(file, where + " has an \"identify\" file, which holds " + Key(key, "it"));
+    }
+    if (!j.contains("id")) Fail(file, where + " needs \"id\"");
+    ns.id = static_cast<uint32_t>(Unsigned(file, j, where, "id", 1, 0xFFFFFFFE));
+    const std::vector<uint8_t> bytes =
+        LoadStructureFile(FileOf(file, j, where, "identify"), 4096, "an Identify Namespace structure");
+    NvmeIdentifyBytes id{};
+    std::copy(bytes.begin(), bytes.end(), id.begin());
+    ns.identify = id;
+    ns.blocks = 0;
+    for (int i = 7; i >= 0; --i) ns.blocks = ns.blocks << 8 | id[i];  // NSZE
+    return ns;
+  }
+  if (!j.contains("id") || !j.contains("blocks")) Fail(file, where + " needs \"id\" and \"blocks\"");
   ns.id = static_cast<uint32_t>(Unsigned(file, j, where, "id", 1, 0xFFFFFFFE));
   ns.blocks = Unsigned(file, j, where, "blocks", 0, ~uint64_t{0});
   if (j.contains("lba_formats")) {
@@ -158,7 +211,15 @@ NvmeNamespaceConfig ReadNamespace(const fs::path& file, const json& j, const std
 // with a size up to 4096): the bytes it holds, zeros after them.
 NvmeIdentifyBytes ReadIdentifyListing(const fs::path& path) {
   const std::string text = ReadBoundedFile(path, kMaxSectorFileBytes, "an identify file");
-  const std::vector<uint8_t> bytes = BytesOfListing(path, SplitTextLines(text), 4096, "keep the one of this controller");
+  std::vector<TextLine> lines = SplitTextLines(text);
+  // A run under /S goes on with the health log's listing: not this one's.
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].text.starts_with(kHealthHeaders[0]) || lines[i].text.starts_with(kHealthHeaders[1])) {
+      lines.resize(i);
+      break;
+    }
+  }
+  const std::vector<uint8_t> bytes = BytesOfListing(path, lines, 4096, "keep the one of this controller");
   if (bytes.empty()) Fail(path, "no listing line (\"0000:  ...\") in the file");
   NvmeIdentifyBytes id{};
   std::copy(bytes.begin(), bytes.end(), id.begin());
@@ -197,6 +258,8 @@ NvmeConfig ReadNvmeObject(const fs::path& file, const json& j, const std::string
              "nn",
              "namespaces",
              "health",
+             "health_log",
+             "version",
              "command_us",
              "faults",
              "fatal",
@@ -334,7 +397,9 @@ NvmeConfig ReadNvmeObject(const fs::path& file, const json& j, const std::string
       if (!ids.insert(c.namespaces.back().id).second) Fail(file, nw + " has the \"id\" of an earlier one");
     }
   } else if (!j.contains("identify")) {
-    c.namespaces.push_back(NvmeNamespaceConfig{.id = 1, .blocks = 2'097'152});  // 1 GiB
+    NvmeNamespaceConfig one;
+    one.blocks = 2'097'152;  // 1 GiB
+    c.namespaces.push_back(one);
   }
   uint32_t highest = 0;
   for (const NvmeNamespaceConfig& ns : c.namespaces) highest = std::max(highest, ns.id);
@@ -348,6 +413,15 @@ NvmeConfig ReadNvmeObject(const fs::path& file, const json& j, const std::string
                    std::to_string(NvmeNn(c.identify)));
   }
   if (j.contains("health")) c.health = ReadHealth(file, j.at("health"), Key("health", where));
+  if (j.contains("health_log")) {
+    if (j.contains("health")) Fail(file, where + " has both \"health\" and \"health_log\"");
+    const std::vector<uint8_t> bytes =
+        LoadStructureFile(FileOf(file, j, where, "health_log"), 512, "a SMART / health log page",
+                          {kHealthHeaders[0], kHealthHeaders[1]});
+    c.health_log.emplace();
+    std::copy(bytes.begin(), bytes.end(), c.health_log->begin());
+  }
+  if (j.contains("version")) c.version = Version(file, j, where);
   if (j.contains("command_us"))
     c.command_time = Microseconds(Unsigned(file, j, where, "command_us", 1, 10'000'000));
   if (j.contains("faults")) {

@@ -15,7 +15,6 @@ namespace {
 // (7.5 s), NVM command set, pages of 4 KiB to 64 KiB; DSTRD from the
 // machine.
 constexpr uint64_t kCapBase = 0x0040182000000000ull | 0x0F0107FFull;
-constexpr uint32_t kVersion = 0x00010400;      // 1.4.0
 constexpr uint32_t kCcBiosValue = 0x00460001;  // 64-byte SQ and 16-byte CQ entries, enabled
 constexpr uint32_t kCcWritable = 0x00FFFFF1;
 constexpr uint32_t kCstsShstComplete = 2u << 2;
@@ -269,7 +268,8 @@ SimNvmeController::Completion SimNvmeController::Execute(const uint8_t e[64]) {
       } else if ((nsid != 0 && nsid != 0xFFFFFFFF) || (offset & 3) != 0 || offset >= 512) {
         c.status = kInvalidField;  // the log is kept for the controller only
       } else {
-        const std::array<uint8_t, 512> log = HealthLogBytes(config_.health);
+        const std::array<uint8_t, 512> log =
+            config_.health_log ? *config_.health_log : HealthLogBytes(config_.health);
         const uint32_t length = static_cast<uint32_t>(std::min<uint64_t>(4 * dwords, 512 - offset));
         c.status = Transfer(e, log.data() + offset, length);
       }
@@ -347,7 +347,7 @@ uint32_t SimNvmeController::ReadRegister(uint32_t offset, SimTime now) {
   switch (offset) {
     case kCap: return static_cast<uint32_t>(cap_);
     case kCap + 4: return static_cast<uint32_t>(cap_ >> 32);
-    case kVs: return kVersion;
+    case kVs: return config_.version;
     case kIntms:
     case kIntmc: return config_.msix_enabled ? 0 : intms_;
     case kCc: return cc_;

@@ -54,6 +54,7 @@ NvmeIdentifyBytes DefaultNvmeIdentify(const std::string& model, const std::strin
 }
 
 NvmeIdentifyBytes IdentifyNamespaceBytes(const NvmeNamespaceConfig& ns) {
+  if (ns.identify) return *ns.identify;
   NvmeIdentifyBytes id{};
   Put(&id[0], ns.blocks, 8);                                 // NSZE
   Put(&id[8], ns.blocks, 8);                                 // NCAP

@@ -19,6 +19,7 @@ ALPHA1, model Generic 1234) and against the report the simulated PC gives
 for the same IDENTIFY PACKET DEVICE data.
 """
 
+import json
 import os
 import re
 import shutil
@@ -1653,6 +1654,219 @@ def _():
                     "%s read after the program" % lang)
         check(enc(nvme_block(lang, 8, "00:02.0", 1, 131072)) in out, "%s summary" % lang)
         check_equal(sum(ours.values()), 512, "%s commands sent" % lang)
+
+
+# ------------------------------------ the DOS program equals the Linux one
+
+# QEMU 7.2's chipsets as the simulated PC models them: pc's PIIX3 (ISA
+# bridge and IDE in compatibility mode, both channels decoding), q35's ICH9
+# (LPC bridge and AHCI, no legacy channel).
+PC_CHIPSET = [{"address": "00:01.0", "vendor": "8086", "device": "7000", "class": "060100"},
+              {"address": "00:01.1", "vendor": "8086", "device": "7010", "class": "010180"}]
+Q35_CHIPSET = [{"address": "00:1f.0", "vendor": "8086", "device": "2918", "class": "060100"}]
+# The LBA formats of QEMU's NVMe namespaces: data size and metadata.
+QEMU_NVME_FORMATS = [{"data_size": d, "metadata": m} for d in (512, 4096) for m in (0, 8, 16, 64)]
+
+
+def qemu_smart_log(first, at, value):
+    """A log sector as QEMU's IDE core answers READ LOG (hw/ide/core.c):
+    version 1 in byte 0, one count byte, the checksum in byte 511."""
+    sector = bytearray(512)
+    sector[0] = first
+    sector[at] = value
+    sector[511] = (-sum(sector[:511])) & 0xFF
+    return bytes(sector)
+
+
+def disk_chunks(out, lang):
+    """Each drive's part of a run's output, by its disk number."""
+    text = out.decode("cp437")
+    heads = list(re.finditer(r"^%s(\d+) : " % re.escape(TEXTS[lang]["disk"]), text, re.M))
+    chunks = {}
+    for i, m in enumerate(heads):
+        end = heads[i + 1].start() if i + 1 < len(heads) else len(text)
+        chunks[int(m.group(1))] = text[m.start():end]
+    return chunks
+
+
+def comparable(out, lang):
+    """The lines of a run that the hardware alone decides: without the
+    speed line (timing) and with the overview's BIOS column blanked (what
+    the BIOS numbered)."""
+    lines = out.decode("cp437").split("\r\n")
+    heading = "Disk Where" if lang == "en" else "Disque Emplacement"
+    kept, in_table = [], False
+    for l in lines:
+        if l.startswith(TEXTS[lang]["speed"]):
+            continue
+        if in_table and l:
+            at = 61 if lang == "en" else 62
+            l = l[:at] + "   " + l[at + 3:]
+        in_table = in_table or l.startswith(heading)
+        kept.append(l)
+    return kept
+
+
+def dos_equals_linux(qemu_args, build_machine):
+    """For both builds: the DOS program's /A /X /S on QEMU equals the Linux
+    program's on a machine file modelling the same hardware, built by
+    build_machine(chunks, files) from the DOS program's own listings of the
+    identify data, SMART sectors and NVMe structures (/A /S /L512 and
+    /L4096); `files` writes a drive's part of a listing run into a file and
+    returns its name. Every line but timing and the BIOS's numbers."""
+    need_emulator("qemu")
+    program_dir = os.path.join(BUILD_DIR, "platform", "linux")
+    with open(os.path.join(WORKDIR, "qemu-error-log.bin"), "wb") as f:
+        f.write(qemu_smart_log(1, 452, 0))
+    with open(os.path.join(WORKDIR, "qemu-self-test-log.bin"), "wb") as f:
+        f.write(qemu_smart_log(1, 508, 0))
+    for lang in ("en", "fr"):
+        need_com(lang)
+        program = os.path.join(program_dir, "drvscope-%s" % lang)
+        if not os.path.isfile(program):
+            raise Skip("%s not built" % program)
+        base = ["--lang", lang, "--output", "raw"] + qemu_args
+        report = run_ok("qemu", base + ["/A", "/X", "/S"])
+        ata = disk_chunks(run_ok("qemu", base + ["/A", "/S", "/L512"]), lang)
+        nvme = disk_chunks(run_ok("qemu", base + ["/A", "/S", "/L4096"]), lang)
+
+        def files(disk, listing):
+            name = "%s-disk%d-%s.txt" % (lang, disk, "nvme" if listing is nvme else "ata")
+            with open(os.path.join(WORKDIR, name), "wb") as f:
+                f.write(listing[disk].encode("cp437"))
+            return name
+
+        machine = os.path.join(WORKDIR, "machine-%s.json" % lang)
+        with open(machine, "w") as f:
+            json.dump(build_machine({"ata": ata, "nvme": nvme}, files), f)
+        linux = subprocess.run([program, "--machine", machine, "--output", "raw", "/A", "/X", "/S"],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        check(linux.returncode in (0, 3), "%s Linux run: %s" % (lang, linux.stderr.decode(errors="replace")))
+        dos_lines, linux_lines = comparable(report, lang), comparable(linux.stdout, lang)
+        for i, (d, l) in enumerate(zip(dos_lines, linux_lines)):
+            check_equal(d, l, "%s line %d, DOS on QEMU against Linux on the machine file" % (lang, i + 1))
+        check_equal(len(dos_lines), len(linux_lines), "%s lines" % lang)
+
+
+def ata_drive(chunks, files, disk, packet=False):
+    """An ATA drive of the machine file from its listing: the identify
+    block, and for a disk the SMART sectors and QEMU's two logs."""
+    name = files(disk, chunks["ata"])
+    if packet:
+        return {"identify": name, "packet": True}
+    return {"identify": name, "smart": {"data": name, "thresholds": name,
+                                        "error_log": "qemu-error-log.bin",
+                                        "self_test_log": "qemu-self-test-log.bin"}}
+
+
+def qemu_nvme(chunks, files, disk, address, sizes):
+    """QEMU's NVMe controller at `address`, its first namespace drive
+    `disk`: its Identify Controller structure and health log as the DOS
+    program listed them, a namespace of each size in QEMU's formats."""
+    name = files(disk, chunks["nvme"])
+    return {"address": address, "vendor": "1b36", "device": "0010", "class": "010802",
+            "nvme": {"identify": name, "health_log": name,
+                     "namespaces": [{"id": k, "blocks": n, "lba_formats": QEMU_NVME_FORMATS}
+                                    for k, n in enumerate(sizes, 1)]}}
+
+
+@case("drvscope.qemu.same_as_linux.pc_ide")
+def _():
+    dos_equals_linux([], lambda c, f: {"master": ata_drive(c, f, 0), "secondary": {"controller": True},
+                                       "pci": PC_CHIPSET})
+
+
+@case("drvscope.qemu.same_as_linux.pc_atapi")
+def _():
+    dos_equals_linux(["--slave", "cdrom"],
+                     lambda c, f: {"master": ata_drive(c, f, 0), "slave": ata_drive(c, f, 1, packet=True),
+                                   "secondary": {"controller": True}, "pci": PC_CHIPSET})
+
+
+@case("drvscope.qemu.same_as_linux.q35_ahci")
+def _():
+    def machine(c, f):
+        ports = [ata_drive(c, f, 8), None, ata_drive(c, f, 9, packet=True), None, None, None]
+        return {"controller": False,
+                "pci": Q35_CHIPSET + [{"address": "00:1f.2", "vendor": "8086", "device": "2922",
+                                       "class": "010601", "abar": "febff000", "ports": ports}]}
+    dos_equals_linux(["--machine", "q35", "--ahci-port", "0", "1024/16/63", "--ahci-port", "2", "cdrom"],
+                     machine)
+
+
+@case("drvscope.qemu.same_as_linux.nvme")
+def _():
+    dos_equals_linux(["--nvme", "131072"],
+                     lambda c, f: {"master": ata_drive(c, f, 0), "secondary": {"controller": True},
+                                   "pci": PC_CHIPSET + [qemu_nvme(c, f, 8, "00:02.0", [131072])]})
+
+
+@case("drvscope.qemu.same_as_linux.two_namespaces")
+def _():
+    dos_equals_linux(["--master", "none", "--nvme", "131072+32768"],
+                     lambda c, f: {"secondary": {"controller": True},
+                                   "pci": PC_CHIPSET + [qemu_nvme(c, f, 8, "00:02.0", [131072, 32768])]})
+
+
+# The fields of Identify Controller the extended block shows, decoded here
+# from the bytes the same run's /L4096 listed: labels and words of each
+# build, the ONCS bit names in bit order (bits 0-8).
+NVME_FIELDS = {
+    "en": {"id": "  Controller ID       : %d", "oui": "  IEEE OUI            : %s",
+           "vendor": "  PCI vendor          : %04Xh, subsystem %04Xh", "mdts": "  Maximum transfer    : %d KB",
+           "nvm": "  NVM commands        : ", "temps": "  Temperature limits  : warning %d °C, critical %d °C",
+           "oncs": ["compare", "write uncorrectable", "dataset management", "write zeroes", "saved features",
+                    "reservations", "timestamp", "verify", "copy"]},
+    "fr": {"id": "  Numéro contrôleur     : %d", "oui": "  OUI IEEE              : %s",
+           "vendor": "  Fabricant PCI         : %04Xh, sous-système %04Xh",
+           "mdts": "  Transfert maximal     : %d Ko", "nvm": "  Commandes NVM         : ",
+           "temps": "  Seuils de température : alerte %d °C, critique %d °C",
+           "oncs": ["comparaison", "écriture non corrigible", "gestion des données", "écriture de zéros",
+                    "fonctions enregistrées", "réservations", "horodatage", "vérification", "copie"]},
+}
+
+
+@case("drvscope.qemu.nvme_fields_from_listing")
+def _():
+    """QEMU's NVMe controller under /X prints the fields its Identify
+    Controller structure holds, as this test decodes them from the bytes the
+    program listed (/L4096) on the same machine: the IEEE OUI (bytes 73-75,
+    the most significant last), the PCI vendor and subsystem vendor (words 0
+    and 2), the controller ID (word 78), MDTS (byte 77, a power of two of
+    QEMU's 4 KiB minimum page), ONCS (word 520) and WCTEMP/CCTEMP (words
+    266 and 268, kelvin); TNVMCAP (bytes 280-295) is 0 on QEMU, so no
+    capacity line."""
+    need_emulator("qemu")
+    for lang in ("en", "fr"):
+        need_com(lang)
+        t, x = TEXTS[lang], NVME_FIELDS[lang]
+        base = ["--lang", lang, "--output", "raw", "--master", "none", "--nvme", "131072"]
+        listed = disk_chunks(run_ok("qemu", base + ["/A", "/L4096"]), lang)[8].encode("cp437")
+        blocks = listed_sectors(listed)
+        check_equal([len(b) for b in blocks], [4096], "%s: one 4096-byte listing" % lang)
+        d = blocks[0]
+        word = lambda at: d[at] | d[at + 1] << 8
+        oncs = word(520)
+        names = [x["oncs"][n] for n in range(9) if oncs >> n & 1]
+        expected = [x["id"] % word(78), x["oui"] % ("%02X%02X%02Xh" % (d[75], d[74], d[73])),
+                    x["vendor"] % (word(0), word(2)), x["mdts"] % (4 << d[77]),
+                    x["temps"] % (word(266) - 273, word(268) - 273)]
+        check(d[77] != 0 and word(266) != 0 and word(268) != 0, "%s: QEMU's MDTS and limits set" % lang)
+        check(not any(d[280:296]), "%s: QEMU reports no TNVMCAP" % lang)
+        out = run_ok("qemu", base + ["/A", "/X"]).decode("cp437")
+        lines = out.split("\r\n")
+        for e in expected:
+            check(e in lines, "%s: %r not in %r" % (lang, e, lines))
+        # The NVM commands' names over the line and its continuations.
+        at = next(i for i, l in enumerate(lines) if l.startswith(x["nvm"]))
+        shown = lines[at][len(x["nvm"]):]
+        for l in lines[at + 1:]:
+            if not l.startswith(" " * len(x["nvm"])):
+                break
+            shown += " " + l.strip()
+        check_equal(shown.split(", "), names, "%s NVM commands" % lang)
+        label = {"en": "  Total capacity", "fr": "  Capacité totale"}[lang]
+        check(not any(l.startswith(label) for l in lines), "%s: a capacity line" % lang)
 
 
 # ------------------------------------------------- SMART (/S)

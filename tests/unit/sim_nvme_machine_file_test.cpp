@@ -173,11 +173,76 @@ TEST_F(SimNvmeMachineFile, TheProgramsListingLoadsBack) {
   EXPECT_EQ(after.output, before.output);
 }
 
+// A whole run under /S /L4096 saved once gives both structures: the
+// controller's listing before the health log's header, the log after it.
+TEST_F(SimNvmeMachineFile, ARunUnderSmartListingReplaysTheHealthLog) {
+  const std::string health = R"("health": {"critical_warning": 4, "temperature_kelvin": 318,
+                                 "power_on_hours": 41810, "data_units_written": 123456789})";
+  const std::string rest = R"("nn": 1, "namespaces": [{"id": 1, "blocks": 1000}])";
+  const MachineConfig original = LoadMachineFile(Machine("{" + health + ", " + rest + "}"));
+  const RunResult listed = RunProgram(original, {"/A", "/D8", "/S", "/L4096"});
+  ASSERT_EQ(listed.exit_code, 3);  // the critical warning
+  Write("run.txt", listed.output);
+  const MachineConfig loaded =
+      LoadMachineFile(Machine(R"({"identify": "run.txt", "health_log": "run.txt", )" + rest + "}"));
+  EXPECT_EQ(loaded.nvme[0].identify, original.nvme[0].identify);
+  ASSERT_TRUE(loaded.nvme[0].health_log.has_value());
+  EXPECT_EQ(*loaded.nvme[0].health_log, HealthLogBytes(original.nvme[0].health));
+  EXPECT_EQ(RunProgram(loaded, {"/A", "/X", "/S"}).output, RunProgram(original, {"/A", "/X", "/S"}).output);
+
+  // The French run's header line (code page 437) leads to the log as well.
+  NvmeIdentifyBytes log{};
+  log[1] = 0x3E, log[2] = 0x01;
+  Write("fr.txt", Listing(original.nvme[0].identify, 4096) + "Journal SMART / sant\x82 : \r\n\r\n" +
+                      Listing(log, 512).substr(Listing(log, 512).find("0000:")));
+  const MachineConfig french =
+      LoadMachineFile(Machine(R"({"identify": "fr.txt", "health_log": "fr.txt", )" + rest + "}"));
+  EXPECT_EQ(french.nvme[0].identify, original.nvme[0].identify);
+  EXPECT_TRUE(std::equal(french.nvme[0].health_log->begin(), french.nvme[0].health_log->end(), log.begin()));
+}
+
 TEST_F(SimNvmeMachineFile, HealthCountersBeyond64Bits) {
   const MachineConfig m = LoadMachineFile(Machine(
       R"({"health": {"data_units_written": "340282366920938463463374607431768211455", "power_cycles": 7}})"));
   EXPECT_TRUE(m.nvme[0].health.data_units_written == ~static_cast<unsigned __int128>(0));
   EXPECT_TRUE(m.nvme[0].health.power_cycles == 7);
+}
+
+// A real drive replayed: its Identify Namespace structures and its whole
+// health log from files, binary or the program's listing, and the version
+// register; the controller answers with those bytes.
+TEST_F(SimNvmeMachineFile, ReplaysStructuresFromFiles) {
+  NvmeIdentifyBytes ns{};
+  ns[0] = 0x30, ns[1] = 0x60, ns[2] = 0x38, ns[3] = 0x3A;  // NSZE 3A386030h blocks of 4 KiB
+  ns[25] = 1, ns[26] = 1;                                   // two formats, the second in use
+  ns[128 + 2] = 9, ns[132 + 2] = 12;
+  ns[4095] = 0x5A;
+  Write("ns1.bin", std::string(ns.begin(), ns.end()));
+  NvmeIdentifyBytes log{};
+  log[0] = 0x20, log[1] = 0x3D, log[2] = 0x01, log[3] = 100, log[4] = 10;
+  log[511] = 0x77;
+  Write("log.txt", Listing(log, 512));
+  const MachineConfig m = LoadMachineFile(Machine(R"({"version": "1.2.1", "health_log": "log.txt", "nn": 2,
+      "namespaces": [{"id": 2, "identify": "ns1.bin"}]})"));
+  const NvmeConfig& n = m.nvme[0];
+  EXPECT_EQ(n.version, 0x00010201u);
+  ASSERT_TRUE(n.health_log.has_value());
+  EXPECT_TRUE(std::equal(n.health_log->begin(), n.health_log->end(), log.begin()));
+  ASSERT_EQ(n.namespaces.size(), 1u);
+  EXPECT_EQ(n.namespaces[0].blocks, 0x3A386030u);
+  EXPECT_EQ(IdentifyNamespaceBytes(n.namespaces[0]), ns);
+
+  // What the program reads of it: the version, the size in the format in
+  // use, the health log's temperature.
+  const RunResult run = RunProgram(m, {"/A", "/X", "/S"});
+  EXPECT_NE(run.output.find("NVMe version        : 1.2.1"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("4000862896128 bytes"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Temperature         : 44 "), std::string::npos) << run.output;
+
+  // The same namespace as the program's listing of it loads the same bytes.
+  Write("ns1.txt", Listing(ns, 4096));
+  const MachineConfig listed = LoadMachineFile(Machine(R"({"nn": 2, "namespaces": [{"id": 2, "identify": "ns1.txt"}]})"));
+  EXPECT_EQ(IdentifyNamespaceBytes(listed.nvme[0].namespaces[0]), ns);
 }
 
 struct Bad {
@@ -233,7 +298,17 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"memory_unaligned", R"({"memory": [{"address": "200002", "value": "0"}]})", "a multiple of 4"},
         Bad{"memory_low", R"({"memory": [{"address": "b8000", "value": "0"}]})", "above the first MiB"},
         Bad{"memory_without_value", R"({"memory": [{"address": "200000"}]})",
-            "needs \"address\" and \"value\""}),
+            "needs \"address\" and \"value\""},
+        Bad{"version_one_number", R"({"version": "1"})", "must be a version in a string"},
+        Bad{"version_minor_too_large", R"({"version": "1.256"})", "must be a version in a string"},
+        Bad{"version_four_numbers", R"({"version": "1.2.3.4"})", "must be a version in a string"},
+        Bad{"version_number", R"({"version": 1.4})", "must be a version in a string"},
+        Bad{"health_twice", R"({"health": {}, "health_log": "log.bin"})", "both \"health\" and \"health_log\""},
+        Bad{"health_log_missing", R"({"health_log": "none.bin"})", "none.bin"},
+        Bad{"namespace_identify_and_blocks", R"({"namespaces": [{"id": 1, "blocks": 8, "identify": "ns.bin"}]})",
+            "has an \"identify\" file, which holds \"blocks\""},
+        Bad{"namespace_identify_not_a_name", R"({"namespaces": [{"id": 1, "identify": 5}]})",
+            "\"identify\" in namespace 0 of \"nvme\" of \"pci\" function 0 must be a file name"}),
     [](const testing::TestParamInfo<Bad>& info) { return std::string(info.param.name); });
 
 TEST_F(SimNvmeMachineFile, EveryKeyIsRead) {

@@ -132,8 +132,10 @@ other argument, and every one after "--", goes to the program (/D1, -d1, /L).
                         SPEC as above; QEMU only (may be given per port)
   --nvme SPEC           an NVMe drive of SPEC's size (C/H/S or N as above, not
                         cdrom), serial NVME000n for the n-th (from 1), one
-                        namespace; may be repeated, each drive a controller
-                        of its own in the order given; QEMU only
+                        namespace; SPEC+SPEC...: one controller with
+                        namespaces 1, 2, ... of those sizes; may be
+                        repeated, each drive a controller of its own in the
+                        order given; QEMU only
   --strict-boot         the floppy alone in the BIOS's boot order (QEMU's
                         -boot strict=on): SeaBIOS then leaves every NVMe
                         controller off, as a PC does a drive outside its boot
@@ -318,10 +320,11 @@ def parse_args(tool, emulator, argv):
         if name == "--nvme":
             if emulator == "bochs":
                 raise UsageError("--nvme: Bochs has no NVMe controller (use tools/qemu-run)")
-            spec = parse_drive(value, name, emulator)
-            if spec == CDROM:
+            # SPEC+SPEC...: one controller with a namespace of each size.
+            specs = [parse_drive(part, name, emulator) for part in value.split("+")]
+            if CDROM in specs:
                 raise UsageError("--nvme: a size (C/H/S or N sectors), not cdrom")
-            opts["nvme"].append(spec)
+            opts["nvme"].append(specs)
             continue
         if name == "--lang":
             if value not in ("en", "fr"):
@@ -571,11 +574,21 @@ def run_qemu(opts, workdir, floppy):
                                "bus=%s.%d" % (ahci_bus, port), opts)
     # NVMe drives, each a controller of its own; SeaBIOS starts every one
     # (no strict boot order), after the floppy.
-    for n, spec in enumerate(opts["nvme"], 1):
-        img = os.path.join(workdir, "nvme%d.img" % n)
-        make_disk(img, spec)
-        cmd += ["-drive", "if=none,id=n%d,file=%s,format=raw" % (n, img),
-                "-device", "nvme,serial=NVME%04d,drive=n%d" % (n, n)]
+    for n, specs in enumerate(opts["nvme"], 1):
+        if len(specs) == 1:
+            img = os.path.join(workdir, "nvme%d.img" % n)
+            make_disk(img, specs[0])
+            cmd += ["-drive", "if=none,id=n%d,file=%s,format=raw" % (n, img),
+                    "-device", "nvme,serial=NVME%04d,drive=n%d" % (n, n)]
+            continue
+        # Namespaces 1, 2, ... of one controller (QEMU's nvme-ns devices);
+        # the first one's image keeps the controller's name.
+        cmd += ["-device", "nvme,serial=NVME%04d,id=nvme%d" % (n, n)]
+        for k, spec in enumerate(specs, 1):
+            img = os.path.join(workdir, "nvme%d.img" % n if k == 1 else "nvme%d-%d.img" % (n, k))
+            make_disk(img, spec)
+            cmd += ["-drive", "if=none,id=n%d_%d,file=%s,format=raw" % (n, k, img),
+                    "-device", "nvme-ns,drive=n%d_%d,bus=nvme%d,nsid=%d" % (n, k, n, k)]
     if opts["strict_boot"]:
         cmd += ["-global", "isa-fdc.bootindexA=0", "-boot", "strict=on"]
     # Debugging aid: extra QEMU arguments, e.g. "-d trace:ide_*".
