@@ -1493,7 +1493,7 @@ NVME = {
            "health": "  SMART health        : passed", "version": "  NVMe version        : 1.4",
            "formats": "  LBA formats         : 512+0 best (in use), 512+8 best"},
     # 80 columns with the count: the count goes on a line of its own.
-    "fr": {"controller": "Contrôleur PCI %s 1B36h:0010h, NVMe 1.4, PCIe 2,5 GT/s x1:\r\n  1 espace de noms",
+    "fr": {"controller": "Contrôleur PCI %s 1B36h:0010h, NVMe 1.4, PCIe 2,5 GT/s x1 :\r\n  1 espace de noms",
            "namespace": "Espace de noms NVMe 1 (PCI %s 1B36h:0010h)",
            "summary": ["  Numéro de série       : NVME%04d", "  Référence             : 7.2.22",
                        "  Modèle                : QEMU NVMe Ctrl",
