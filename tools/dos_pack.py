@@ -58,6 +58,7 @@ import tempfile
 END_HIGH = 256          # the high part of the distance that ends the stream
 MAX_DISTANCE = 65536    # H*256 + L + 1 with H <= 255
 MAX_LENGTH = 0xFFFF     # the length goes into CX
+COM_LIMIT = 32 * 1024    # the largest packed file (the image check holds it to this)
 # Where the compressor is: --compressor, else this variable, else the
 # default build tree's.
 COMPRESSOR_VARIABLE = "DRVSCOPE_DOS_PACK_COMPRESS"
@@ -114,6 +115,12 @@ def filter_calls(data, code_end, to_addresses=True):
         d[at:at + CALL_FIELD] = field.to_bytes(CALL_FIELD, "little")
         p = d.find(CALL_PREFIX, at + CALL_FIELD)
     return bytes(d)
+
+
+def call_scan_count(code_end):
+    """The positions the stub's scan tests: those a whole call (6 bytes)
+    fits after, below the end of the code."""
+    return max(0, code_end - len(CALL_PREFIX) - CALL_FIELD + 1)
 
 
 def pack_image(image, code_end, compressor=None):
@@ -268,7 +275,8 @@ def pack(opts, cflags):
          "-Wl,--no-warn-rwx-segments",
          "-Wl,-T," + opts.ld, f"-Wl,--defsym,PACK_PROGRAM_PARAS={program_paras:#x}",
          f"-Wl,--defsym,PACK_MARGIN={margin:#x}",
-         f"-Wl,--defsym,PACK_CODE_END={program['__text_end']:#x}", stub_obj, "-o", stub_elf])
+         f"-Wl,--defsym,PACK_CODE_END={program['__text_end']:#x}",
+         f"-Wl,--defsym,PACK_CALL_SCAN={call_scan_count(code_end):#x}", stub_obj, "-o", stub_elf])
     run([opts.objcopy, "-O", "binary", stub_elf, opts.out])
 
     stub = symbols(opts.nm, stub_elf)
@@ -288,6 +296,10 @@ def pack(opts, cflags):
           f"({100 * len(packed) / len(image):.1f} %); stream {len(stream)}, "
           f"stub {len(packed) - len(stream)}; in-place margin {margin}; "
           f"needs SP >= {stub['PACK_REQ_SP']:#x} and {program_paras:#x} paragraphs")
+    # What is left before each limit: the file's 32 KiB, and the segment the
+    # unpacking code works in (the image, its margin and the workspace).
+    print(f"{opts.out}: left: {COM_LIMIT - len(packed)} bytes of the {COM_LIMIT} of the file, "
+          f"{0xFFFE - stub['PACK_REQ_SP']} of the segment the unpacking code works in")
     return 0
 
 
@@ -339,23 +351,29 @@ def decoder_cost(items, flag_bytes, workspace):
 
 
 def filter_cost(image, code_end):
-    """Instructions and clocks of the stub's scan for calls: per byte
-    cmp, ja, lodsb, cmp, jne (taken); at 66h the jne falls through to
-    cmpb and its jne; at a call inc, lea, sub, sbb, add, jmp."""
-    insns = clocks = 0
-    p = 0
-    while p + 6 <= code_end:
-        insns += 5
-        clocks += 2 * C_ALU + C_NOT + C_LODSB + C_TAKEN
-        if image[p] == 0x66:
-            insns += 2
-            clocks += C_NOT - C_TAKEN + C_MEM + C_TAKEN
-            if image[p + 1] == 0xE8:
-                insns += 6
-                clocks += C_NOT - C_TAKEN + 2 * C_ALU + 2 * (C_MEM + C_MEM) + C_ALU + C_TAKEN
-                p += 6
-                continue
-        p += 1
+    """Instructions and clocks of the stub's scan for calls: REPNE SCASB
+    over the positions (5 clocks and 8 a byte on an 80386), and at each
+    66h it stops at, jne, cmpb, jne; at a call inc, lea, sub, sbb, add,
+    sub, ja."""
+    insns, clocks = 4, 3 * C_ALU + C_NOT
+    p, count = 0, call_scan_count(code_end)
+    while count > 0:
+        found = image.find(b"\x66", p, p + count)
+        scanned = (found - p + 1) if found >= 0 else count
+        insns += 2
+        clocks += 5 + 8 * scanned + C_NOT
+        count -= scanned
+        if found < 0:
+            clocks += C_TAKEN - C_NOT
+            break
+        p = found + 1
+        insns += 2
+        clocks += C_MEM + C_TAKEN
+        if image[p] == 0xE8:
+            insns += 7
+            clocks += C_NOT - C_TAKEN + 3 * C_ALU + 2 * 7 + C_ALU + C_TAKEN
+            p += 5
+            count -= 5
     return insns, clocks
 
 

@@ -81,7 +81,17 @@ TEST_P(HeldReadRuns, AreTheRunsWithoutThem) {
   EXPECT_EQ(held.physical_accesses, plain.physical_accesses);
   EXPECT_EQ(held.not_as_found, plain.not_as_found);
   EXPECT_EQ(held.ahci_commands, plain.ahci_commands);
+  ASSERT_EQ(held.nvme_commands.size(), plain.nvme_commands.size());
+  for (size_t n = 0; n < held.nvme_commands.size(); ++n) {
+    ASSERT_EQ(held.nvme_commands[n].size(), plain.nvme_commands[n].size()) << "controller " << n;
+    for (size_t i = 0; i < held.nvme_commands[n].size(); ++i) {
+      EXPECT_EQ(held.nvme_commands[n][i].opcode, plain.nvme_commands[n][i].opcode) << n << ", " << i;
+      EXPECT_EQ(held.nvme_commands[n][i].cdw10_low, plain.nvme_commands[n][i].cdw10_low) << n << ", " << i;
+    }
+  }
   EXPECT_EQ(held.nvme_interrupts, plain.nvme_interrupts);
+  EXPECT_EQ(held.pci_config_writes, plain.pci_config_writes);
+  EXPECT_EQ(held.pci_narrow_writes, plain.pci_narrow_writes);
   EXPECT_EQ(held.console_write_calls, plain.console_write_calls);
 }
 
