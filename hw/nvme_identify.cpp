@@ -1,5 +1,6 @@
 #include "hw/nvme_identify.h"
 
+#include "common/little_endian.h"
 #include "hw/shared_buffers.h"
 
 DriveBuffers SharedBuffers;
@@ -12,11 +13,6 @@ constexpr uint32_t kCnsNamespace = 0x00, kCnsController = 0x01, kCnsActiveList =
 // Log 02h, 512 bytes: NUMDL (0's based dwords) 127 in bits 31:16.
 constexpr uint32_t kHealthLog = 0x007F0002;
 constexpr uint32_t kAllNamespaces = 0xFFFFFFFF;
-
-uint32_t Dword(const uint8_t* at) {
-  return at[0] | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
-         static_cast<uint32_t>(at[3]) << 24;
-}
 
 // Sends one command into `data`, cleared first; true when it completed
 // with success. A timeout or another's completion ends the borrow.
@@ -44,11 +40,11 @@ void NvmeReadController(NvmeController& c, NvmeFindings& found, uint8_t* health)
   NvmeBorrow(c);
   found.controller = Ask(c, found, kOpIdentify, 0, kCnsController, NvmeControllerData);
   if (found.controller) {
-    const uint32_t count = Dword(NvmeControllerData + 516);  // NN
+    const uint32_t count = LeDword(NvmeControllerData + 516);  // NN
     if (Ask(c, found, kOpIdentify, 0, kCnsActiveList, NvmeControllerData)) {
       // Ascending NSIDs, ended by the first zero.
       for (uint16_t i = 0; i < kNvmeIdentifyBytes / 4; ++i) {
-        const uint32_t nsid = Dword(NvmeControllerData + 4 * i);
+        const uint32_t nsid = LeDword(NvmeControllerData + 4 * i);
         if (nsid == 0) break;
         Keep(found, nsid);
       }
@@ -62,11 +58,11 @@ void NvmeReadController(NvmeController& c, NvmeFindings& found, uint8_t* health)
       NvmeNamespace& ns = found.ns[kept];
       ns.nsid = found.ns[i].nsid;
       if (!Ask(c, found, kOpIdentify, ns.nsid, kCnsNamespace, NvmeControllerData)) continue;
-      ns.blocks = Dword(NvmeControllerData) | static_cast<uint64_t>(Dword(NvmeControllerData + 4)) << 32;
+      ns.blocks = LeDword(NvmeControllerData) | static_cast<uint64_t>(LeDword(NvmeControllerData + 4)) << 32;
       if (ns.blocks == 0) continue;  // not active
       ns.formats = static_cast<uint8_t>((NvmeControllerData[25] & 0x0F) + 1);
       ns.current = static_cast<uint8_t>(NvmeControllerData[26] & 0x0F);
-      for (uint8_t f = 0; f < kNvmeMaxFormats; ++f) ns.format[f] = Dword(NvmeControllerData + 128 + 4 * f);
+      for (uint8_t f = 0; f < kNvmeMaxFormats; ++f) ns.format[f] = LeDword(NvmeControllerData + 128 + 4 * f);
       ++kept;
     }
     found.active = static_cast<uint16_t>(found.active - (found.kept - kept));
