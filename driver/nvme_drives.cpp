@@ -61,10 +61,7 @@ void AddNamespace(const PciFunction& function, const NvmeNamespace& ns, uint8_t 
                   const PciCapabilities& caps) {
   DriveRecord& drive = NewDrive(disk, kBusNvme);
   drive.kind = kKindNvme;
-  drive.on_pci = true;
-  drive.pci_bus = function.bus;
-  drive.pci_device = function.device;
-  drive.pci_function = function.function;
+  SetDrivePci(drive, function.bus, function.device, function.function);
   drive.nsid = ns.nsid;
   uint64_t bytes;
   if (NvmeNamespaceBytes(ns, bytes)) drive.bytes = bytes;

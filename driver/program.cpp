@@ -57,10 +57,7 @@ bool IdentifiesPacketDevices() { return Options.Extended || Options.AllChannels;
   d.io_base = channel.command_base;
   d.position = unit;
   if ((channel.flags & kChannelPci) != 0) {
-    d.on_pci = true;
-    d.pci_bus = channel.pci.bus;
-    d.pci_device = channel.pci.device;
-    d.pci_function = channel.pci.function;
+    SetDrivePci(d, channel.pci.bus, channel.pci.device, channel.pci.function);
     // Which of the function's two channels, as a BIOS names it in a
     // disk's device path: the legacy pair is the primary and secondary.
     d.ide_channel = channel.kind == kChannelPciNative ? channel.pci.channel : static_cast<uint8_t>(channel.kind);

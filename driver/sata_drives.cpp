@@ -159,10 +159,7 @@ void ReportDisk(const SataPort& port, DriveRecord& drive) {
                                          uint8_t generation) {
   DriveRecord& drive = NewDrive(number, kBusSata);
   drive.position = n;
-  drive.on_pci = true;
-  drive.pci_bus = function.bus;
-  drive.pci_device = function.device;
-  drive.pci_function = function.function;
+  SetDrivePci(drive, function.bus, function.device, function.function);
   drive.link_value = generation;
   return drive;
 }

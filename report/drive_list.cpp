@@ -34,12 +34,16 @@ DriveRecord* AddDrive(const DriveRecord& drive) {
   return &kept;
 }
 
+void SetDrivePci(DriveRecord& drive, uint8_t bus, uint8_t device, uint8_t function) {
+  drive.on_pci = true;
+  drive.pci_bus = bus;
+  drive.pci_device = device;
+  drive.pci_function = function;
+}
+
 void AddControllerRow(const PciFunction& function, const Message* reason) {
   DriveRecord& row = NewDrive(kNoDiskNumber, kBusController);
-  row.on_pci = true;
-  row.pci_bus = function.bus;
-  row.pci_device = function.device;
-  row.pci_function = function.function;
+  SetDrivePci(row, function.bus, function.device, function.function);
   row.pci_subclass = function.subclass;
   row.pci_prog_if = function.prog_if;
   row.reason = reason;

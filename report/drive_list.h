@@ -129,6 +129,8 @@ void ClearDriveList();
 // drives in the order of their numbers, and so adds them; the BIOS disks of
 // their own come last, under kNoDiskNumber.
 DriveRecord* AddDrive(const DriveRecord& drive);
+// The PCI function the drive is behind: on_pci and the three numbers.
+void SetDrivePci(DriveRecord& drive, uint8_t bus, uint8_t device, uint8_t function);
 // The row of a disk controller the scan found and could not read, with the
 // line that said why (nullptr: a kind the program does not read).
 struct PciFunction;
