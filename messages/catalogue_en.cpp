@@ -343,6 +343,12 @@ constexpr Message MsgNvmeForeign =
     MakeMessage("  A completion of another program's command came: stopped there.");
 constexpr Message MsgNvmeNotBack = MakeMessage("  The admin queue did not end as it was found.");
 constexpr Message MsgNvmeIdentifyFailed = MakeMessage("  Identify Controller failed: not read.");
+constexpr Message MsgNvmeDoorbellStride = MakeMessage("  Doorbells outside the registers (CAP.DSTRD): not read.");
+constexpr Message MsgNvmeOverTime = MakeMessage("  Over 10 s in all: stopped at queue tail ");
+constexpr Message MsgNvmeHead = MakeMessage(", head ");
+constexpr Message MsgNvmeIdsLookedAt = MakeMessage(" IDs looked at");
+constexpr Message MsgNvmeNotReported = MakeMessage("  Namespaces not reported: ");
+constexpr Message MsgNvmeIdentifyAgain = MakeMessage("  Identify Controller failed at the end: namespaces only listed.");
 constexpr Message MsgNvmeNamespace = MakeMessage("NVMe namespace ");
 constexpr Message MsgBlockSize = MakeMessage("  Block size          : ");
 constexpr Message MsgGigabytesClose = MakeMessage(" GB)");

@@ -355,6 +355,14 @@ constexpr Message MsgNvmeNotBack =
     MakeMessage("  La file d'administration n'a pas fini comme elle \x82" "tait.");
 constexpr Message MsgNvmeIdentifyFailed =
     MakeMessage("  L'identification du contr\x93" "leur a \x82" "chou\x82" " : non lu.");
+constexpr Message MsgNvmeDoorbellStride =
+    MakeMessage("  Sonnettes hors des registres (CAP.DSTRD) : non lu.");
+constexpr Message MsgNvmeOverTime = MakeMessage("  Plus de 10 s en tout : arr\x88" "t en queue de file ");
+constexpr Message MsgNvmeHead = MakeMessage(", t\x88" "te ");
+constexpr Message MsgNvmeIdsLookedAt = MakeMessage(" ID examin\x82" "s");
+constexpr Message MsgNvmeNotReported = MakeMessage("  Espaces de noms non rapport\x82" "s : ");
+constexpr Message MsgNvmeIdentifyAgain =
+    MakeMessage("  Identification du contr\x93" "leur \x82" "chou\x82" "e \x85" " la fin : espaces de noms list\x82" "s seuls.");
 constexpr Message MsgNvmeNamespace = MakeMessage("Espace de noms NVMe ");
 constexpr Message MsgBlockSize = MakeMessage("  Taille de bloc        : ");
 constexpr Message MsgGigabytesClose = MakeMessage(" Go)");
