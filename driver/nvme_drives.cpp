@@ -28,9 +28,9 @@ const Message* const kRefusals[] = {
     nullptr, &MsgNvmeNoMemoryBar, &MsgAhciMemoryOff, &MsgNvmeMessageSignalled, &MsgAhciVirtual8086,
     &MsgAhciA20, &MsgNvmeNotStarted, &MsgAhciMemoryOff, &MsgNvmeFatal, &MsgNvmeShutDown,
     &MsgNvmeNoNvmSet, &MsgNvmeQueueLayout, &MsgNvmeCircleTooLong, &MsgNvmeQueueUnclear,
-    &MsgNvmeEventPending,
+    &MsgNvmeEventPending, &MsgNvmeDoorbellStride,
 };
-static_assert(sizeof kRefusals / sizeof kRefusals[0] == kNvmeEventPending + 1, "a line per refusal");
+static_assert(sizeof kRefusals / sizeof kRefusals[0] == kNvmeDoorbellStride + 1, "a line per refusal");
 
 // Link Status speeds, in tenths of GT/s.
 constexpr uint16_t kLinkTenths[] = {25, 50, 80, 160, 320, 640};
@@ -63,10 +63,7 @@ void AddNamespace(const PciFunction& function, const NvmeNamespace& ns, uint8_t 
                   const PciCapabilities& caps) {
   DriveRecord& drive = NewDrive(disk, kBusNvme);
   drive.kind = kKindNvme;
-  drive.on_pci = true;
-  drive.pci_bus = function.bus;
-  drive.pci_device = function.device;
-  drive.pci_function = function.function;
+  SetDrivePci(drive, function.bus, function.device, function.function);
   drive.nsid = ns.nsid;
   uint64_t bytes;
   if (NvmeNamespaceBytes(ns, bytes)) drive.bytes = bytes;
@@ -84,8 +81,10 @@ void AddNamespace(const PciFunction& function, const NvmeNamespace& ns, uint8_t 
   AddDrive(drive);
 }
 
+// Without the controller's structure (`whole` false) the namespace has its
+// header alone: its size is in the table.
 void ReportNamespace(const PciFunction& function, const NvmeController& c, const NvmeNamespace& ns,
-                     uint8_t disk, bool through_firmware) {
+                     uint8_t disk, bool whole, bool through_firmware) {
   Console.Put(MsgNvmeNamespace).Uint(ns.nsid).Put(MsgSataPci);
   ReportPciAddress(function);
   Console.Char(')');
@@ -94,6 +93,10 @@ void ReportNamespace(const PciFunction& function, const NvmeController& c, const
   }
   Console.Line();
   Console.Put(MsgPhysicalDisk).Uint(disk).Put(MsgColon).End();
+  if (!whole) {
+    Console.Line();
+    return;
+  }
   if (Options.ListCodes) {
     Console.Put(MsgListHeader).Line();
     Console.Line();
@@ -116,12 +119,17 @@ void ReportNamespace(const PciFunction& function, const NvmeController& c, const
 
 // "Controller PCI 00:02.0 1B36h:0010h, NVMe 1.4, PCIe ...: 1 namespace", the
 // count after a colon or, where the line would pass column 79, on the next
-// line, indented.
+// line, indented. Found by trying NSIDs one by one, the count says how many
+// were tried: "2 namespaces, 256 IDs looked at".
 void PrintCountLine(const PciFunction& function, const ItemText& tail) {
   ReportPciFunctionName(function);
   Console.Put(tail.text());
-  const ItemText count = ItemText().Decimal(found.active).Put(found.active == 1 ? MsgNamespaceOne : MsgNamespaceMany);
-  if (MsgControllerPci.length + kPciNameColumns + tail.text().length + 2 + count.text().length > kLineColumns) {
+  ItemText count = ItemText().Decimal(found.active).Put(found.active == 1 ? MsgNamespaceOne : MsgNamespaceMany);
+  if (found.looked_at != 0) count.Put(MsgCommaBlank).Decimal(found.looked_at).Put(MsgNvmeIdsLookedAt);
+  if (MsgControllerPci.length + kPciNameColumns + tail.text().length + MsgPortsColon.length +
+          count.text().length > kLineColumns) {
+    // The colon as MsgPortsColon has it (" :" in French), no blank after.
+    if (kFrenchBuild) Console.Char(' ');
     Console.Char(':').Line();
     Console.Char(' ').Char(' ');
   } else {
@@ -165,24 +173,46 @@ void PrintCountLine(const PciFunction& function, const ItemText& tail) {
     Console.Put(MsgNotRead).Line();
     if (refusal != kNvmeUsable) {
       Console.Put(*kRefusals[refusal]).Line();
+      AddControllerRow(function, kRefusals[refusal]);
       return false;
     }
   } else {
     PrintCountLine(function, tail);
   }
-  if (found.stop == kNvmeTimeout) Console.Put(MsgNvmeTimeout).Line();
-  if (found.stop == kNvmeForeign) Console.Put(MsgNvmeForeign).Line();
+  const Message* stop = nullptr;
+  if (found.stop == kNvmeTimeout) stop = &MsgNvmeTimeout;
+  if (found.stop == kNvmeForeign) stop = &MsgNvmeForeign;
+  if (stop != nullptr) Console.Put(*stop).Line();
   if constexpr (kFirmwarePassThru) {
     if (found.stop == kNvmeRefused) {
+      stop = &MsgTableFirmwareRefused;
       Console.Char(' ').Char(' ');
       PrintFirmwareRefusal();
     }
   }
-  if (found.stop == kNvmeDone && !found.came_back) Console.Put(MsgNvmeNotBack).Line();
+  if (found.stop == kNvmeOverTime) {
+    stop = &MsgNvmeOverTime;
+    Console.Put(MsgNvmeOverTime).Uint(c.now.tail).Put(MsgNvmeHead).Uint(c.now.head).Char('.').Line();
+  }
+  if (found.stop == kNvmeDone && !found.came_back) {
+    stop = &MsgNvmeNotBack;
+    Console.Put(*stop).Line();
+  }
   if (!found.controller) {
-    if (found.stop == kNvmeDone) Console.Put(MsgNvmeIdentifyFailed).Line();
+    if (found.stop == kNvmeDone) {
+      stop = &MsgNvmeIdentifyFailed;
+      Console.Put(*stop).Line();
+    }
+    AddControllerRow(function, stop);
     return false;
   }
+  // The namespaces past the records are counted, not identified.
+  if (found.active > found.kept) Console.Put(MsgNvmeNotReported).Uint(found.active - found.kept).Line();
+  // Without the controller's structure at the end (the buffer held the
+  // namespaces' meanwhile) each namespace has its header only, and its row
+  // in the overview.
+  const bool shown = found.controller_again;
+  if (!shown && found.stop == kNvmeDone) Console.Put(MsgNvmeIdentifyAgain).Line();
   bool chosen_shown = false;
   for (uint8_t i = 0; i < found.kept; ++i) {
     const uint8_t disk = next_disk++;
@@ -198,7 +228,7 @@ void PrintCountLine(const PciFunction& function, const ItemText& tail) {
     } else if (i != 0) {
       Console.Line();
     }
-    ReportNamespace(function, c, found.ns[i], disk, firmware != kNoFirmwareDrive);
+    ReportNamespace(function, c, found.ns[i], disk, shown, firmware != kNoFirmwareDrive);
     if (chosen != kNoDiskNumber) ShowScan(false);
   }
   return chosen_shown;

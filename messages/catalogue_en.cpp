@@ -343,6 +343,12 @@ constexpr Message MsgNvmeForeign =
     MakeMessage("  A completion of another program's command came: stopped there.");
 constexpr Message MsgNvmeNotBack = MakeMessage("  The admin queue did not end as it was found.");
 constexpr Message MsgNvmeIdentifyFailed = MakeMessage("  Identify Controller failed: not read.");
+constexpr Message MsgNvmeDoorbellStride = MakeMessage("  Doorbells outside the registers (CAP.DSTRD): not read.");
+constexpr Message MsgNvmeOverTime = MakeMessage("  Over 10 s in all: stopped at queue tail ");
+constexpr Message MsgNvmeHead = MakeMessage(", head ");
+constexpr Message MsgNvmeIdsLookedAt = MakeMessage(" IDs looked at");
+constexpr Message MsgNvmeNotReported = MakeMessage("  Namespaces not reported: ");
+constexpr Message MsgNvmeIdentifyAgain = MakeMessage("  Identify Controller failed at the end: namespaces only listed.");
 constexpr Message MsgNvmeNamespace = MakeMessage("NVMe namespace ");
 constexpr Message MsgBlockSize = MakeMessage("  Block size          : ");
 constexpr Message MsgGigabytesClose = MakeMessage(" GB)");
@@ -443,6 +449,12 @@ constexpr Message MsgTableDuringIdent = MakeMessage(" during identification");
 constexpr Message MsgTablePortBusy = MakeMessage("port busy with a command of the BIOS");
 constexpr Message MsgTableNoAnswer = MakeMessage("no answer within 5 s");
 constexpr Message MsgTableControllerError = MakeMessage("controller error");
+constexpr Message MsgTablePci = MakeMessage("PCI ");
+constexpr Message MsgLegendHides =
+    MakeMessage("  *: the drive hides capacity (host protected area or configuration overlay).");
+constexpr Message MsgLegendBiosGuess = MakeMessage("  ?: one of the drives of that BIOS disk's size.");
+constexpr Message MsgNoDriveFound = MakeMessage("No drive found.");
+constexpr Message MsgHelpSizeNvme = MakeMessage("    For an NVMe drive's identify structure, 1 to 4096.");
 constexpr Message MsgTooManyDrives = MakeMessage("More drives than the table holds: the first ");
 constexpr Message MsgTooManyDrivesEnd = MakeMessage(" are listed.");
 constexpr Message MsgNoSuchDisk = MakeMessage("No drive is reported under the number ");
