@@ -1,6 +1,7 @@
 #include "driver/nvme_drives.h"
 
 #include "common/console_writer.h"
+#include "driver/firmware_choice.h"
 #include "driver/options.h"
 #include "hw/ata.h"
 #include "hw/nvme_identify.h"
@@ -8,6 +9,7 @@
 #include "messages/catalogue.h"
 #include "driver/program.h"
 #include "report/drive_list.h"
+#include "report/firmware_lines.h"
 #include "report/item_text.h"
 #include "report/nvme_fields.h"
 #include "report/nvme_sections.h"
@@ -26,9 +28,9 @@ const Message* const kRefusals[] = {
     nullptr, &MsgNvmeNoMemoryBar, &MsgAhciMemoryOff, &MsgNvmeMessageSignalled, &MsgAhciVirtual8086,
     &MsgAhciA20, &MsgNvmeNotStarted, &MsgAhciMemoryOff, &MsgNvmeFatal, &MsgNvmeShutDown,
     &MsgNvmeNoNvmSet, &MsgNvmeQueueLayout, &MsgNvmeCircleTooLong, &MsgNvmeQueueUnclear,
-    &MsgNvmeEventPending,
+    &MsgNvmeEventPending, &MsgNvmeDoorbellStride,
 };
-static_assert(sizeof kRefusals / sizeof kRefusals[0] == kNvmeEventPending + 1, "a line per refusal");
+static_assert(sizeof kRefusals / sizeof kRefusals[0] == kNvmeDoorbellStride + 1, "a line per refusal");
 
 // Link Status speeds, in tenths of GT/s.
 constexpr uint16_t kLinkTenths[] = {25, 50, 80, 160, 320, 640};
@@ -61,10 +63,7 @@ void AddNamespace(const PciFunction& function, const NvmeNamespace& ns, uint8_t 
                   const PciCapabilities& caps) {
   DriveRecord& drive = NewDrive(disk, kBusNvme);
   drive.kind = kKindNvme;
-  drive.on_pci = true;
-  drive.pci_bus = function.bus;
-  drive.pci_device = function.device;
-  drive.pci_function = function.function;
+  SetDrivePci(drive, function.bus, function.device, function.function);
   drive.nsid = ns.nsid;
   uint64_t bytes;
   if (NvmeNamespaceBytes(ns, bytes)) drive.bytes = bytes;
@@ -82,12 +81,22 @@ void AddNamespace(const PciFunction& function, const NvmeNamespace& ns, uint8_t 
   AddDrive(drive);
 }
 
+// Without the controller's structure (`whole` false) the namespace has its
+// header alone: its size is in the table.
 void ReportNamespace(const PciFunction& function, const NvmeController& c, const NvmeNamespace& ns,
-                     uint8_t disk) {
+                     uint8_t disk, bool whole, bool through_firmware) {
   Console.Put(MsgNvmeNamespace).Uint(ns.nsid).Put(MsgSataPci);
   ReportPciAddress(function);
-  Console.Char(')').Line();
+  Console.Char(')');
+  if constexpr (kFirmwarePassThru) {
+    if (through_firmware) PutThroughFirmware(MsgThroughFirmware);
+  }
+  Console.Line();
   Console.Put(MsgPhysicalDisk).Uint(disk).Put(MsgColon).End();
+  if (!whole) {
+    Console.Line();
+    return;
+  }
   if (Options.ListCodes) {
     Console.Put(MsgListHeader).Line();
     Console.Line();
@@ -110,12 +119,17 @@ void ReportNamespace(const PciFunction& function, const NvmeController& c, const
 
 // "Controller PCI 00:02.0 1B36h:0010h, NVMe 1.4, PCIe ...: 1 namespace", the
 // count after a colon or, where the line would pass column 79, on the next
-// line, indented.
+// line, indented. Found by trying NSIDs one by one, the count says how many
+// were tried: "2 namespaces, 256 IDs looked at".
 void PrintCountLine(const PciFunction& function, const ItemText& tail) {
   ReportPciFunctionName(function);
   Console.Put(tail.text());
-  const ItemText count = ItemText().Decimal(found.active).Put(found.active == 1 ? MsgNamespaceOne : MsgNamespaceMany);
-  if (MsgControllerPci.length + kPciNameColumns + tail.text().length + 2 + count.text().length > kLineColumns) {
+  ItemText count = ItemText().Decimal(found.active).Put(found.active == 1 ? MsgNamespaceOne : MsgNamespaceMany);
+  if (found.looked_at != 0) count.Put(MsgCommaBlank).Decimal(found.looked_at).Put(MsgNvmeIdsLookedAt);
+  if (MsgControllerPci.length + kPciNameColumns + tail.text().length + MsgPortsColon.length +
+          count.text().length > kLineColumns) {
+    // The colon as MsgPortsColon has it (" :" in French), no blank after.
+    if (kFrenchBuild) Console.Char(' ');
     Console.Char(':').Line();
     Console.Char(' ').Char(' ');
   } else {
@@ -131,13 +145,25 @@ void PrintCountLine(const PciFunction& function, const ItemText& tail) {
 // program, its data and its stack).
 [[gnu::noinline]] bool ReportNvmeController(const PciFunction& function, uint8_t& next_disk, uint8_t chosen) {
   NvmeController c;
-  const NvmeRefusal refusal = NvmeOpen(function, c);
-  if (refusal == kNvmeUsable) {
-    // Everything is asked before anything is printed: no system call may
-    // come while the admin queue is borrowed.
-    NvmeReadController(c, found, Options.Smart ? HealthLog() : nullptr);
+  NvmeRefusal refusal = NvmeOpen(function, c);
+  const uint8_t firmware = FirmwareControllerOf(function);
+  if (firmware != kNoFirmwareDrive) {
+    // The look at the registers wrote nothing: it gave the version and
+    // CAP.MPSMIN where it got that far. The commands go to the firmware,
+    // whatever stands in the way of a borrow.
+    if (refusal == kNvmeUsable) NvmeClose();
+    if (refusal < kNvmeNotStarted) c.mpsmin_shift = 12;
+    if (c.version == 0) c.version = FirmwareNvmeVersion(firmware);
+    refusal = kNvmeUsable;
+    NvmeReadThroughFirmware(firmware, c, found, Options.Smart ? HealthLog() : nullptr);
+  } else {
+    if (refusal == kNvmeUsable) {
+      // Everything is asked before anything is printed: no system call may
+      // come while the admin queue is borrowed.
+      NvmeReadController(c, found, Options.Smart ? HealthLog() : nullptr);
+    }
+    if (refusal == kNvmeUsable) NvmeClose();
   }
-  if (refusal == kNvmeUsable) NvmeClose();
   PciCapabilities caps;
   ReadPciCapabilities(function, caps);
   const ItemText tail = LineTail(caps, c.version);
@@ -147,18 +173,46 @@ void PrintCountLine(const PciFunction& function, const ItemText& tail) {
     Console.Put(MsgNotRead).Line();
     if (refusal != kNvmeUsable) {
       Console.Put(*kRefusals[refusal]).Line();
+      AddControllerRow(function, kRefusals[refusal]);
       return false;
     }
   } else {
     PrintCountLine(function, tail);
   }
-  if (found.stop == kNvmeTimeout) Console.Put(MsgNvmeTimeout).Line();
-  if (found.stop == kNvmeForeign) Console.Put(MsgNvmeForeign).Line();
-  if (found.stop == kNvmeDone && !found.came_back) Console.Put(MsgNvmeNotBack).Line();
+  const Message* stop = nullptr;
+  if (found.stop == kNvmeTimeout) stop = &MsgNvmeTimeout;
+  if (found.stop == kNvmeForeign) stop = &MsgNvmeForeign;
+  if (stop != nullptr) Console.Put(*stop).Line();
+  if constexpr (kFirmwarePassThru) {
+    if (found.stop == kNvmeRefused) {
+      stop = &MsgTableFirmwareRefused;
+      Console.Char(' ').Char(' ');
+      PrintFirmwareRefusal();
+    }
+  }
+  if (found.stop == kNvmeOverTime) {
+    stop = &MsgNvmeOverTime;
+    Console.Put(MsgNvmeOverTime).Uint(c.now.tail).Put(MsgNvmeHead).Uint(c.now.head).Char('.').Line();
+  }
+  if (found.stop == kNvmeDone && !found.came_back) {
+    stop = &MsgNvmeNotBack;
+    Console.Put(*stop).Line();
+  }
   if (!found.controller) {
-    if (found.stop == kNvmeDone) Console.Put(MsgNvmeIdentifyFailed).Line();
+    if (found.stop == kNvmeDone) {
+      stop = &MsgNvmeIdentifyFailed;
+      Console.Put(*stop).Line();
+    }
+    AddControllerRow(function, stop);
     return false;
   }
+  // The namespaces past the records are counted, not identified.
+  if (found.active > found.kept) Console.Put(MsgNvmeNotReported).Uint(found.active - found.kept).Line();
+  // Without the controller's structure at the end (the buffer held the
+  // namespaces' meanwhile) each namespace has its header only, and its row
+  // in the overview.
+  const bool shown = found.controller_again;
+  if (!shown && found.stop == kNvmeDone) Console.Put(MsgNvmeIdentifyAgain).Line();
   bool chosen_shown = false;
   for (uint8_t i = 0; i < found.kept; ++i) {
     const uint8_t disk = next_disk++;
@@ -174,7 +228,7 @@ void PrintCountLine(const PciFunction& function, const ItemText& tail) {
     } else if (i != 0) {
       Console.Line();
     }
-    ReportNamespace(function, c, found.ns[i], disk);
+    ReportNamespace(function, c, found.ns[i], disk, shown, firmware != kNoFirmwareDrive);
     if (chosen != kNoDiskNumber) ShowScan(false);
   }
   return chosen_shown;

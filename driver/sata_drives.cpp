@@ -1,9 +1,11 @@
 #include "driver/sata_drives.h"
 
 #include "common/console_writer.h"
+#include "driver/firmware_choice.h"
 #include "driver/options.h"
 #include "driver/program.h"
 #include "messages/catalogue.h"
+#include "report/firmware_lines.h"
 #include "report/identify_fields.h"
 #include "report/drive_list.h"
 #include "report/sections.h"
@@ -86,6 +88,10 @@ bool PrintFailure(const CommandResult& r, DriveRecord& drive) {
       Console.Put(MsgControllerError).Line();
       drive.failure = kFailController;
       break;
+    case kFirmwareRefused:
+      if constexpr (kFirmwarePassThru) PrintFirmwareRefusal();
+      drive.failure = kFailFirmware;
+      break;
     case kIdentified: return false;
     default:
       PrintErrorLine(r.error);
@@ -113,8 +119,8 @@ constexpr TaskFile kIdentifyPacketDevice = {kAtaCmdIdentifyPacketDevice, 0, 0, 0
 
 // As an IDE channel's packet device under /A: its IDENTIFY PACKET DEVICE
 // data, listed or decoded.
-void ReportPacketDrive(const SataPort& port, DriveRecord& drive) {
-  if (PrintFailure(SendDataInCommand(port, kIdentifyPacketDevice, IdentifyBuffer), drive)) return;
+void ReportPacketDrive(const DriveLink& link, DriveRecord& drive) {
+  if (PrintFailure(SendDataIn(link, kIdentifyPacketDevice, IdentifyBuffer), drive)) return;
   AddSataDrive(drive, true);
   if (Options.ListCodes) {
     ReportListing(IdentifyBuffer, Options.DumpSize);
@@ -124,8 +130,8 @@ void ReportPacketDrive(const SataPort& port, DriveRecord& drive) {
   ReportPacketDevice(IdentifyBuffer, Options.SwapTextBytes);
 }
 
-void ReportDisk(const SataPort& port, DriveRecord& drive) {
-  if (PrintFailure(SendDataInCommand(port, kIdentifyDevice, IdentifyBuffer), drive)) return;
+void ReportDisk(const DriveLink& link, DriveRecord& drive) {
+  if (PrintFailure(SendDataIn(link, kIdentifyDevice, IdentifyBuffer), drive)) return;
   const bool present = DrivePresent(IdentifyBuffer);
   DriveRecord* kept = nullptr;
   if (present) {
@@ -134,7 +140,7 @@ void ReportDisk(const SataPort& port, DriveRecord& drive) {
   if (Options.ListCodes) {
     ReportListing(IdentifyBuffer, Options.DumpSize);
     if (Options.Smart) {
-      const DriveHealth health = ReportSmartListing(port, IdentifyBuffer);
+      const DriveHealth health = ReportSmartListing(link, IdentifyBuffer);
       if (kept != nullptr) kept->health = health;
     }
   } else if (!present) {
@@ -144,10 +150,10 @@ void ReportDisk(const SataPort& port, DriveRecord& drive) {
     ReportSummary(IdentifyBuffer, Options.SwapTextBytes);
     if (Options.Extended) {
       ReportExtended(IdentifyBuffer);
-      ReportHiddenCapacity(port, IdentifyBuffer);
+      if (ReportHiddenCapacity(link, IdentifyBuffer) && kept != nullptr) kept->hides = true;
     }
     if (Options.Smart) {
-      const DriveHealth health = ReportSmart(port, IdentifyBuffer);
+      const DriveHealth health = ReportSmart(link, IdentifyBuffer);
       if (kept != nullptr) kept->health = health;
     }
     ReportLinkSpeed(IdentifyBuffer);
@@ -159,10 +165,7 @@ void ReportDisk(const SataPort& port, DriveRecord& drive) {
                                          uint8_t generation) {
   DriveRecord& drive = NewDrive(number, kBusSata);
   drive.position = n;
-  drive.on_pci = true;
-  drive.pci_bus = function.bus;
-  drive.pci_device = function.device;
-  drive.pci_function = function.function;
+  SetDrivePci(drive, function.bus, function.device, function.function);
   drive.link_value = generation;
   return drive;
 }
@@ -185,6 +188,7 @@ void PrintPortCounts(uint8_t implemented, uint8_t with_device) {
   if (refusal != kAhciUsable) {
     Console.Put(MsgNotRead).Line();
     Console.Put(*Refusal(refusal)).Line();
+    AddControllerRow(function, Refusal(refusal));
     return false;
   }
   Console.Put(MsgPortsColon);
@@ -229,19 +233,31 @@ void PrintPortCounts(uint8_t implemented, uint8_t with_device) {
     PutPciAddress(function);
     Console.Put(MsgSataAhci);
     PutAhciVersion(host.version);
-    Console.Put(MsgSataLink).Put(LinkRate(state.link_generation)).Line();
-    if (const Message* line = NotRead(state.kind)) {
+    Console.Put(MsgSataLink).Put(LinkRate(state.link_generation));
+    const Message* line = NotRead(state.kind);
+    const SataPort port = {host.abar, n};
+    DriveLink link = {nullptr, 0, &port};
+    if constexpr (kFirmwarePassThru) {
+      // Where the firmware's driver publishes the drive, its commands go
+      // there and the port is not borrowed; the port line says so.
+      const uint8_t firmware = line != nullptr ? kNoFirmwareDrive : FirmwareDriveOf(function, n);
+      if (firmware != kNoFirmwareDrive) {
+        link = FirmwareLink(firmware);
+        PutThroughFirmware(MsgThroughFirmware);
+      }
+    }
+    Console.Line();
+    if (line != nullptr) {
       Console.Put(*line).Line();
       continue;
     }
     DriveRecord& drive = SataDrive(function, next_disk, n, state.link_generation);
     // The header is flushed before the command, as on an IDE channel.
     Console.Put(MsgPhysicalDisk).Uint(next_disk++).Put(MsgColon).End();
-    const SataPort port = {host.abar, n};
     if (state.kind == kAhciPortPacket) {
-      ReportPacketDrive(port, drive);
+      ReportPacketDrive(link, drive);
     } else {
-      ReportDisk(port, drive);
+      ReportDisk(link, drive);
     }
     if (chosen != kNoDiskNumber) ShowScan(false);
   }

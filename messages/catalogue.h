@@ -269,6 +269,13 @@ extern const Message MsgTableDuringIdent;
 extern const Message MsgTablePortBusy;
 extern const Message MsgTableNoAnswer;
 extern const Message MsgTableControllerError;
+// The overview's legend lines, and its one line when no drive was found.
+extern const Message MsgTablePci;  // "PCI " before a controller's address
+extern const Message MsgLegendHides;
+extern const Message MsgLegendBiosGuess;
+extern const Message MsgNoDriveFound;
+// After the listing size's help line: the range for an NVMe structure.
+extern const Message MsgHelpSizeNvme;
 extern const Message MsgTooManyDrives;
 extern const Message MsgTooManyDrivesEnd;
 extern const Message MsgNoSuchDisk;
@@ -326,6 +333,12 @@ extern const Message MsgNvmeTimeout;
 extern const Message MsgNvmeForeign;
 extern const Message MsgNvmeNotBack;
 extern const Message MsgNvmeIdentifyFailed;
+extern const Message MsgNvmeDoorbellStride;
+extern const Message MsgNvmeOverTime;
+extern const Message MsgNvmeHead;
+extern const Message MsgNvmeIdsLookedAt;
+extern const Message MsgNvmeNotReported;
+extern const Message MsgNvmeIdentifyAgain;
 extern const Message MsgNvmeNamespace;
 extern const Message MsgBlockSize;
 extern const Message MsgGigabytesClose;
@@ -376,3 +389,28 @@ extern const Message MsgErrorLogEntries;
 extern const Message MsgMoreThan;
 extern const Message MsgPlus;
 extern const Message MsgBlocks;
+// Drives read through the firmware's pass-through protocols (the UEFI
+// programs): the words on the channel, port or namespace line, a refusal
+// in words, and the help of /R.
+extern const Message MsgThroughFirmware;    // "through the firmware", after MsgCommaBlank
+extern const Message MsgMasterThroughFirmware;  // an IDE channel's master alone
+extern const Message MsgSlaveThroughFirmware;   // its slave alone
+extern const Message MsgFirmwareRefused;    // "firmware refused the command (EFI status " before the code
+extern const Message MsgFirmwareShortData;  // " bytes of " between what came and what was due
+extern const Message MsgFirmwareBytes;      // " bytes" after them
+extern const Message MsgFirmwareAtaStatus;  // ", ATA status " before the drive's status
+extern const Message MsgFirmwareAtaError;   // ", error " before its error register
+extern const Message MsgFirmwareNvmeType;   // ", status code type " before the SCT
+extern const Message MsgFirmwareNvmeCode;   // ", status code " before the SC
+extern const Message MsgTableFirmwareRefused;
+extern const Message MsgEfiInvalidParameter;
+extern const Message MsgEfiUnsupported;
+extern const Message MsgEfiBadBufferSize;
+extern const Message MsgEfiNotReady;
+extern const Message MsgEfiDeviceError;
+extern const Message MsgEfiOutOfResources;
+extern const Message MsgEfiNoMedia;
+extern const Message MsgEfiNotFound;
+extern const Message MsgEfiTimeout;
+extern const Message MsgEfiAborted;
+extern const Message MsgHelpRaw;

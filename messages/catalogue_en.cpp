@@ -343,6 +343,12 @@ constexpr Message MsgNvmeForeign =
     MakeMessage("  A completion of another program's command came: stopped there.");
 constexpr Message MsgNvmeNotBack = MakeMessage("  The admin queue did not end as it was found.");
 constexpr Message MsgNvmeIdentifyFailed = MakeMessage("  Identify Controller failed: not read.");
+constexpr Message MsgNvmeDoorbellStride = MakeMessage("  Doorbells outside the registers (CAP.DSTRD): not read.");
+constexpr Message MsgNvmeOverTime = MakeMessage("  Over 10 s in all: stopped at queue tail ");
+constexpr Message MsgNvmeHead = MakeMessage(", head ");
+constexpr Message MsgNvmeIdsLookedAt = MakeMessage(" IDs looked at");
+constexpr Message MsgNvmeNotReported = MakeMessage("  Namespaces not reported: ");
+constexpr Message MsgNvmeIdentifyAgain = MakeMessage("  Identify Controller failed at the end: namespaces only listed.");
 constexpr Message MsgNvmeNamespace = MakeMessage("NVMe namespace ");
 constexpr Message MsgBlockSize = MakeMessage("  Block size          : ");
 constexpr Message MsgGigabytesClose = MakeMessage(" GB)");
@@ -443,6 +449,12 @@ constexpr Message MsgTableDuringIdent = MakeMessage(" during identification");
 constexpr Message MsgTablePortBusy = MakeMessage("port busy with a command of the BIOS");
 constexpr Message MsgTableNoAnswer = MakeMessage("no answer within 5 s");
 constexpr Message MsgTableControllerError = MakeMessage("controller error");
+constexpr Message MsgTablePci = MakeMessage("PCI ");
+constexpr Message MsgLegendHides =
+    MakeMessage("  *: the drive hides capacity (host protected area or configuration overlay).");
+constexpr Message MsgLegendBiosGuess = MakeMessage("  ?: one of the drives of that BIOS disk's size.");
+constexpr Message MsgNoDriveFound = MakeMessage("No drive found.");
+constexpr Message MsgHelpSizeNvme = MakeMessage("    For an NVMe drive's identify structure, 1 to 4096.");
 constexpr Message MsgTooManyDrives = MakeMessage("More drives than the table holds: the first ");
 constexpr Message MsgTooManyDrivesEnd = MakeMessage(" are listed.");
 constexpr Message MsgNoSuchDisk = MakeMessage("No drive is reported under the number ");
@@ -472,3 +484,28 @@ constexpr Message MsgKindSata = MakeMessage("SATA");
 constexpr Message MsgKindSas = MakeMessage("SAS");
 constexpr Message MsgKindNvme = MakeMessage("NVMe");
 constexpr Message MsgOtherPortsSkipped = MakeMessage("  The other ports are not read: three gave no answer.");
+
+// Drives read through the firmware's pass-through protocols (UEFI).
+constexpr Message MsgThroughFirmware = MakeMessage("through the firmware");
+constexpr Message MsgMasterThroughFirmware = MakeMessage("master through the firmware");
+constexpr Message MsgSlaveThroughFirmware = MakeMessage("slave through the firmware");
+constexpr Message MsgFirmwareRefused = MakeMessage("firmware refused the command (EFI status ");
+constexpr Message MsgFirmwareShortData = MakeMessage(" bytes of ");
+constexpr Message MsgFirmwareBytes = MakeMessage(" bytes");
+constexpr Message MsgFirmwareAtaStatus = MakeMessage(", ATA status ");
+constexpr Message MsgFirmwareAtaError = MakeMessage(", error ");
+constexpr Message MsgFirmwareNvmeType = MakeMessage(", status code type ");
+constexpr Message MsgFirmwareNvmeCode = MakeMessage(", status code ");
+constexpr Message MsgTableFirmwareRefused = MakeMessage("refused by the firmware");
+constexpr Message MsgEfiInvalidParameter = MakeMessage("invalid parameter");
+constexpr Message MsgEfiUnsupported = MakeMessage("unsupported");
+constexpr Message MsgEfiBadBufferSize = MakeMessage("bad buffer size");
+constexpr Message MsgEfiNotReady = MakeMessage("not ready");
+constexpr Message MsgEfiDeviceError = MakeMessage("device error");
+constexpr Message MsgEfiOutOfResources = MakeMessage("out of resources");
+constexpr Message MsgEfiNoMedia = MakeMessage("no media");
+constexpr Message MsgEfiNotFound = MakeMessage("not found");
+constexpr Message MsgEfiTimeout = MakeMessage("timeout");
+constexpr Message MsgEfiAborted = MakeMessage("aborted");
+constexpr Message MsgHelpRaw =
+    MakeMessage("  - /R (raw) reads every drive directly, never through the firmware.");

@@ -152,7 +152,7 @@ constexpr Message MsgSmartAttributes = MakeMessage("  Attributs SMART       : ")
 constexpr Message MsgSmartChecksum = MakeMessage("  Contr\x93" "le SMART        : ");
 constexpr Message MsgSmartPassed = MakeMessage("bon");
 constexpr Message MsgSmartFailing = MakeMessage("D\x90" "FAILLANT : un seuil est d\x82" "pass\x82");
-constexpr Message MsgSmartNotSupported = MakeMessage("non pris en charge");
+constexpr Message MsgSmartNotSupported = MakeMessage("non support\x82");
 constexpr Message MsgSmartDisabled = MakeMessage("d\x82" "sactiv\x82");
 constexpr Message MsgSmartUnknownAnswer = MakeMessage("r\x82" "ponse inconnue ");
 constexpr Message MsgSmartLastSelfTest = MakeMessage(", dernier autotest ");
@@ -213,8 +213,8 @@ constexpr Message MsgSelfTestKinds[kSelfTestKinds] = {
     MakeMessage("hors ligne"), MakeMessage("court"), MakeMessage("long"), MakeMessage("transport"),
     MakeMessage("s\x82" "lectif"),
 };
-constexpr Message MsgFailingNow = MakeMessage("EN D\x90" "FAUT");
-constexpr Message MsgFailedBefore = MakeMessage("en d\x82" "faut par le pass\x82");
+constexpr Message MsgFailingNow = MakeMessage("D\x90" "FAILLANT");
+constexpr Message MsgFailedBefore = MakeMessage("d\x82" "faillant par le pass\x82");
 constexpr Message MsgSmartDataListHeader = MakeMessage("Secteur des donn\x82" "es SMART : ");
 constexpr Message MsgSmartThresholdsListHeader = MakeMessage("Secteur des seuils SMART : ");
 
@@ -355,6 +355,14 @@ constexpr Message MsgNvmeNotBack =
     MakeMessage("  La file d'administration n'a pas fini comme elle \x82" "tait.");
 constexpr Message MsgNvmeIdentifyFailed =
     MakeMessage("  L'identification du contr\x93" "leur a \x82" "chou\x82" " : non lu.");
+constexpr Message MsgNvmeDoorbellStride =
+    MakeMessage("  Sonnettes hors des registres (CAP.DSTRD) : non lu.");
+constexpr Message MsgNvmeOverTime = MakeMessage("  Plus de 10 s en tout : arr\x88" "t en queue de file ");
+constexpr Message MsgNvmeHead = MakeMessage(", t\x88" "te ");
+constexpr Message MsgNvmeIdsLookedAt = MakeMessage(" ID examin\x82" "s");
+constexpr Message MsgNvmeNotReported = MakeMessage("  Espaces de noms non rapport\x82" "s : ");
+constexpr Message MsgNvmeIdentifyAgain =
+    MakeMessage("  Identification du contr\x93" "leur \x82" "chou\x82" "e \x85" " la fin : espaces de noms list\x82" "s seuls.");
 constexpr Message MsgNvmeNamespace = MakeMessage("Espace de noms NVMe ");
 constexpr Message MsgBlockSize = MakeMessage("  Taille de bloc        : ");
 constexpr Message MsgGigabytesClose = MakeMessage(" Go)");
@@ -410,7 +418,7 @@ constexpr Message MsgDataUnits = MakeMessage(" x 512000 octets)");
 constexpr Message MsgTerabytes = MakeMessage(" To");
 constexpr Message MsgGigabytes = MakeMessage(" Go");
 constexpr Message MsgPowerCycles = MakeMessage("  Mises sous tension    : ");
-constexpr Message MsgPowerOnHours = MakeMessage("  Heures de marche      : ");
+constexpr Message MsgPowerOnHours = MakeMessage("  Heures sous tension   : ");
 constexpr Message MsgUnsafeShutdowns = MakeMessage("  Coupures brutales     : ");
 constexpr Message MsgMediaErrors = MakeMessage("  Erreurs du support    : ");
 constexpr Message MsgErrorLogEntries = MakeMessage("  Entr\x82" "es du journal    : ");
@@ -456,6 +464,12 @@ constexpr Message MsgTableDuringIdent = MakeMessage(" pendant l'identification")
 constexpr Message MsgTablePortBusy = MakeMessage("port occup\x82" " par une commande du BIOS");
 constexpr Message MsgTableNoAnswer = MakeMessage("pas de r\x82" "ponse en 5 s");
 constexpr Message MsgTableControllerError = MakeMessage("erreur du contr\x93" "leur");
+constexpr Message MsgTablePci = MakeMessage("PCI ");
+constexpr Message MsgLegendHides = MakeMessage(
+    "  * : le disque cache de la capacit\x82" " (zone prot\x82" "g\x82" "e ou configuration).");
+constexpr Message MsgLegendBiosGuess = MakeMessage("  ? : l'un des disques de la taille de ce disque BIOS.");
+constexpr Message MsgNoDriveFound = MakeMessage("Aucun disque trouv\x82" ".");
+constexpr Message MsgHelpSizeNvme = MakeMessage("    Pour la structure d'identification NVMe, 1 \x85" " 4096.");
 constexpr Message MsgTooManyDrives = MakeMessage("Plus de disques que la table n'en tient : les ");
 constexpr Message MsgTooManyDrivesEnd = MakeMessage(" premiers sont list\x82" "s.");
 constexpr Message MsgNoSuchDisk = MakeMessage("Aucun disque n'est affich\x82" " sous le num\x82" "ro ");
@@ -486,3 +500,29 @@ constexpr Message MsgKindSas = MakeMessage("SAS");
 constexpr Message MsgKindNvme = MakeMessage("NVMe");
 constexpr Message MsgOtherPortsSkipped =
     MakeMessage("  Les autres ports ne sont pas lus : trois n'ont pas r\x82" "pondu.");
+
+// Drives read through the firmware's pass-through protocols (UEFI).
+constexpr Message MsgThroughFirmware = MakeMessage("par le micrologiciel");
+constexpr Message MsgMasterThroughFirmware = MakeMessage("ma\x8C" "tre par le micrologiciel");
+constexpr Message MsgSlaveThroughFirmware = MakeMessage("esclave par le micrologiciel");
+constexpr Message MsgFirmwareRefused =
+    MakeMessage("commande refus\x82" "e par le micrologiciel (\x82" "tat EFI ");
+constexpr Message MsgFirmwareShortData = MakeMessage(" octets sur ");
+constexpr Message MsgFirmwareBytes = MakeMessage(" octets");
+constexpr Message MsgFirmwareAtaStatus = MakeMessage(", \x82" "tat ATA ");
+constexpr Message MsgFirmwareAtaError = MakeMessage(", erreur ");
+constexpr Message MsgFirmwareNvmeType = MakeMessage(", type d'\x82" "tat ");
+constexpr Message MsgFirmwareNvmeCode = MakeMessage(", code d'\x82" "tat ");
+constexpr Message MsgTableFirmwareRefused = MakeMessage("refus\x82" " par le micrologiciel");
+constexpr Message MsgEfiInvalidParameter = MakeMessage("param\x8A" "tre incorrect");
+constexpr Message MsgEfiUnsupported = MakeMessage("non pris en charge");
+constexpr Message MsgEfiBadBufferSize = MakeMessage("taille de tampon incorrecte");
+constexpr Message MsgEfiNotReady = MakeMessage("pas pr\x88" "t");
+constexpr Message MsgEfiDeviceError = MakeMessage("erreur du p\x82" "riph\x82" "rique");
+constexpr Message MsgEfiOutOfResources = MakeMessage("ressources \x82" "puis\x82" "es");
+constexpr Message MsgEfiNoMedia = MakeMessage("pas de support");
+constexpr Message MsgEfiNotFound = MakeMessage("introuvable");
+constexpr Message MsgEfiTimeout = MakeMessage("d\x82" "lai d\x82" "pass\x82");
+constexpr Message MsgEfiAborted = MakeMessage("abandonn\x82" "e");
+constexpr Message MsgHelpRaw = MakeMessage(
+    "  - /R (brut) lit chaque disque directement, jamais par le micrologiciel.");

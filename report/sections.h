@@ -6,6 +6,7 @@
 #include "hw/ahci.h"
 #include "hw/ata.h"
 #include "hw/channel.h"
+#include "hw/drive_link.h"
 #include "hw/pci.h"
 #include "report/drive_list.h"
 
@@ -36,13 +37,17 @@ DriveHealth ReportSmartListing(const IdeChannel& channel, uint8_t unit, const Id
 // The same for a drive on a SATA port.
 DriveHealth ReportSmart(const SataPort& port, const IdentifyBlock& identify);
 DriveHealth ReportSmartListing(const SataPort& port, const IdentifyBlock& identify);
+// The same on any link (the firmware's pass-through among them).
+DriveHealth ReportSmart(const DriveLink& link, const IdentifyBlock& identify);
+DriveHealth ReportSmartListing(const DriveLink& link, const IdentifyBlock& identify);
 // The capacity the drive of the channel identified last may hide (/X),
 // after the extended block: its native maximum (host protected area) and
 // its configuration overlay's largest capacity and hidden modes and
 // features, each when identify words 82-83 say the drive has it and the
-// drive answers.
-void ReportHiddenCapacity(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify);
-void ReportHiddenCapacity(const SataPort& port, const IdentifyBlock& identify);
+// drive answers. True when either hides sectors, for the overview's mark.
+bool ReportHiddenCapacity(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify);
+bool ReportHiddenCapacity(const SataPort& port, const IdentifyBlock& identify);
+bool ReportHiddenCapacity(const DriveLink& link, const IdentifyBlock& identify);
 // The ATAPI block of a packet device (/X), from its IDENTIFY PACKET DEVICE
 // data: device type, the three texts (put in reading order with swap),
 // packet size, ATA versions, transfer modes and checksum.
@@ -71,6 +76,9 @@ void ReportChannelState(const Message& state);
 // A port number as the channel lines write it: hexadecimal without leading
 // zeros, then "h" (1F0h).
 void PutPortNumber(uint16_t port);
+// The name of a kind of mass-storage function ("SATA AHCI"), or nullptr
+// when the program has none for its subclass and programming interface.
+const Message* ControllerKindName(uint8_t subclass, uint8_t prog_if);
 // The line of a mass-storage function that the program does not read.
 void ReportUnreadController(const PciFunction& function);
 // "00:02.0 1B36h:0010h": bus, device, function, vendor and device.
