@@ -1,6 +1,7 @@
 #include "driver/nvme_drives.h"
 
 #include "common/console_writer.h"
+#include "driver/firmware_choice.h"
 #include "driver/options.h"
 #include "hw/ata.h"
 #include "hw/nvme_identify.h"
@@ -8,6 +9,7 @@
 #include "messages/catalogue.h"
 #include "driver/drive_choice.h"
 #include "report/drive_list.h"
+#include "report/firmware_lines.h"
 #include "report/item_text.h"
 #include "report/nvme_fields.h"
 #include "report/nvme_sections.h"
@@ -82,10 +84,14 @@ void AddNamespace(const PciFunction& function, const NvmeNamespace& ns, uint8_t 
 // Without the controller's structure (`whole` false) the namespace has its
 // header alone: its size is in the table.
 void ReportNamespace(const PciFunction& function, const NvmeController& c, const NvmeNamespace& ns,
-                     uint8_t disk, bool whole) {
+                     uint8_t disk, bool whole, bool through_firmware) {
   Console.Put(MsgNvmeNamespace).Uint(ns.nsid).Put(MsgSataPci);
   ReportPciAddress(function);
-  Console.Char(')').Line();
+  Console.Char(')');
+  if constexpr (kFirmwarePassThru) {
+    if (through_firmware) PutThroughFirmware(MsgThroughFirmware);
+  }
+  Console.Line();
   Console.Put(MsgPhysicalDisk).Uint(disk).Put(MsgColon).End();
   if (!whole) {
     Console.Line();
@@ -151,13 +157,25 @@ void PrintNvmeLine(const void* controller) {
 // program, its data and its stack).
 [[gnu::noinline]] void ReportNvmeController(const PciFunction& function, uint8_t& next_disk) {
   NvmeController c;
-  const NvmeRefusal refusal = NvmeOpen(function, c);
-  if (refusal == kNvmeUsable) {
-    // Everything is asked before anything is printed: no system call may
-    // come while the admin queue is borrowed.
-    NvmeReadController(c, found, Options.Smart ? HealthLog() : nullptr);
+  NvmeRefusal refusal = NvmeOpen(function, c);
+  const uint8_t firmware = FirmwareControllerOf(function);
+  if (firmware != kNoFirmwareDrive) {
+    // The look at the registers wrote nothing: it gave the version and
+    // CAP.MPSMIN where it got that far. The commands go to the firmware,
+    // whatever stands in the way of a borrow.
+    if (refusal == kNvmeUsable) NvmeClose();
+    if (refusal < kNvmeNotStarted) c.mpsmin_shift = 12;
+    if (c.version == 0) c.version = FirmwareNvmeVersion(firmware);
+    refusal = kNvmeUsable;
+    NvmeReadThroughFirmware(firmware, c, found, Options.Smart ? HealthLog() : nullptr);
+  } else {
+    if (refusal == kNvmeUsable) {
+      // Everything is asked before anything is printed: no system call may
+      // come while the admin queue is borrowed.
+      NvmeReadController(c, found, Options.Smart ? HealthLog() : nullptr);
+    }
+    if (refusal == kNvmeUsable) NvmeClose();
   }
-  if (refusal == kNvmeUsable) NvmeClose();
   PciCapabilities caps;
   ReadPciCapabilities(function, caps);
   const ItemText tail = LineTail(caps, c.version);
@@ -177,6 +195,13 @@ void PrintNvmeLine(const void* controller) {
   if (found.stop == kNvmeTimeout) stop = &MsgNvmeTimeout;
   if (found.stop == kNvmeForeign) stop = &MsgNvmeForeign;
   if (stop != nullptr) Console.Put(*stop).Line();
+  if constexpr (kFirmwarePassThru) {
+    if (found.stop == kNvmeRefused) {
+      stop = &MsgTableFirmwareRefused;
+      Console.Char(' ').Char(' ');
+      PrintFirmwareRefusal();
+    }
+  }
   if (found.stop == kNvmeOverTime) {
     stop = &MsgNvmeOverTime;
     Console.Put(MsgNvmeOverTime).Uint(c.now.tail).Put(MsgNvmeHead).Uint(c.now.head).Char('.').Line();
@@ -213,7 +238,7 @@ void PrintNvmeLine(const void* controller) {
     } else if (i != 0) {
       Console.Line();
     }
-    ReportNamespace(function, c, found.ns[i], disk, shown);
+    ReportNamespace(function, c, found.ns[i], disk, shown, firmware != kNoFirmwareDrive);
     Choice.DriveDone();
   }
 }

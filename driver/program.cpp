@@ -3,6 +3,7 @@
 #include "common/console_writer.h"
 #include "driver/bios_disks.h"
 #include "driver/drive_choice.h"
+#include "driver/firmware_choice.h"
 #include "driver/nvme_drives.h"
 #include "driver/options.h"
 #include "driver/sata_drives.h"
@@ -13,6 +14,7 @@
 #include "messages/catalogue.h"
 #include "os/os_services.h"
 #include "report/drive_list.h"
+#include "report/firmware_lines.h"
 #include "report/identify_fields.h"
 #include "report/overview.h"
 #include "report/sections.h"
@@ -45,6 +47,17 @@ void ResetProgramState() {
   ClearDriveList();
   Choice.Begin(kNoDiskNumber, false);
   primary_floats = false;
+}
+
+// The channel left with its master selected. A channel whose drives are
+// both the firmware's is not reset: its commands were the firmware's, and
+// only the drive selects of the speed sections were written.
+void LeaveChannelOf(const IdeChannel& channel) {
+  if (FirmwareUnitsOf(channel) == kBothUnits) {
+    SelectDrive(channel, 0);
+  } else {
+    LeaveChannel(channel);
+  }
 }
 
 // Under /X and under /A a packet device is asked IDENTIFY PACKET DEVICE.
@@ -84,6 +97,13 @@ void ReportChannelDrives(const IdeChannel& channel) {
       if (unit == 0) Console.Line();
     }
     return;
+  }
+  // Without /A no channel line is printed, but one with drives read
+  // through the firmware says so first.
+  if (const uint8_t units = FirmwareUnitsOf(channel)) {
+    ReportChannelName(channel);
+    PutChannelThroughFirmware(units);
+    Console.Line();
   }
   bool master = Options.Disk <= 0;
   bool slave = Options.Disk == -1 || Options.Disk == 1;
@@ -127,7 +147,7 @@ void ReportChosenChannels() {
   }
   // Every channel looked at is left reset, with its master selected.
   for (uint8_t i = 0; i < Channels.count; ++i) {
-    if (ChannelChosen(i)) LeaveChannel(Channels.channels[i]);
+    if (ChannelChosen(i)) LeaveChannelOf(Channels.channels[i]);
   }
   // /C with a number that none of the channels' drives has.
   if (Options.ChannelGiven && !Choice.Shown()) PrintNoSuchDisk(static_cast<uint8_t>(Options.Disk));
@@ -162,6 +182,7 @@ void ReportEveryChannel() {
       ReportChannelState(MsgNoController);
       continue;
     }
+    if (const uint8_t units = FirmwareUnitsOf(channel)) PutChannelThroughFirmware(units);
     Console.Line();
     reported[i] = true;
     ReportChannelDrives(channel);
@@ -190,7 +211,7 @@ void ReportEveryChannel() {
     }
   }
   for (uint8_t i = 0; i < Channels.count; ++i) {
-    if (reported[i]) LeaveChannel(Channels.channels[i]);
+    if (reported[i]) LeaveChannelOf(Channels.channels[i]);
   }
   MatchBiosDisks();
   Console.Mute(false);
@@ -237,7 +258,12 @@ void ReportDrive(const IdeChannel& channel, uint8_t unit) {
   DriveRecord& drive = IdeDrive(channel, unit);
   // The header is flushed before the slow hardware steps begin.
   Console.Put(MsgPhysicalDisk).Uint(drive.number).Put(MsgColon).End();
-  const CommandResult result = IdentifyDrive(channel, unit, IdentifyBuffer);
+  // Through the firmware's driver no reset comes first: the firmware's
+  // identify alone, with the same outcomes.
+  const uint8_t firmware = FirmwareDriveOf(channel, unit);
+  const DriveLink link = ChannelLink(channel, unit, firmware);
+  const CommandResult result = firmware != kNoFirmwareDrive ? IdentifyOverLink(link, IdentifyBuffer)
+                                                            : IdentifyDrive(channel, unit, IdentifyBuffer);
   switch (result.outcome) {
     case kAbsent:
       Console.Put(MsgNotFound).Line();
@@ -257,7 +283,9 @@ void ReportDrive(const IdeChannel& channel, uint8_t unit) {
       // The code IDENTIFY DEVICE was refused with is the line printed when
       // IDENTIFY PACKET DEVICE is not sent, or fails.
       if (IdentifiesPacketDevices() &&
-          IdentifyPacketDevice(channel, unit, IdentifyBuffer).outcome == kIdentified) {
+          (firmware != kNoFirmwareDrive ? IdentifyPacketOverLink(link, IdentifyBuffer)
+                                        : IdentifyPacketDevice(channel, unit, IdentifyBuffer))
+                  .outcome == kIdentified) {
         FillDriveFromIdentify(drive, IdentifyBuffer, true, Options.SwapTextBytes);
         AddDrive(drive);
         if (Options.ListCodes) {
@@ -281,7 +309,7 @@ void ReportDrive(const IdeChannel& channel, uint8_t unit) {
       if (Options.ListCodes) {
         ReportListing(IdentifyBuffer, Options.DumpSize);  // listed whatever the block holds
         if (Options.Smart) {
-          const DriveHealth health = ReportSmartListing(channel, unit, IdentifyBuffer);
+          const DriveHealth health = ReportSmartListing(link, IdentifyBuffer);
           if (kept != nullptr) kept->health = health;
         }
       } else if (!present) {
@@ -292,23 +320,39 @@ void ReportDrive(const IdeChannel& channel, uint8_t unit) {
         ReportSummary(IdentifyBuffer, Options.SwapTextBytes);
         if (Options.Extended) {
           ReportExtended(IdentifyBuffer);
-          if (ReportHiddenCapacity(channel, unit, IdentifyBuffer) && kept != nullptr) kept->hides = true;
+          if (ReportHiddenCapacity(link, IdentifyBuffer) && kept != nullptr) kept->hides = true;
         }
         if (Options.Smart) {
-          const DriveHealth health = ReportSmart(channel, unit, IdentifyBuffer);
+          const DriveHealth health = ReportSmart(link, IdentifyBuffer);
           if (kept != nullptr) kept->health = health;
         }
       }
       break;
     }
-    case kPortBusy:
+    case kFirmwareRefused:
+      if constexpr (kFirmwarePassThru) {
+        PrintFirmwareRefusal();
+        AddFailedDrive(drive, kFailFirmware, 0);
+      }
+      return;
     case kNoAnswer:
+      if constexpr (kFirmwarePassThru) {
+        if (firmware != kNoFirmwareDrive) {
+          Console.Put(MsgNoAnswer).Line();
+          AddFailedDrive(drive, kFailNoAnswer, 0);
+        }
+      }
+      return;
+    case kPortBusy:
     case kControllerError:
       return;  // only a SATA port's command ends so
   }
   if (Options.ListCodes) return;
   // A speed nobody sees is not timed: 200 revolutions per drive.
   if (Console.Muted()) return;
+  // The firmware's driver left selected whichever drive it spoke to last:
+  // the index pulses timed must be this drive's.
+  if (firmware != kNoFirmwareDrive) SelectDrive(channel, unit);
   ReportSpeed(channel, Options.Extended);
 }
 

@@ -119,9 +119,22 @@ BIOS_ROW = re.compile(r"^ +- ")  # a BIOS disk that matches no drive
 NVME_DATA = re.compile(r"^  (Data read|Data written|Donn\S+ lues|Donn\S+ \S+crites) *:")
 
 
+# And the words that end the line of a drive read through the firmware's
+# pass-through protocols (the default on UEFI), after ", " or, where the
+# line would pass column 79, on the next line; without /A the line of a
+# channel with such a drive stands alone before its drives.
+FIRMWARE_WORDS = re.compile(r",(?: |\r\n  )(?:(?:master|slave) )?through the firmware"
+                            r"|,(?: |\r\n  )(?:(?:ma\u00eetre|esclave) )?par le micrologiciel")
+FIRMWARE_CHANNEL = re.compile(r"(?:IDE channel|Canal IDE) [0-9A-F]+h/[0-9A-F]+h\r\n")
+
+
+def without_firmware_words(report_text):
+    return FIRMWARE_CHANNEL.sub("", FIRMWARE_WORDS.sub("", report_text))
+
+
 def comparable(report):
     out = []
-    for part in sections(report):
+    for part in sections(without_firmware_words(text(report)).encode("cp437")):
         lines = part.split("\r\n")
         if lines[0].startswith("Disk ") or lines[0].startswith("Disque "):
             lines = [lines[0]] + [BIOS_FIELD.sub(r" BIOS\2", l) for l in lines[1:] if not BIOS_ROW.match(l)]
@@ -219,7 +232,8 @@ def pc_ide(lang):
             if args == ["/A"]:
                 check_equal(comparable(out), comparable(ref), "%s /A against DOS" % lang)
             else:
-                check_equal(text(out), text(ref), "%s %s against DOS" % (lang, " ".join(args) or "plain run"))
+                check_equal(without_firmware_words(text(out)), text(ref),
+                            "%s %s against DOS" % (lang, " ".join(args) or "plain run"))
 
 
 @case("q35_overview_only")
