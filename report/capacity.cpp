@@ -65,7 +65,13 @@ void PrintOverlay(const DecodedIdentify& f) {
   }
   uint64_t max = 0;
   for (uint8_t k = 4; k-- > 0;) max = max << 16 | Overlay.words[kOverlayMaxAddress + k];
-  PrintSectors(MsgOverlayMaximum, max + 1, f);
+  // An address takes 48 bits: a maximum beyond is no drive's (and the
+  // count, one more, could wrap to 0).
+  if ((max >> 48) != 0) {
+    ValueLine(MsgOverlayMaximum).Item(MsgOverlayBeyond48).Close();
+  } else {
+    PrintSectors(MsgOverlayMaximum, max + 1, f);
+  }
 
   ValueLine line(MsgOverlayHides);
   bool any = PutHiddenModes(line, MsgMultiwordDmaMode, Overlay.words[kOverlayMultiwordDma] & 0x07,

@@ -207,6 +207,8 @@ uint8_t FormatCapacity(uint64_t bytes, uint8_t out[8]) {
     if (only != kNoDiskNumber && (d.bus == kBusBios || d.number != only)) continue;
     PrintRow(d);
   }
+  // A drive chosen past the records has its row all the same.
+  if (only != kNoDiskNumber && FindDrive(only) == &Drives.past) PrintRow(Drives.past);
   if (Drives.overflow) Console.Put(MsgTooManyDrives).Uint(kMaxDrives).Put(MsgTooManyDrivesEnd).Line();
 }
 
