@@ -63,10 +63,7 @@ void AddNamespace(const PciFunction& function, const NvmeNamespace& ns, uint8_t 
                   const PciCapabilities& caps) {
   DriveRecord& drive = NewDrive(disk, kBusNvme);
   drive.kind = kKindNvme;
-  drive.on_pci = true;
-  drive.pci_bus = function.bus;
-  drive.pci_device = function.device;
-  drive.pci_function = function.function;
+  SetDrivePci(drive, function.bus, function.device, function.function);
   drive.nsid = ns.nsid;
   uint64_t bytes;
   if (NvmeNamespaceBytes(ns, bytes)) drive.bytes = bytes;
@@ -125,7 +122,10 @@ void PrintCountLine(const PciFunction& function, const ItemText& tail) {
   Console.Put(tail.text());
   ItemText count = ItemText().Decimal(found.active).Put(found.active == 1 ? MsgNamespaceOne : MsgNamespaceMany);
   if (found.looked_at != 0) count.Put(MsgCommaBlank).Decimal(found.looked_at).Put(MsgNvmeIdsLookedAt);
-  if (MsgControllerPci.length + kPciNameColumns + tail.text().length + 2 + count.text().length > kLineColumns) {
+  if (MsgControllerPci.length + kPciNameColumns + tail.text().length + MsgPortsColon.length +
+          count.text().length > kLineColumns) {
+    // The colon as MsgPortsColon has it (" :" in French), no blank after.
+    if (kFrenchBuild) Console.Char(' ');
     Console.Char(':').Line();
     Console.Char(' ').Char(' ');
   } else {
@@ -157,19 +157,30 @@ void PrintCountLine(const PciFunction& function, const ItemText& tail) {
     Console.Put(MsgNotRead).Line();
     if (refusal != kNvmeUsable) {
       Console.Put(*kRefusals[refusal]).Line();
+      AddControllerRow(function, kRefusals[refusal]);
       return false;
     }
   } else {
     PrintCountLine(function, tail);
   }
-  if (found.stop == kNvmeTimeout) Console.Put(MsgNvmeTimeout).Line();
-  if (found.stop == kNvmeForeign) Console.Put(MsgNvmeForeign).Line();
+  const Message* stop = nullptr;
+  if (found.stop == kNvmeTimeout) stop = &MsgNvmeTimeout;
+  if (found.stop == kNvmeForeign) stop = &MsgNvmeForeign;
+  if (stop != nullptr) Console.Put(*stop).Line();
   if (found.stop == kNvmeOverTime) {
+    stop = &MsgNvmeOverTime;
     Console.Put(MsgNvmeOverTime).Uint(c.now.tail).Put(MsgNvmeHead).Uint(c.now.head).Char('.').Line();
   }
-  if (found.stop == kNvmeDone && !found.came_back) Console.Put(MsgNvmeNotBack).Line();
+  if (found.stop == kNvmeDone && !found.came_back) {
+    stop = &MsgNvmeNotBack;
+    Console.Put(*stop).Line();
+  }
   if (!found.controller) {
-    if (found.stop == kNvmeDone) Console.Put(MsgNvmeIdentifyFailed).Line();
+    if (found.stop == kNvmeDone) {
+      stop = &MsgNvmeIdentifyFailed;
+      Console.Put(*stop).Line();
+    }
+    AddControllerRow(function, stop);
     return false;
   }
   // The namespaces past the records are counted, not identified.

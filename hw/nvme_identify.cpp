@@ -1,5 +1,6 @@
 #include "hw/nvme_identify.h"
 
+#include "common/little_endian.h"
 #include "hw/shared_buffers.h"
 
 DriveBuffers SharedBuffers;
@@ -12,11 +13,6 @@ constexpr uint32_t kCnsNamespace = 0x00, kCnsController = 0x01, kCnsActiveList =
 // Log 02h, 512 bytes: NUMDL (0's based dwords) 127 in bits 31:16.
 constexpr uint32_t kHealthLog = 0x007F0002;
 constexpr uint32_t kAllNamespaces = 0xFFFFFFFF;
-
-uint32_t Dword(const uint8_t* at) {
-  return at[0] | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
-         static_cast<uint32_t>(at[3]) << 24;
-}
 
 // Sends one command into `data`, cleared first; true when it completed
 // with success. A timeout or another's completion ends the borrow.
@@ -32,14 +28,14 @@ bool Ask(NvmeController& c, NvmeFindings& found, uint8_t opcode, uint32_t nsid, 
 // failed or the namespace is not active (size 0).
 bool Identify(NvmeController& c, NvmeFindings& found, uint32_t nsid) {
   if (!Ask(c, found, kOpIdentify, nsid, kCnsNamespace, NvmeControllerData)) return false;
-  const uint64_t blocks = Dword(NvmeControllerData) | static_cast<uint64_t>(Dword(NvmeControllerData + 4)) << 32;
+  const uint64_t blocks = LeQword(NvmeControllerData);
   if (blocks == 0) return false;
   NvmeNamespace& ns = found.ns[found.kept++];
   ns.nsid = nsid;
   ns.blocks = blocks;
   ns.formats = static_cast<uint8_t>((NvmeControllerData[25] & 0x0F) + 1);
   ns.current = static_cast<uint8_t>(NvmeControllerData[26] & 0x0F);
-  for (uint8_t f = 0; f < kNvmeMaxFormats; ++f) ns.format[f] = Dword(NvmeControllerData + 128 + 4 * f);
+  for (uint8_t f = 0; f < kNvmeMaxFormats; ++f) ns.format[f] = LeDword(NvmeControllerData + 128 + 4 * f);
   return true;
 }
 
@@ -53,7 +49,7 @@ bool ReadActiveList(NvmeController& c, NvmeFindings& found, uint32_t count) {
   uint32_t listed[kNvmeMaxNamespaces];
   uint32_t previous = 0;
   for (uint16_t i = 0; i < kNvmeIdentifyBytes / 4; ++i) {
-    const uint32_t nsid = Dword(NvmeControllerData + 4 * i);
+    const uint32_t nsid = LeDword(NvmeControllerData + 4 * i);
     if (nsid == 0) break;
     if (nsid <= previous || nsid > count) continue;
     previous = nsid;
@@ -77,7 +73,7 @@ void ScanNamespaces(NvmeController& c, NvmeFindings& found, uint32_t count) {
     if (found.kept < kNvmeMaxNamespaces) {
       if (Identify(c, found, nsid)) ++found.active;
     } else if (Ask(c, found, kOpIdentify, nsid, kCnsNamespace, NvmeControllerData) &&
-               (Dword(NvmeControllerData) | Dword(NvmeControllerData + 4)) != 0) {
+               (LeDword(NvmeControllerData) | LeDword(NvmeControllerData + 4)) != 0) {
       ++found.active;
     }
   }
@@ -96,7 +92,7 @@ void NvmeReadController(NvmeController& c, NvmeFindings& found, uint8_t* health)
   NvmeBorrow(c);
   found.controller = Ask(c, found, kOpIdentify, 0, kCnsController, NvmeControllerData);
   if (found.controller) {
-    const uint32_t count = Dword(NvmeControllerData + 516);  // NN
+    const uint32_t count = LeDword(NvmeControllerData + 516);  // NN
     if (!ReadActiveList(c, found, count) && found.stop == kNvmeDone) ScanNamespaces(c, found, count);
     if (health != nullptr &&
         (found.health = Ask(c, found, kOpGetLogPage, kAllNamespaces, kHealthLog, NvmeControllerData))) {

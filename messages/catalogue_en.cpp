@@ -450,6 +450,12 @@ constexpr Message MsgTableDuringIdent = MakeMessage(" during identification");
 constexpr Message MsgTablePortBusy = MakeMessage("port busy with a command of the BIOS");
 constexpr Message MsgTableNoAnswer = MakeMessage("no answer within 5 s");
 constexpr Message MsgTableControllerError = MakeMessage("controller error");
+constexpr Message MsgTablePci = MakeMessage("PCI ");
+constexpr Message MsgLegendHides =
+    MakeMessage("  *: the drive hides capacity (host protected area or configuration overlay).");
+constexpr Message MsgLegendBiosGuess = MakeMessage("  ?: one of the drives of that BIOS disk's size.");
+constexpr Message MsgNoDriveFound = MakeMessage("No drive found.");
+constexpr Message MsgHelpSizeNvme = MakeMessage("    For an NVMe drive's identify structure, 1 to 4096.");
 constexpr Message MsgTooManyDrives = MakeMessage("More drives than the table holds: the first ");
 constexpr Message MsgTooManyDrivesEnd = MakeMessage(" are listed.");
 constexpr Message MsgNoSuchDisk = MakeMessage("No drive is reported under the number ");

@@ -30,5 +30,5 @@ void ReportNvmeSummary(const NvmeFindings& found, const NvmeNamespace& ns) {
   }
   Console.Line();
   if (sized) Console.Put(MsgBlockSize).Uint(1ul << NvmeFormatShift(ns.format[ns.current])).Put(MsgPacketBytes).Line();
-  Console.Put(MsgNamespaces).Uint(found.active).Put(MsgOf).Uint(NvmeDword(NvmeControllerData + kNvmeNamespaceCount)).Line();
+  Console.Put(MsgNamespaces).Uint(found.active).Put(MsgOf).Uint(LeDword(NvmeControllerData + kNvmeNamespaceCount)).Line();
 }

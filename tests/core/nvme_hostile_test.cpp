@@ -32,7 +32,10 @@ NvmeNamespaceConfig Namespace(uint32_t id) { return NvmeNamespaceConfig{.id = id
 // the next line.
 std::string CountLine(const std::string& count) {
   const std::string head = M(MsgControllerPci) + "00:02.0 1B36h:0010h, NVMe 1.4, PCIe 2" + M(MsgDecimalSep) + "5 GT/s x1";
-  if (head.size() + 2 + count.size() > 79) return head + ":\r\n  " + count;
+  // Wrapped, the colon stands as MsgPortsColon has it, without its blank.
+  if (head.size() + M(MsgPortsColon).size() + count.size() > 79) {
+    return head + M(MsgPortsColon).substr(0, M(MsgPortsColon).size() - 1) + "\r\n  " + count;
+  }
   return head + M(MsgPortsColon) + count;
 }
 

@@ -245,7 +245,7 @@ TEST(NvmeHealth, QemuLikeLogEveryLine) {
                      "  Donn\x82" "es lues          : 6320 Go (12345678 x 512000 octets)\r\n"
                      "  Donn\x82" "es \x82" "crites       : 0 Go (0 x 512000 octets)\r\n"
                      "  Mises sous tension    : 7\r\n"
-                     "  Heures de marche      : 0\r\n"
+                     "  Heures sous tension   : 0\r\n"
                      "  Coupures brutales     : 0\r\n"
                      "  Erreurs du support    : 0\r\n"
                      "  Entr\x82" "es du journal    : 0\r\n"));
