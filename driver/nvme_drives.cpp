@@ -7,7 +7,7 @@
 #include "hw/nvme_identify.h"
 #include "hw/pci_capabilities.h"
 #include "messages/catalogue.h"
-#include "driver/program.h"
+#include "driver/drive_choice.h"
 #include "report/drive_list.h"
 #include "report/firmware_lines.h"
 #include "report/item_text.h"
@@ -44,7 +44,9 @@ constexpr uint8_t kPciNameColumns = 19;  // "00:02.0 1B36h:0010h"
 ItemText LineTail(const PciCapabilities& caps, uint32_t version) {
   ItemText tail;
   tail.Put(MsgNvmeKind);
-  if (version != 0) {
+  // Shown when it is a version's (1.0 to 9.99.99): a register of 1s, or
+  // other nonsense, would push the line past column 79.
+  if (version >= 0x00010000 && version < 0x000A0000 && ((version >> 8) & 0xFF) < 100 && (version & 0xFF) < 100) {
     tail.Put(MakeMessage(" ")).Decimal(version >> 16).Put(MakeMessage(".")).Decimal((version >> 8) & 0xFF);
     if ((version & 0xFF) != 0) tail.Put(MakeMessage(".")).Decimal(version & 0xFF);
   }
@@ -140,10 +142,22 @@ void PrintCountLine(const PciFunction& function, const ItemText& tail) {
 
 }  // namespace
 
+// What the controller's line is printed from, again above a chosen
+// namespace.
+struct NvmeLine {
+  const PciFunction* function;
+  const ItemText* tail;
+};
+
+void PrintNvmeLine(const void* controller) {
+  const NvmeLine& line = *static_cast<const NvmeLine*>(controller);
+  PrintCountLine(*line.function, *line.tail);
+}
+
 // Out of line: its locals would otherwise sit in the frame of the whole
 // scan, under every IDE drive's report too (one 64 KiB segment holds the
 // program, its data and its stack).
-[[gnu::noinline]] bool ReportNvmeController(const PciFunction& function, uint8_t& next_disk, uint8_t chosen) {
+[[gnu::noinline]] void ReportNvmeController(const PciFunction& function, uint8_t& next_disk) {
   NvmeController c;
   NvmeRefusal refusal = NvmeOpen(function, c);
   const uint8_t firmware = FirmwareControllerOf(function);
@@ -174,7 +188,7 @@ void PrintCountLine(const PciFunction& function, const ItemText& tail) {
     if (refusal != kNvmeUsable) {
       Console.Put(*kRefusals[refusal]).Line();
       AddControllerRow(function, kRefusals[refusal]);
-      return false;
+      return;
     }
   } else {
     PrintCountLine(function, tail);
@@ -204,7 +218,7 @@ void PrintCountLine(const PciFunction& function, const ItemText& tail) {
       Console.Put(*stop).Line();
     }
     AddControllerRow(function, stop);
-    return false;
+    return;
   }
   // The namespaces past the records are counted, not identified.
   if (found.active > found.kept) Console.Put(MsgNvmeNotReported).Uint(found.active - found.kept).Line();
@@ -213,23 +227,20 @@ void PrintCountLine(const PciFunction& function, const ItemText& tail) {
   // in the overview.
   const bool shown = found.controller_again;
   if (!shown && found.stop == kNvmeDone) Console.Put(MsgNvmeIdentifyAgain).Line();
-  bool chosen_shown = false;
+  const NvmeLine line_data = {&function, &tail};
+  const ControllerLine line = {PrintNvmeLine, &line_data};
   for (uint8_t i = 0; i < found.kept; ++i) {
     const uint8_t disk = next_disk++;
     AddNamespace(function, found.ns[i], disk, caps);
     // With /D only the chosen namespace is printed, under its controller's
     // line; otherwise the first namespace stands under its controller's
     // line, the others apart by an empty line, as SATA ports are.
-    if (chosen != kNoDiskNumber) {
-      if (chosen != disk) continue;
-      ShowScan(true);
-      chosen_shown = true;
-      PrintCountLine(function, tail);
+    if (!Choice.Every()) {
+      if (!Choice.ShowDrive(disk, &line)) continue;
     } else if (i != 0) {
       Console.Line();
     }
     ReportNamespace(function, c, found.ns[i], disk, shown, firmware != kNoFirmwareDrive);
-    if (chosen != kNoDiskNumber) ShowScan(false);
+    Choice.DriveDone();
   }
-  return chosen_shown;
 }

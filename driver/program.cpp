@@ -2,6 +2,7 @@
 
 #include "common/console_writer.h"
 #include "driver/bios_disks.h"
+#include "driver/drive_choice.h"
 #include "driver/firmware_choice.h"
 #include "driver/nvme_drives.h"
 #include "driver/options.h"
@@ -23,8 +24,6 @@ static_assert(sizeof(MsgChannelRefused) / sizeof(MsgChannelRefused[0]) == kChann
 
 namespace {
 
-// The chosen drive's report was printed (/A with /D).
-bool chosen_shown = false;
 // A drive of a plain run found its bus floating: no IDE controller there.
 bool primary_floats = false;
 
@@ -46,7 +45,7 @@ void ResetProgramState() {
   StartStamp = TickStamp{0, 0, 0};
   ResetOptions();
   ClearDriveList();
-  chosen_shown = false;
+  Choice.Begin(kNoDiskNumber, false);
   primary_floats = false;
 }
 
@@ -90,13 +89,11 @@ bool IdentifiesPacketDevices() { return Options.Extended || Options.AllChannels;
 // Under /A both, always; with /D only the one of that number is printed.
 void ReportChannelDrives(const IdeChannel& channel) {
   if (Options.AllChannels) {
-    const uint8_t chosen = ChosenDisk();
+    // The channel's header is already above: no line to print again.
     for (uint8_t unit = 0; unit < kUnitsPerChannel; ++unit) {
-      const uint8_t number = static_cast<uint8_t>(channel.first_disk + unit);
-      ShowScan(chosen == kNoDiskNumber || chosen == number);
-      if (chosen == number) chosen_shown = true;
+      Choice.ShowDrive(static_cast<uint8_t>(channel.first_disk + unit), nullptr);
       ReportDrive(channel, unit);
-      ShowScan(chosen == kNoDiskNumber);
+      Choice.DriveDone();
       if (unit == 0) Console.Line();
     }
     return;
@@ -120,11 +117,11 @@ void ReportChannelDrives(const IdeChannel& channel) {
   if (master) {
     ReportDrive(channel, 0);
     Console.Line();
-    chosen_shown = true;
+    Choice.MarkShown();
   }
   if (slave) {
     ReportDrive(channel, 1);
-    chosen_shown = true;
+    Choice.MarkShown();
   }
 }
 
@@ -144,7 +141,7 @@ void ReportChosenChannels() {
   for (uint8_t i = 0; i < Channels.count; ++i) {
     if (!ChannelChosen(i)) continue;
     // An empty line after a channel whose drives were printed.
-    if (!first && chosen_shown) Console.Line();
+    if (!first && Choice.Shown()) Console.Line();
     first = false;
     ReportChannelDrives(Channels.channels[i]);
   }
@@ -153,7 +150,7 @@ void ReportChosenChannels() {
     if (ChannelChosen(i)) LeaveChannelOf(Channels.channels[i]);
   }
   // /C with a number that none of the channels' drives has.
-  if (Options.ChannelGiven && !chosen_shown) PrintNoSuchDisk(static_cast<uint8_t>(Options.Disk));
+  if (Options.ChannelGiven && !Choice.Shown()) PrintNoSuchDisk(static_cast<uint8_t>(Options.Disk));
   // A plain run's /D2 to /D127 reports no drive, and says why.
   if (!Options.ChannelGiven && Options.Disk > 1) Console.Put(MsgDiskNeedsAllOrChannel).Line();
   if (primary_floats) Console.Put(MsgPrimaryFloats).Line();
@@ -165,15 +162,15 @@ void ReportChosenChannels() {
 // were written to, and only they are reset at the end. Then the overview
 // of every drive found, or, when /D chose one, nothing more.
 void ReportEveryChannel() {
-  const uint8_t chosen = ChosenDisk();
+  const uint8_t chosen = Choice.Number();
+  Drives.wanted = chosen;
   bool reported[kMaxChannels];
   for (uint8_t i = 0; i < Channels.count; ++i) {
     const IdeChannel& channel = Channels.channels[i];
     reported[i] = false;
-    ShowScan(chosen == kNoDiskNumber);
+    Choice.ShowScan();
     if (i != 0) Console.Line();
-    ShowScan(chosen == kNoDiskNumber ||
-             (chosen >= channel.first_disk && chosen < channel.first_disk + kUnitsPerChannel));
+    Choice.ShowChannel(channel.first_disk);
     ReportChannelName(channel);
     if ((channel.flags & kChannelUsable) == 0) {
       // Nothing of such a channel is read either: a read of a system port
@@ -203,12 +200,12 @@ void ReportEveryChannel() {
   for (uint8_t i = 0; i < StorageScan.count; ++i) {
     const PciFunction& f = StorageScan.functions[i];
     if (f.subclass == kPciSubclassIde) continue;
-    ShowScan(chosen == kNoDiskNumber);
+    Choice.ShowScan();
     Console.Line();
     if (IsAhciFunction(f)) {
-      if (ReportAhciController(f, next_disk, chosen)) chosen_shown = true;
+      ReportAhciController(f, next_disk);
     } else if (IsNvmeFunction(f)) {
-      if (ReportNvmeController(f, next_disk, chosen)) chosen_shown = true;
+      ReportNvmeController(f, next_disk);
     } else {
       ReportUnreadController(f);
       AddControllerRow(f, nullptr);
@@ -226,7 +223,7 @@ void ReportEveryChannel() {
       ReportOverview(chosen);
     }
   } else if (chosen != kNoDiskNumber) {
-    if (!chosen_shown) PrintNoSuchDisk(chosen);
+    if (!Choice.Shown()) PrintNoSuchDisk(chosen);
   } else {
     Console.Line();
     ReportOverview(kNoDiskNumber);
@@ -237,12 +234,13 @@ void ReportEveryChannel() {
 // /D under /A or /B only the chosen one is reported (the scan reads them
 // all); a plain run and /C keep only the drives they report.
 bool HealthFailing() {
-  const uint8_t chosen = ChosenDisk();
+  const uint8_t chosen = Choice.Number();
   for (uint8_t i = 0; i < Drives.count; ++i) {
     const DriveRecord& d = Drives.drives[i];
     if ((chosen == kNoDiskNumber || d.number == chosen) && d.health == kHealthFailing) return true;
   }
-  return false;
+  // Past the records only the chosen drive is kept, under a choice.
+  return PastDriveFailing();
 }
 
 // /D under /A or /C with what no drive can be reported under: the line
@@ -257,13 +255,6 @@ void PrintTypedDisk() {
 }
 
 }  // namespace
-
-uint8_t ChosenDisk() {
-  if (!Options.AllChannels || !Options.DiskGiven) return kNoDiskNumber;
-  return static_cast<uint8_t>(Options.Disk);
-}
-
-void ShowScan(bool shown) { Console.Mute(Options.Brief || !shown); }
 
 void ReportDrive(const IdeChannel& channel, uint8_t unit) {
   DriveRecord& drive = IdeDrive(channel, unit);
@@ -378,6 +369,10 @@ void DrvscopeMain() {
     PrintTypedDisk();
     EndProgram();
   }
+  // Under /A and /B, /D chooses the drive by the number it is printed
+  // under (bad values ended the run above).
+  Choice.Begin(Options.AllChannels && Options.DiskGiven ? static_cast<uint8_t>(Options.Disk) : kNoDiskNumber,
+               Options.Brief);
   DiscoverChannels(Options.AllChannels);
   if (Options.AllChannels) {
     ReportEveryChannel();

@@ -1,9 +1,9 @@
 #include "driver/sata_drives.h"
 
 #include "common/console_writer.h"
+#include "driver/drive_choice.h"
 #include "driver/firmware_choice.h"
 #include "driver/options.h"
-#include "driver/program.h"
 #include "messages/catalogue.h"
 #include "report/firmware_lines.h"
 #include "report/identify_fields.h"
@@ -176,12 +176,24 @@ void PrintPortCounts(uint8_t implemented, uint8_t with_device) {
   Console.Put(with_device == 1 ? MsgPortsInUseOne : MsgPortsInUse).Line();
 }
 
+// What the controller's line is printed from, again above a chosen drive.
+struct AhciLine {
+  const PciFunction* function;
+  uint8_t implemented, with_device;
+};
+
+void PrintAhciLine(const void* controller) {
+  const AhciLine& line = *static_cast<const AhciLine*>(controller);
+  ReportControllerName(*line.function);
+  Console.Put(MsgPortsColon);
+  PrintPortCounts(line.implemented, line.with_device);
+}
+
 }  // namespace
 
 // Out of line: its port table would otherwise sit in the frame of the whole
 // scan, under every IDE drive's report too.
-[[gnu::noinline]] bool ReportAhciController(const PciFunction& function, uint8_t& next_disk, uint8_t chosen) {
-  bool chosen_shown = false;
+[[gnu::noinline]] void ReportAhciController(const PciFunction& function, uint8_t& next_disk) {
   ReportControllerName(function);
   AhciHost host;
   const AhciRefusal refusal = AhciOpen(function, host);
@@ -189,7 +201,7 @@ void PrintPortCounts(uint8_t implemented, uint8_t with_device) {
     Console.Put(MsgNotRead).Line();
     Console.Put(*Refusal(refusal)).Line();
     AddControllerRow(function, Refusal(refusal));
-    return false;
+    return;
   }
   Console.Put(MsgPortsColon);
   // Every port is looked at before anything is printed: printing is a
@@ -204,6 +216,8 @@ void PrintPortCounts(uint8_t implemented, uint8_t with_device) {
     if (ports[n].kind != kAhciPortEmpty) ++with_device;
   }
   PrintPortCounts(implemented, with_device);
+  const AhciLine line_data = {&function, implemented, with_device};
+  const ControllerLine line = {PrintAhciLine, &line_data};
 
   bool first_port = true;
   ports_without_answer = 0;
@@ -215,20 +229,13 @@ void PrintPortCounts(uint8_t implemented, uint8_t with_device) {
     // With /D only the chosen drive is printed, under its controller's
     // line and its port's header; a port that is not read has no number.
     const bool numbered = NotRead(state.kind) == nullptr;
-    const bool shown = chosen == kNoDiskNumber || (numbered && chosen == next_disk);
     if (!first_port) Console.Line();
     first_port = false;
     if (ports_without_answer >= kPortsWithoutAnswer) {
       Console.Put(MsgOtherPortsSkipped).Line();
       break;
     }
-    if (chosen != kNoDiskNumber && shown) {
-      ShowScan(true);
-      chosen_shown = true;
-      ReportControllerName(function);
-      Console.Put(MsgPortsColon);
-      PrintPortCounts(implemented, with_device);
-    }
+    if (numbered) Choice.ShowDrive(next_disk, &line);
     Console.Put(MsgSataPort).Uint(n).Put(MsgSataPci);
     PutPciAddress(function);
     Console.Put(MsgSataAhci);
@@ -259,8 +266,7 @@ void PrintPortCounts(uint8_t implemented, uint8_t with_device) {
     } else {
       ReportDisk(link, drive);
     }
-    if (chosen != kNoDiskNumber) ShowScan(false);
+    Choice.DriveDone();
   }
   AhciClose();
-  return chosen_shown;
 }
