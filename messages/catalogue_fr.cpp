@@ -500,3 +500,29 @@ constexpr Message MsgKindSas = MakeMessage("SAS");
 constexpr Message MsgKindNvme = MakeMessage("NVMe");
 constexpr Message MsgOtherPortsSkipped =
     MakeMessage("  Les autres ports ne sont pas lus : trois n'ont pas r\x82" "pondu.");
+
+// Drives read through the firmware's pass-through protocols (UEFI).
+constexpr Message MsgThroughFirmware = MakeMessage("par le micrologiciel");
+constexpr Message MsgMasterThroughFirmware = MakeMessage("ma\x8C" "tre par le micrologiciel");
+constexpr Message MsgSlaveThroughFirmware = MakeMessage("esclave par le micrologiciel");
+constexpr Message MsgFirmwareRefused =
+    MakeMessage("commande refus\x82" "e par le micrologiciel (\x82" "tat EFI ");
+constexpr Message MsgFirmwareShortData = MakeMessage(" octets sur ");
+constexpr Message MsgFirmwareBytes = MakeMessage(" octets");
+constexpr Message MsgFirmwareAtaStatus = MakeMessage(", \x82" "tat ATA ");
+constexpr Message MsgFirmwareAtaError = MakeMessage(", erreur ");
+constexpr Message MsgFirmwareNvmeType = MakeMessage(", type d'\x82" "tat ");
+constexpr Message MsgFirmwareNvmeCode = MakeMessage(", code d'\x82" "tat ");
+constexpr Message MsgTableFirmwareRefused = MakeMessage("refus\x82" " par le micrologiciel");
+constexpr Message MsgEfiInvalidParameter = MakeMessage("param\x8A" "tre incorrect");
+constexpr Message MsgEfiUnsupported = MakeMessage("non pris en charge");
+constexpr Message MsgEfiBadBufferSize = MakeMessage("taille de tampon incorrecte");
+constexpr Message MsgEfiNotReady = MakeMessage("pas pr\x88" "t");
+constexpr Message MsgEfiDeviceError = MakeMessage("erreur du p\x82" "riph\x82" "rique");
+constexpr Message MsgEfiOutOfResources = MakeMessage("ressources \x82" "puis\x82" "es");
+constexpr Message MsgEfiNoMedia = MakeMessage("pas de support");
+constexpr Message MsgEfiNotFound = MakeMessage("introuvable");
+constexpr Message MsgEfiTimeout = MakeMessage("d\x82" "lai d\x82" "pass\x82");
+constexpr Message MsgEfiAborted = MakeMessage("abandonn\x82" "e");
+constexpr Message MsgHelpRaw = MakeMessage(
+    "  - /R (brut) lit chaque disque directement, jamais par le micrologiciel.");
