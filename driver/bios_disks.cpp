@@ -102,8 +102,10 @@ bool EddPathNames(const uint8_t table[kEddBufferBytes], const DriveRecord& drive
         match = &d;
       }
     }
-    if (same_size == 1) {
-      if (match->bios == 0) match->bios = number;
+    // A drive another BIOS disk already named is not this one too: the
+    // disk keeps a row of its own.
+    if (same_size == 1 && match->bios == 0) {
+      match->bios = number;
       continue;
     }
     if (same_size > 1) {

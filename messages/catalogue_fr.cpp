@@ -190,6 +190,7 @@ constexpr Message MsgOverlayHides = MakeMessage("  Masqu\x82 par l'overlay  : ")
 constexpr Message MsgSectorsUnit = MakeMessage(" secteurs");
 constexpr Message MsgHiddenOpen = MakeMessage(" cach\x82s (");
 constexpr Message MsgOverlayUnchecked = MakeMessage("non affich\x82 : somme de contr\x93le fausse");
+constexpr Message MsgOverlayBeyond48 = MakeMessage("non affich\x82 : au-del\x85 des 48 bits d'une adresse");
 constexpr Message MsgOverlayNothing = MakeMessage("rien");
 constexpr Message MsgUltraDmaMode = MakeMessage("Ultra DMA ");
 constexpr Message MsgMultiwordDmaMode = MakeMessage("DMA multimot ");

@@ -90,7 +90,14 @@ void ReportNvmeExtended(const NvmeNamespace& ns, uint32_t version, uint8_t mpsmi
   for (uint8_t i = 0; i < ns.formats; ++i) {
     const uint32_t f = ns.format[i];
     ItemText item;
-    item.Decimal(uint32_t{1} << (NvmeFormatShift(f) & 31)).Put(MsgPlus).Decimal(f & 0xFFFF);
+    // LBADS is a byte: a size past 2^31 (no drive's) is shown as the power.
+    const uint8_t shift = NvmeFormatShift(f);
+    if (shift < 32) {
+      item.Decimal(uint32_t{1} << shift);
+    } else {
+      item.Put(MakeMessage("2^")).Decimal(shift);
+    }
+    item.Put(MsgPlus).Decimal(f & 0xFFFF);
     item.Put(MsgPerformance[(f >> 24) & 3]);
     if (i == ns.current) item.Put(MsgInUse);
     formats.Item(item);
