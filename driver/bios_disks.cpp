@@ -29,6 +29,28 @@ uint64_t BiosBytes(const uint8_t* t) {
   return sectors * bytes;
 }
 
+// A namespace the BIOS names on a controller whose namespaces were read,
+// but not this one (past the ones reported): its row says where it is,
+// not only what the BIOS calls it.
+void NameUnreportedNamespace(const uint8_t* table, DriveRecord& row) {
+  const uint8_t* where = table + kEddInterfacePath;
+  if (LeDword(table + kEddHostBus) != kHostPci || LeDword(table + kEddInterface) != kNvme) return;
+  for (uint8_t i = 0; i < Drives.count; ++i) {
+    const DriveRecord& d = Drives.drives[i];
+    if (d.bus == kBusNvme && d.number != kNoDiskNumber && where[0] == d.pci_bus && where[1] == d.pci_device &&
+        where[2] == d.pci_function) {
+      row.bus = kBusNvme;
+      row.kind = kKindNvme;
+      row.on_pci = true;
+      row.pci_bus = d.pci_bus;
+      row.pci_device = d.pci_device;
+      row.pci_function = d.pci_function;
+      row.nsid = LeDword(table + kEddDevicePath);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 bool EddHasPath(const uint8_t table[kEddBufferBytes]) {
@@ -124,6 +146,7 @@ bool EddPathNames(const uint8_t table[kEddBufferBytes], const DriveRecord& drive
     row.bios = number;
     if (path) {
       for (uint8_t i = 0; i < 8; ++i) row.bios_interface[i] = table[kEddInterface + i];
+      NameUnreportedNamespace(table, row);
     }
     AddDrive(row);
   }

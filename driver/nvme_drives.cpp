@@ -5,6 +5,7 @@
 #include "driver/options.h"
 #include "hw/ata.h"
 #include "hw/nvme_identify.h"
+#include "hw/nvme_layouts.h"
 #include "hw/pci_capabilities.h"
 #include "messages/catalogue.h"
 #include "driver/drive_choice.h"
@@ -79,7 +80,9 @@ void AddNamespace(const PciFunction& function, const NvmeNamespace& ns, uint8_t 
   uint8_t n = 0;
   for (; n < model.length && n < kDriveModelChars; ++n) drive.model[n] = model.chars[n];
   drive.model_length = n;
-  if (Options.Smart && found.health) drive.health = HealthLog()[0] != 0 ? kHealthFailing : kHealthPassed;
+  if (Options.Smart && found.health) {
+    drive.health = HealthLog()[offsetof(NvmeHealthLog, critical_warning)] != 0 ? kHealthFailing : kHealthPassed;
+  }
   AddDrive(drive);
 }
 

@@ -1,11 +1,15 @@
 #include "hw/nvme_identify.h"
 
 #include "common/little_endian.h"
+#include "hw/nvme_layouts.h"
 #include "hw/firmware_pass_thru.h"
 #include "hw/shared_buffers.h"
 
 DriveBuffers SharedBuffers;
 uint8_t (&NvmeControllerData)[kNvmeIdentifyBytes] = SharedBuffers.nvme;
+static_assert(kNvmeIdentifyBytes == sizeof(NvmeIdentifyController) && kNvmeIdentifyBytes == sizeof(NvmeIdentifyNamespace),
+              "the buffer holds either identify structure");
+static_assert(kNvmeHealthBytes == sizeof(NvmeHealthLog), "the health log's length");
 
 namespace {
 
@@ -40,14 +44,16 @@ bool Ask(NvmeController& c, NvmeFindings& found, uint8_t opcode, uint32_t nsid, 
 // failed or the namespace is not active (size 0).
 bool Identify(NvmeController& c, NvmeFindings& found, uint32_t nsid) {
   if (!Ask(c, found, kOpIdentify, nsid, kCnsNamespace, NvmeControllerData)) return false;
-  const uint64_t blocks = LeQword(NvmeControllerData);
+  const uint64_t blocks = LeQword(NvmeControllerData + offsetof(NvmeIdentifyNamespace, nsze));
   if (blocks == 0) return false;
   NvmeNamespace& ns = found.ns[found.kept++];
   ns.nsid = nsid;
   ns.blocks = blocks;
-  ns.formats = static_cast<uint8_t>((NvmeControllerData[25] & 0x0F) + 1);
-  ns.current = static_cast<uint8_t>(NvmeControllerData[26] & 0x0F);
-  for (uint8_t f = 0; f < kNvmeMaxFormats; ++f) ns.format[f] = LeDword(NvmeControllerData + 128 + 4 * f);
+  ns.formats = static_cast<uint8_t>((NvmeControllerData[offsetof(NvmeIdentifyNamespace, nlbaf)] & 0x0F) + 1);
+  ns.current = static_cast<uint8_t>(NvmeControllerData[offsetof(NvmeIdentifyNamespace, flbas)] & 0x0F);
+  for (uint8_t f = 0; f < kNvmeMaxFormats; ++f) {
+    ns.format[f] = LeDword(NvmeControllerData + offsetof(NvmeIdentifyNamespace, lbaf) + 4 * f);
+  }
   return true;
 }
 
@@ -85,7 +91,7 @@ void ScanNamespaces(NvmeController& c, NvmeFindings& found, uint32_t count) {
     if (found.kept < kNvmeMaxNamespaces) {
       if (Identify(c, found, nsid)) ++found.active;
     } else if (Ask(c, found, kOpIdentify, nsid, kCnsNamespace, NvmeControllerData) &&
-               (LeDword(NvmeControllerData) | LeDword(NvmeControllerData + 4)) != 0) {
+               LeQword(NvmeControllerData + offsetof(NvmeIdentifyNamespace, nsze)) != 0) {
       ++found.active;
     }
   }
@@ -102,7 +108,7 @@ void AskEverything(NvmeController& c, NvmeFindings& found, uint8_t* health) {
   found.kept = 0;
   found.controller = Ask(c, found, kOpIdentify, 0, kCnsController, NvmeControllerData);
   if (found.controller) {
-    const uint32_t count = LeDword(NvmeControllerData + 516);  // NN
+    const uint32_t count = LeDword(NvmeControllerData + offsetof(NvmeIdentifyController, nn));
     if (!ReadActiveList(c, found, count) && found.stop == kNvmeDone) ScanNamespaces(c, found, count);
     if (health != nullptr &&
         (found.health = Ask(c, found, kOpGetLogPage, kAllNamespaces, kHealthLog, NvmeControllerData))) {

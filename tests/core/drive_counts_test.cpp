@@ -226,6 +226,37 @@ const Case kCases[] = {
        EXPECT_NE(RowOf(r.output, kFirstNvmeDisk).find("80h"), std::string::npos) << r.output;
        EXPECT_NE(r.output.find("81h"), std::string::npos) << r.output;
      }},
+    // Six namespaces, four reported; the BIOS names the sixth: its row
+    // says where it is, not only what the BIOS calls it.
+    {"a BIOS disk naming a namespace past the four reported",
+     [] {
+       MachineConfig m = DefaultMachine();
+       NvmeConfig n = ExampleNvme();
+       n.namespaces.clear();
+       for (uint32_t id = 1; id <= 6; ++id) n.namespaces.push_back(NvmeNamespaceConfig{.id = id, .blocks = 2048u * (id / 6 + 1)});
+       SetNvmeNn(n.identify, 6);
+       m.nvme.push_back(n);
+       BiosDiskConfig disk;
+       disk.sectors = 4096;  // the sixth's size, no reported one's
+       BiosDiskPath path;
+       path.device = 2;
+       path.interface = "NVME";
+       path.device_path = 6;
+       disk.path = path;
+       m.bios_disks = {disk};
+       return m;
+     },
+     {"/B"},
+     [](const RunResult& r) {
+       bool found = false;
+       for (const std::string& row : SplitLines(r.output)) {
+         if (row.find("80h") == std::string::npos) continue;
+         found = true;
+         EXPECT_NE(row.find("NVMe 00:02.0 n6"), std::string::npos) << row;
+         EXPECT_EQ(row.find_first_not_of(' '), row.find('-')) << row;
+       }
+       EXPECT_TRUE(found) << r.output;
+     }},
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
