@@ -203,6 +203,7 @@ void ReportEveryChannel() {
       AddControllerRow(f, nullptr);
     }
   }
+  if constexpr (kFirmwarePassThru) ReportFirmwareOnlyNvme(next_disk);
   for (uint8_t i = 0; i < Channels.count; ++i) {
     if (reported[i]) LeaveChannelOf(Channels.channels[i]);
   }
