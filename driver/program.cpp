@@ -203,7 +203,10 @@ void ReportEveryChannel() {
       AddControllerRow(f, nullptr);
     }
   }
-  if constexpr (kFirmwarePassThru) ReportFirmwareOnlyNvme(next_disk);
+  if constexpr (kFirmwarePassThru) {
+    ReportFirmwareOnlyAta(next_disk);
+    ReportFirmwareOnlyNvme(next_disk);
+  }
   for (uint8_t i = 0; i < Channels.count; ++i) {
     if (reported[i]) LeaveChannelOf(Channels.channels[i]);
   }

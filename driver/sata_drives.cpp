@@ -270,3 +270,38 @@ void PrintAhciLine(const void* controller) {
   }
   AhciClose();
 }
+
+void ReportFirmwareOnlyAta(uint8_t& next_disk) {
+  if constexpr (kFirmwarePassThru) {
+    if (Options.Raw) return;  // no direct way to them
+    PciFunction f;
+    uint16_t port[2];
+    uint16_t shown_bus = 0xFFFF;  // the controller whose line was printed last
+    for (uint8_t i = 0; (i = FirmwareUnaskedAta(i, f, port)) != kNoFirmwareDrive; ++i) {
+      // The devices of one controller come one after the other: its line
+      // once, above the first; the others apart by an empty line, as the
+      // scan's ports are.
+      const uint16_t bus = static_cast<uint16_t>(f.bus << 8 | f.device << 3 | f.function);
+      Choice.ShowScan();
+      Console.Line();
+      const ControllerLine line = {[](const void* c) {
+                                     ReportControllerName(*static_cast<const PciFunction*>(c));
+                                     Console.Line();
+                                   },
+                                   &f};
+      if (bus != shown_bus) line.print(&f);
+      shown_bus = bus;
+      Choice.ShowDrive(next_disk, &line);
+      Console.Put(MsgSataPort).Uint(port[0]).Put(MsgSataPci);
+      PutPciAddress(f);
+      Console.Char(')');
+      if (port[1] != 0xFFFF) Console.Put(MsgMultiplierPort).Uint(port[1]);
+      PutThroughFirmware(MsgThroughFirmware);
+      Console.Line();
+      DriveRecord& drive = SataDrive(f, next_disk, static_cast<uint8_t>(port[0]), 0);
+      Console.Put(MsgPhysicalDisk).Uint(next_disk++).Put(MsgColon).End();
+      ReportDisk(FirmwareLink(i), drive);
+      Choice.DriveDone();
+    }
+  }
+}

@@ -14,3 +14,10 @@
 // the drive list. When /D chose a drive (driver/drive_choice.h) only that
 // one is printed, under its controller's line and its port's header.
 void ReportAhciController(const PciFunction& function, uint8_t& next_disk);
+// After the scan's controllers: each ATA drive the firmware's pass-through
+// reaches on a controller the scan did not read (a SATA controller in RAID
+// mode, one in a PCI segment of its own), under its controller's line, with
+// what the protocol gives: the PCI function of its device path, the port
+// and port multiplier port. Not under /R, and nothing where there is no
+// firmware.
+void ReportFirmwareOnlyAta(uint8_t& next_disk);

@@ -75,6 +75,14 @@ CommandResult FirmwareAtaCommand(uint8_t drive, const TaskFile& task, IdentifyBl
 // protocol's status block, low byte first as ReadAnswerAddress gives it.
 void FirmwareAtaAnswerAddress(bool ext, uint8_t address[6]);
 
+// The first ATA device from index `from` on whose controller the scan did
+// not read (a SATA controller in RAID mode, class 01h/04h; one in a PCI
+// segment of its own): no FirmwareAtaDrive matched any device of its
+// protocol. Its controller's place, IDs and class go into `f` (no BAR), the
+// protocol's port and port multiplier port (FFFFh: none) into `port`;
+// kNoFirmwareDrive when there is none.
+uint8_t FirmwareUnaskedAta(uint8_t from, PciFunction& f, uint16_t port[2]);
+
 // --- NVMe ---
 
 // The firmware's NVMe controller at bus/device/function, or kNoFirmwareDrive.

@@ -396,6 +396,7 @@ extern const Message MsgBlocks;
 extern const Message MsgThroughFirmware;    // "through the firmware", after MsgCommaBlank
 extern const Message MsgMasterThroughFirmware;  // an IDE channel's master alone
 extern const Message MsgSlaveThroughFirmware;   // its slave alone
+extern const Message MsgMultiplierPort;     // ", port-multiplier port " before its number
 extern const Message MsgFirmwareRefused;    // "firmware refused the command (EFI status " before the code
 extern const Message MsgFirmwareShortData;  // " bytes of " between what came and what was due
 extern const Message MsgFirmwareBytes;      // " bytes" after them

@@ -490,6 +490,7 @@ constexpr Message MsgOtherPortsSkipped = MakeMessage("  The other ports are not 
 constexpr Message MsgThroughFirmware = MakeMessage("through the firmware");
 constexpr Message MsgMasterThroughFirmware = MakeMessage("master through the firmware");
 constexpr Message MsgSlaveThroughFirmware = MakeMessage("slave through the firmware");
+constexpr Message MsgMultiplierPort = MakeMessage(", port-multiplier port ");
 constexpr Message MsgFirmwareRefused = MakeMessage("firmware refused the command (EFI status ");
 constexpr Message MsgFirmwareShortData = MakeMessage(" bytes of ");
 constexpr Message MsgFirmwareBytes = MakeMessage(" bytes");

@@ -506,6 +506,7 @@ constexpr Message MsgOtherPortsSkipped =
 constexpr Message MsgThroughFirmware = MakeMessage("par le micrologiciel");
 constexpr Message MsgMasterThroughFirmware = MakeMessage("ma\x8C" "tre par le micrologiciel");
 constexpr Message MsgSlaveThroughFirmware = MakeMessage("esclave par le micrologiciel");
+constexpr Message MsgMultiplierPort = MakeMessage(", port du multiplicateur ");
 constexpr Message MsgFirmwareRefused =
     MakeMessage("commande refus\x82" "e par le micrologiciel (\x82" "tat EFI ");
 constexpr Message MsgFirmwareShortData = MakeMessage(" octets sur ");

@@ -37,7 +37,38 @@ FirmwarePlace AtaPlaceOf(uint8_t bus, uint8_t device, uint8_t function, uint8_t 
 
 uint8_t FirmwareAtaDrive(const FirmwarePlace& place) {
   for (uint8_t i = 0; i < PassThru.ata_count; ++i) {
-    if (PassThru.ata[i].segment == 0 && SamePlace(PassThru.ata[i].place, place)) return i;
+    PassThruAta& d = PassThru.ata[i];
+    if (d.segment == 0 && SamePlace(d.place, place)) {
+      d.asked = true;
+      return i;
+    }
+  }
+  return kNoFirmwareDrive;
+}
+
+// One protocol instance per controller: a controller the scan read asked
+// for at least one of its devices, and its others (a port the scan left
+// unread) are not shown a second time.
+uint8_t FirmwareUnaskedAta(uint8_t from, PciFunction& f, uint16_t port[2]) {
+  for (uint8_t i = from; i < PassThru.ata_count; ++i) {
+    const PassThruAta& d = PassThru.ata[i];
+    bool asked = false;
+    for (uint8_t j = 0; j < PassThru.ata_count; ++j) {
+      if (PassThru.ata[j].protocol == d.protocol && PassThru.ata[j].asked) asked = true;
+    }
+    if (asked) continue;
+    f = PciFunction{};
+    f.bus = d.place.bus;
+    f.device = d.place.device;
+    f.function = d.place.function;
+    f.vendor_id = d.vendor_id;
+    f.device_id = d.device_id;
+    f.class_code = static_cast<uint8_t>(d.class_dword >> 24);
+    f.subclass = static_cast<uint8_t>(d.class_dword >> 16);
+    f.prog_if = static_cast<uint8_t>(d.class_dword >> 8);
+    port[0] = d.port;
+    port[1] = d.multiplier;
+    return i;
   }
   return kNoFirmwareDrive;
 }

@@ -19,6 +19,10 @@ struct PassThruAta {
   uint16_t multiplier;
   uint16_t segment;  // the PCI segment: only segment 0 is the core's scan
   FirmwarePlace place;
+  uint16_t vendor_id;
+  uint16_t device_id;
+  uint32_t class_dword;  // the function's offset 08h: class, subclass, prog-if, revision
+  bool asked;            // the scan asked for this device
 };
 
 struct PassThruNvme {

@@ -53,6 +53,10 @@ void AddAtaDevices(EFI_HANDLE handle) {
       d.place = AtaPlaceOf(static_cast<uint8_t>(pci.bus), static_cast<uint8_t>(pci.device),
                            static_cast<uint8_t>(pci.function), static_cast<uint8_t>(pci.class_dword >> 16),
                            static_cast<uint8_t>(pci.class_dword >> 8), pci.bars, port, multiplier);
+      d.vendor_id = static_cast<uint16_t>(pci.ids);
+      d.device_id = static_cast<uint16_t>(pci.ids >> 16);
+      d.class_dword = pci.class_dword;
+      d.asked = false;
     }
   }
 }

@@ -14,6 +14,7 @@
 #include "expected_output.h"
 #include "platform/sim/runner.h"
 #include "sim/config/machine_config.h"
+#include "sim/ide/smart_sectors.h"
 #include "sim/loader/machine_file.h"
 #include "sim/loader/sector_file.h"
 #include "support/fake_pass_thru.h"
@@ -197,6 +198,81 @@ TEST(FirmwareProgram, NvmeOnlyTheFirmwareShowsFollowsTheScansControllers) {
   EXPECT_EQ(raw.output.find("8086h:0A54h"), std::string::npos);
   EXPECT_FALSE(through.nvme_commands[0].empty());
   EXPECT_EQ(behind_vmd.calls.size(), 5u);
+}
+
+// A SATA controller in RAID mode (class 01h/04h) is one the scan lists but
+// does not read, and one in a PCI segment of its own it does not see: the
+// firmware's RAID or VMD driver publishes their drives. Each comes after the
+// scan's controllers under its controller's line, with what the protocol
+// gives (the PCI function, the port and port multiplier port), read through
+// the same commands as the scan's drives; it has its row and counts for the
+// exit code. /R, with no direct way to them, leaves them out.
+TEST(FirmwareProgram, AtaDrivesOnlyTheFirmwareShowsFollowTheScansControllers) {
+  MachineConfig m = DefaultMachine();
+  PciFunctionConfig raid;
+  raid.device = 0x17;
+  raid.vendor_id = 0x8086;
+  raid.device_id = 0x2822;
+  raid.class_code = 0x01;
+  raid.subclass = 0x04;
+  m.pci = std::vector<PciFunctionConfig>{raid};
+  const DriveConfig disk = LoadMachineFile(MachinesDir() / "qemu-smart.json").master.value();
+  // The RAID drive's SMART says a threshold is exceeded.
+  DriveConfig failing = disk;
+  const std::vector<SmartAttributeEntry> worn = {{.id = 5, .value = 36, .worst = 36, .threshold = 36, .raw = 12}};
+  failing.smart->data = BuildSmartData(worn, 0x82, 0);
+  failing.smart->thresholds = BuildSmartThresholds(worn);
+  FakeAtaPassThru on_raid, in_segment1;
+  on_raid.answer = AnswerFrom(failing);
+  in_segment1.answer = AnswerFrom(disk);
+  InstalledPassThru firmware;
+  firmware.AddAta(on_raid, FirmwarePlace{0, 0x17, 0, 0, 0, 0}, 0, 0xFFFF, 0, 0x8086, 0x2822, 0x01040000);
+  firmware.AddAta(in_segment1, FirmwarePlace{0, 0x0E, 0, 0, 2, 0}, 2, 1, 1, 0x8086, 0x2922, 0x01060100);
+  const RunResult through = RunProgram(m, {"/A", "/X", "/S"});
+  const RunResult raw = RunProgram(m, {"/A", "/X", "/S", "/R"});
+  // The scan's own line for the RAID function, not read, in both.
+  const std::string raid_name = M(MsgControllerPci) + "00:17.0 8086h:2822h" + M(MsgCommaBlank) + M(MsgKindRaid);
+  EXPECT_NE(raw.output.find(raid_name + M(MsgNotRead) + "\r\n"), std::string::npos) << raw.output;
+  EXPECT_NE(through.output.find(raid_name + M(MsgNotRead) + "\r\n"), std::string::npos);
+  const std::string raid_section = "\r\n\r\n" + raid_name + "\r\n" + M(MsgSataPort) + "0 (PCI 00:17.0 8086h:2822h)" +
+                                   M(MsgCommaBlank) + M(MsgThroughFirmware) + "\r\n" + Header(8) + M(MsgIdentDone) +
+                                   "\r\n";
+  const size_t raid_at = through.output.find(raid_section);
+  ASSERT_NE(raid_at, std::string::npos) << through.output;
+  EXPECT_GT(raid_at, through.output.find(raid_name + M(MsgNotRead)));
+  // The port line may pass column 79: the words then wrap, as on any port
+  // line.
+  const std::string segment1_section = "\r\n\r\n" + M(MsgControllerPci) + "00:0E.0 8086h:2922h" + M(MsgCommaBlank) +
+                                       M(MsgKindSataAhci) + "\r\n" + M(MsgSataPort) + "2 (PCI 00:0E.0 8086h:2922h)" +
+                                       M(MsgMultiplierPort) + "1\r\n" + Header(9) + M(MsgIdentDone) + "\r\n";
+  const std::string plain = WithoutFirmwareWords(through.output);
+  const size_t segment1_at = plain.find(segment1_section);
+  ASSERT_NE(segment1_at, std::string::npos) << through.output;
+  EXPECT_GT(segment1_at, plain.find(Header(8)));
+  // Each drive's report is the one its drive model gives through a port:
+  // the RAID drive's section, from its header to the empty line, holds the
+  // identify summary, the /X lines and the SMART section.
+  const size_t end = through.output.find("\r\n\r\n", raid_at + raid_section.size());
+  const std::string raid_report = through.output.substr(raid_at + raid_section.size(), end - raid_at - raid_section.size());
+  EXPECT_NE(raid_report.find("QEMU HARDDISK"), std::string::npos) << raid_report;
+  EXPECT_NE(raid_report.find(M(MsgSmartAttributes)), std::string::npos) << raid_report;
+  // Its failing verdict is the run's exit code; /R, without it, passes.
+  EXPECT_EQ(through.exit_code, 3);
+  EXPECT_EQ(raw.exit_code, 0);
+  // Both drives are in the table, and /R has neither.
+  EXPECT_NE(through.output.find(InThisBuild("   8 SATA 00:17.0 p0  disk QEMU HARDDISK", "     8 SATA 00:17.0 p0   DD   QEMU HARDDISK")),
+            std::string::npos)
+      << through.output;
+  EXPECT_NE(through.output.find(InThisBuild("   9 SATA 00:0E.0 p2  disk QEMU HARDDISK", "     9 SATA 00:0E.0 p2   DD   QEMU HARDDISK")),
+            std::string::npos);
+  EXPECT_EQ(raw.output.find(M(MsgSataPort)), std::string::npos) << raw.output;
+  EXPECT_EQ(raw.output.find(Header(8)), std::string::npos);
+  // Every command went to the protocols, at the port and multiplier port
+  // they published.
+  ASSERT_FALSE(on_raid.calls.empty());
+  ASSERT_FALSE(in_segment1.calls.empty());
+  for (const AtaCall& c : on_raid.calls) EXPECT_EQ(c.port * 0x10000u + c.multiplier, 0xFFFFu);
+  for (const AtaCall& c : in_segment1.calls) EXPECT_EQ(c.port * 0x10000u + c.multiplier, 0x20001u);
 }
 
 TEST(FirmwareProgram, RefusalsGetTheirLineInWords) {

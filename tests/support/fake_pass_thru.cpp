@@ -115,8 +115,10 @@ InstalledPassThru::InstalledPassThru() { PassThru = PassThruDrives{}; }
 InstalledPassThru::~InstalledPassThru() { PassThru = PassThruDrives{}; }
 
 void InstalledPassThru::AddAta(FakeAtaPassThru& fake, const FirmwarePlace& place, uint16_t port,
-                               uint16_t multiplier, uint16_t segment) {
-  PassThru.ata[PassThru.ata_count++] = PassThruAta{&fake.protocol, port, multiplier, segment, place};
+                               uint16_t multiplier, uint16_t segment, uint16_t vendor_id, uint16_t device_id,
+                               uint32_t class_dword) {
+  PassThru.ata[PassThru.ata_count++] =
+      PassThruAta{&fake.protocol, port, multiplier, segment, place, vendor_id, device_id, class_dword, false};
 }
 
 void InstalledPassThru::AddNvme(FakeNvmePassThru& fake, uint8_t bus, uint8_t device, uint8_t function,

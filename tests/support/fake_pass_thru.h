@@ -72,8 +72,10 @@ class InstalledPassThru {
   InstalledPassThru(const InstalledPassThru&) = delete;
   InstalledPassThru& operator=(const InstalledPassThru&) = delete;
 
+  // The controller's IDs and class dword (offset 08h) as its PCI I/O reads them.
   void AddAta(FakeAtaPassThru& fake, const FirmwarePlace& place, uint16_t port, uint16_t multiplier,
-              uint16_t segment = 0);
+              uint16_t segment = 0, uint16_t vendor_id = 0x8086, uint16_t device_id = 0x2922,
+              uint32_t class_dword = 0x01060100);
   void AddNvme(FakeNvmePassThru& fake, uint8_t bus, uint8_t device, uint8_t function, uint16_t segment = 0,
                uint16_t vendor_id = 0x1B36, uint16_t device_id = 0x0010);
 };
