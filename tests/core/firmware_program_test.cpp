@@ -267,6 +267,11 @@ TEST(FirmwareProgram, AtaDrivesOnlyTheFirmwareShowsFollowTheScansControllers) {
             std::string::npos);
   EXPECT_EQ(raw.output.find(M(MsgSataPort)), std::string::npos) << raw.output;
   EXPECT_EQ(raw.output.find(Header(8)), std::string::npos);
+  // Chosen with /D, the drive is printed under its controller's line alone.
+  const std::string chosen = WithoutFirmwareWords(RunProgram(m, {"/A", "/D9"}).output);
+  EXPECT_NE(chosen.find(segment1_section), std::string::npos) << chosen;
+  EXPECT_EQ(chosen.find(Header(8)), std::string::npos) << chosen;
+  EXPECT_EQ(chosen.find(raid_name), std::string::npos) << chosen;
   // Every command went to the protocols, at the port and multiplier port
   // they published.
   ASSERT_FALSE(on_raid.calls.empty());

@@ -408,4 +408,40 @@ TEST(PassThruTable, CoreFindsADriveOnlyWhereTheFirmwarePublishesOne) {
   EXPECT_EQ(FirmwareNvmeVersion(0), 0x00010400u);
 }
 
+// After the scan: the devices of the controllers it asked nothing of. A
+// controller it read keeps its other devices (a port it left unread) out;
+// a RAID-mode function's and another segment's come back in table order,
+// with what the protocol and the PCI I/O gave.
+TEST(PassThruTable, DevicesOfControllersTheScanDidNotAskForComeAfterIt) {
+  FakeAtaPassThru ahci, raid, vmd;
+  InstalledPassThru firmware;
+  firmware.AddAta(ahci, FirmwarePlace{0, 0x1F, 2, 0, 0, 0}, 0, 0xFFFF);
+  firmware.AddAta(ahci, FirmwarePlace{0, 0x1F, 2, 0, 4, 0}, 4, 0xFFFF);
+  firmware.AddAta(raid, FirmwarePlace{0, 0x17, 0, 0, 1, 0}, 1, 0xFFFF, 0, 0x8086, 0x2822, 0x01040001);
+  firmware.AddAta(vmd, FirmwarePlace{0, 0x1F, 2, 0, 3, 0}, 3, 2, 1, 0x1022, 0x7901, 0x01060100);
+  PciFunction f;
+  uint16_t port[2];
+  // Before the scan asked anything every device is unasked.
+  EXPECT_EQ(FirmwareUnaskedAta(0, f, port), 0);
+  EXPECT_EQ(FirmwareAtaDrive(FirmwarePlace{0, 0x1F, 2, 0, 0, 0}), 0);
+  EXPECT_EQ(FirmwareAtaDrive(FirmwarePlace{0, 0x1F, 2, 0, 3, 0}), kNoFirmwareDrive);  // segment 1 is not the scan's
+  ASSERT_EQ(FirmwareUnaskedAta(0, f, port), 2);
+  EXPECT_EQ(f.bus * 0x100 + f.device * 8 + f.function, 0x17 * 8);
+  EXPECT_EQ(f.vendor_id, 0x8086);
+  EXPECT_EQ(f.device_id, 0x2822);
+  EXPECT_EQ(f.class_code, 0x01);
+  EXPECT_EQ(f.subclass, 0x04);
+  EXPECT_EQ(f.prog_if, 0x00);
+  EXPECT_EQ(f.bars[5], 0u);
+  EXPECT_EQ(port[0], 1);
+  EXPECT_EQ(port[1], 0xFFFF);
+  ASSERT_EQ(FirmwareUnaskedAta(3, f, port), 3);
+  EXPECT_EQ(f.device_id, 0x7901);
+  EXPECT_EQ(f.subclass, 0x06);
+  EXPECT_EQ(f.prog_if, 0x01);
+  EXPECT_EQ(port[0], 3);
+  EXPECT_EQ(port[1], 2);
+  EXPECT_EQ(FirmwareUnaskedAta(4, f, port), kNoFirmwareDrive);
+}
+
 }  // namespace
