@@ -58,7 +58,7 @@ ItemText LineTail(const PciCapabilities& caps, uint32_t version) {
 // controller's PCI Express link and model, and under /S the verdict of the
 // controller-wide health log (a critical warning bit set is failing).
 void AddNamespace(const PciFunction& function, const NvmeNamespace& ns, uint8_t disk,
-                  const PciCapabilities& caps) {
+                  const PciCapabilities& caps, DriveHealth verdict) {
   DriveRecord& drive = NewDrive(disk, kBusNvme);
   drive.kind = kKindNvme;
   drive.on_pci = true;
@@ -78,12 +78,12 @@ void AddNamespace(const PciFunction& function, const NvmeNamespace& ns, uint8_t 
   uint8_t n = 0;
   for (; n < model.length && n < kDriveModelChars; ++n) drive.model[n] = model.chars[n];
   drive.model_length = n;
-  if (Options.Smart && found.health) drive.health = HealthLog()[0] != 0 ? kHealthFailing : kHealthPassed;
+  drive.health = verdict;
   AddDrive(drive);
 }
 
 void ReportNamespace(const PciFunction& function, const NvmeController& c, const NvmeNamespace& ns,
-                     uint8_t disk) {
+                     uint8_t disk, DriveHealth verdict) {
   Console.Put(MsgNvmeNamespace).Uint(ns.nsid).Put(MsgSataPci);
   ReportPciAddress(function);
   Console.Char(')').Line();
@@ -105,7 +105,7 @@ void ReportNamespace(const PciFunction& function, const NvmeController& c, const
   Console.Put(MsgIdentDone).Line();
   ReportNvmeSummary(found, ns);
   if (Options.Extended) ReportNvmeExtended(ns, c.version, c.mpsmin_shift);
-  if (Options.Smart && found.health) ReportNvmeHealth(HealthLog());
+  if (verdict != kHealthNotRead) ReportNvmeHealth(HealthLog(), verdict);
 }
 
 // "Controller PCI 00:02.0 1B36h:0010h, NVMe 1.4, PCIe ...: 1 namespace", the
@@ -159,10 +159,12 @@ void PrintCountLine(const PciFunction& function, const ItemText& tail) {
     if (found.stop == kNvmeDone) Console.Put(MsgNvmeIdentifyFailed).Line();
     return false;
   }
+  // The health log is the controller's: one verdict for all its namespaces.
+  const DriveHealth verdict = Options.Smart && found.health ? NvmeHealthVerdict(HealthLog()) : kHealthNotRead;
   bool chosen_shown = false;
   for (uint8_t i = 0; i < found.kept; ++i) {
     const uint8_t disk = next_disk++;
-    AddNamespace(function, found.ns[i], disk, caps);
+    AddNamespace(function, found.ns[i], disk, caps, verdict);
     // With /D only the chosen namespace is printed, under its controller's
     // line; otherwise the first namespace stands under its controller's
     // line, the others apart by an empty line, as SATA ports are.
@@ -174,7 +176,7 @@ void PrintCountLine(const PciFunction& function, const ItemText& tail) {
     } else if (i != 0) {
       Console.Line();
     }
-    ReportNamespace(function, c, found.ns[i], disk);
+    ReportNamespace(function, c, found.ns[i], disk, verdict);
     if (chosen != kNoDiskNumber) ShowScan(false);
   }
   return chosen_shown;

@@ -351,7 +351,8 @@ extern const Message MsgPerformance[4];
 extern const Message MsgNone;
 extern const Message MsgNoneOfThem;  // no command, no warning: French "aucune"
 extern const Message MsgCriticalWarning;
-extern const Message MsgWarningNames[5];
+extern const Message MsgWarningNames[6];
+extern const Message MsgUnknownWarningBit;
 extern const Message MsgNvmeFailing;
 extern const Message MsgHealthLogListHeader;
 extern const Message MsgTemperature;

@@ -380,10 +380,12 @@ constexpr Message MsgPerformance[4] = {MakeMessage(" best"), MakeMessage(" bette
 constexpr Message MsgNone = MakeMessage("none");
 constexpr Message MsgNoneOfThem = MakeMessage("none");
 constexpr Message MsgCriticalWarning = MakeMessage("  Critical warning    : ");
-constexpr Message MsgWarningNames[5] = {
+constexpr Message MsgWarningNames[6] = {
     MakeMessage("spare below threshold"), MakeMessage("temperature"),
     MakeMessage("reliability degraded"), MakeMessage("read-only"),
-    MakeMessage("volatile memory backup failed")};
+    MakeMessage("volatile memory backup failed"),
+    MakeMessage("persistent memory region read-only or unreliable")};
+constexpr Message MsgUnknownWarningBit = MakeMessage("unknown warning bit ");
 constexpr Message MsgNvmeFailing = MakeMessage("FAILING: a critical warning is set");
 constexpr Message MsgHealthLogListHeader = MakeMessage("SMART / health log : ");
 constexpr Message MsgTemperature = MakeMessage("  Temperature         : ");

@@ -393,10 +393,12 @@ constexpr Message MsgPerformance[4] = {MakeMessage(" optimal"), MakeMessage(" tr
 constexpr Message MsgNone = MakeMessage("aucun");
 constexpr Message MsgNoneOfThem = MakeMessage("aucune");
 constexpr Message MsgCriticalWarning = MakeMessage("  Alerte critique       : ");
-constexpr Message MsgWarningNames[5] = {
+constexpr Message MsgWarningNames[6] = {
     MakeMessage("r\x82" "serve sous le seuil"), MakeMessage("temp\x82" "rature"),
     MakeMessage("fiabilit\x82" " d\x82" "grad\x82" "e"), MakeMessage("lecture seule"),
-    MakeMessage("sauvegarde de la m\x82" "moire volatile en \x82" "chec")};
+    MakeMessage("sauvegarde de la m\x82" "moire volatile en \x82" "chec"),
+    MakeMessage("m\x82" "moire persistante en lecture seule ou peu fiable")};
+constexpr Message MsgUnknownWarningBit = MakeMessage("bit d'alerte inconnu ");
 constexpr Message MsgNvmeFailing = MakeMessage("D\x90" "FAILLANT : une alerte critique est lev\x82" "e");
 constexpr Message MsgHealthLogListHeader = MakeMessage("Journal SMART / sant\x82" " : ");
 constexpr Message MsgTemperature = MakeMessage("  Temp\x82" "rature           : ");

@@ -5,12 +5,17 @@
 
 #include "common/text.h"
 #include "hw/nvme_identify.h"
+#include "report/drive_list.h"
 
 void ReportNvmeSummary(const NvmeFindings& found, const NvmeNamespace& ns);
 // `version` is the controller's VS register, shown as on the controller line.
 void ReportNvmeExtended(const NvmeNamespace& ns, uint32_t version, uint8_t mpsmin_shift);
-// The SMART / health log (512 bytes).
-void ReportNvmeHealth(const uint8_t* log);
+// The verdict of the SMART / health log (512 bytes): failing when any bit
+// of the critical warning is set. Decided once per controller; the drive
+// records, the report and the exit code all read that one value.
+DriveHealth NvmeHealthVerdict(const uint8_t* log);
+// The health log's lines, its verdict first.
+void ReportNvmeHealth(const uint8_t* log, DriveHealth verdict);
 
 // How a field of a table line shows.
 enum NvmeFieldKind : uint8_t {

@@ -68,3 +68,28 @@ TEST(NvmeProgram, ATimeoutOrAForeignCompletionStopsTheBorrowing) {
 }
 
 }  // namespace
+
+// The verdict is decided once from the whole critical-warning byte, and
+// every reader agrees: the report, the table and the exit code. Warning
+// 20h (persistent memory region read-only) once read "passed" and "none"
+// in the report while the table said FAILING and the exit code was 3.
+TEST(NvmeProgram, OneVerdictForReportTableAndExitCode) {
+  for (const uint8_t warning : {0x00, 0x01, 0x20, 0x40, 0x80}) {
+    SCOPED_TRACE(int{warning});
+    MachineConfig m = DefaultMachine();
+    NvmeConfig n = ExampleNvme();
+    n.health.critical_warning = warning;
+    m.nvme.push_back(n);
+    const RunResult r = RunProgram(m, {"/A", "/S"});
+    const bool failing = warning != 0;
+    EXPECT_EQ(r.exit_code, failing ? 3 : 0);
+    EXPECT_NE(r.output.find(M(MsgSmartHealth) + M(failing ? MsgNvmeFailing : MsgSmartPassed) + "\r\n"),
+              std::string::npos)
+        << r.output;
+    // The table's last row is the namespace's.
+    const std::string table = r.output.substr(0, r.output.size() - 2);
+    const std::string row = table.substr(table.rfind("\r\n") + 2);
+    EXPECT_NE(row.find(failing ? M(MsgTableFailing) : M(MsgTablePassed)), std::string::npos) << row;
+    EXPECT_EQ(r.output.find(M(MsgCriticalWarning) + M(MsgNoneOfThem)) != std::string::npos, !failing);
+  }
+}

@@ -218,11 +218,15 @@ std::vector<uint8_t> HealthLog() {
   return log;
 }
 
+// The health lines as the program prints them: the verdict decided once
+// from the log, then the report.
+void Health(const std::vector<uint8_t>& log) { ReportNvmeHealth(log.data(), NvmeHealthVerdict(log.data())); }
+
 TEST(NvmeHealth, QemuLikeLogEveryLine) {
   std::vector<uint8_t> log = HealthLog();
   PutLe(log.data() + 32, 12345678, 8);  // 6.3 TB
   PutLe(log.data() + 112, 7, 8);
-  const std::string out = CaptureOutput([&] { ReportNvmeHealth(log.data()); });
+  const std::string out = CaptureOutput([&] { Health(log); });
   ExpectWithinScreen(out);
   EXPECT_EQ(out, InThisBuild(
                      "  SMART health        : passed\r\n"
@@ -267,7 +271,7 @@ TEST(NvmeHealth, CountersExactUpTo64BitsAndMoreThanBeyond) {
     std::vector<uint8_t> log = HealthLog();
     PutLe(log.data() + 128, c.low, 8);
     PutLe(log.data() + 136, c.high, 8);
-    const std::vector<std::string> lines = SplitLines(CaptureOutput([&] { ReportNvmeHealth(log.data()); }));
+    const std::vector<std::string> lines = SplitLines(CaptureOutput([&] { Health(log); }));
     ASSERT_EQ(lines.size(), 12u);
     EXPECT_EQ(lines[8].substr(lines[8].find(": ") + 2), c.shown);
   }
@@ -291,7 +295,7 @@ TEST(NvmeHealth, DataUnitsInGigabytesThenTerabytes) {
     std::vector<uint8_t> log = HealthLog();
     PutLe(log.data() + 48, c.low, 8);
     PutLe(log.data() + 56, c.high, 8);
-    const std::string out = CaptureOutput([&] { ReportNvmeHealth(log.data()); });
+    const std::string out = CaptureOutput([&] { Health(log); });
     ExpectWithinScreen(out);
     if (kFrenchBuild) continue;
     EXPECT_NE(out.find(std::string("  Data written        : ") + c.en + "\r\n"), std::string::npos) << out;
@@ -300,22 +304,43 @@ TEST(NvmeHealth, DataUnitsInGigabytesThenTerabytes) {
 
 TEST(NvmeHealth, CriticalWarningBitByBitAndTheVerdict) {
   std::vector<uint8_t> log = HealthLog();
-  log[0] = 0x1F | 0xE0;  // every bit; the reserved ones are not shown
+  log[0] = 0xFF;  // every bit, the reserved ones too
   PutLe(log.data() + 1, 250, 2);  // below 0 C
-  const std::string out = CaptureOutput([&] { ReportNvmeHealth(log.data()); });
+  const std::string out = CaptureOutput([&] { Health(log); });
   ExpectWithinScreen(out);
+  EXPECT_EQ(NvmeHealthVerdict(log.data()), kHealthFailing);
   if (kFrenchBuild) return;
   EXPECT_NE(out.find("  SMART health        : FAILING: a critical warning is set\r\n"), std::string::npos);
   EXPECT_NE(out.find("  Critical warning    : spare below threshold, temperature,\r\n"
                      "                        reliability degraded, read-only,\r\n"
-                     "                        volatile memory backup failed\r\n"),
+                     "                        volatile memory backup failed,\r\n"
+                     "                        persistent memory region read-only or unreliable,\r\n"
+                     "                        unknown warning bit 6, unknown warning bit 7\r\n"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("  Temperature         : -23 \xF8" "C\r\n"), std::string::npos);
   log = HealthLog();
   PutLe(log.data() + 1, 0, 2);
-  EXPECT_EQ(CaptureOutput([&] { ReportNvmeHealth(log.data()); }).find("Temperature"), std::string::npos)
+  EXPECT_EQ(CaptureOutput([&] { Health(log); }).find("Temperature"), std::string::npos)
       << "a temperature of 0 K is not reported";
+}
+
+// Each bit alone fails the drive and is named by itself: bits 5 to 7 too,
+// which once read "passed" with "none".
+TEST(NvmeHealth, EveryWarningBitAloneFails) {
+  const char* names[] = {"spare below threshold", "temperature", "reliability degraded", "read-only",
+                         "volatile memory backup failed", "persistent memory region read-only or unreliable",
+                         "unknown warning bit 6", "unknown warning bit 7"};
+  for (int bit = 0; bit < 8; ++bit) {
+    SCOPED_TRACE(bit);
+    std::vector<uint8_t> log = HealthLog();
+    log[0] = static_cast<uint8_t>(1u << bit);
+    EXPECT_EQ(NvmeHealthVerdict(log.data()), kHealthFailing);
+    const std::string out = CaptureOutput([&] { Health(log); });
+    if (kFrenchBuild) continue;
+    EXPECT_NE(out.find(std::string("  Critical warning    : ") + names[bit] + "\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("FAILING"), std::string::npos);
+  }
 }
 
 }  // namespace
