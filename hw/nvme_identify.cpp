@@ -64,9 +64,12 @@ void NvmeReadController(NvmeController& c, NvmeFindings& found, uint8_t* health)
       if (!Ask(c, found, kOpIdentify, ns.nsid, kCnsNamespace, NvmeControllerData)) continue;
       ns.blocks = Dword(NvmeControllerData) | static_cast<uint64_t>(Dword(NvmeControllerData + 4)) << 32;
       if (ns.blocks == 0) continue;  // not active
-      ns.formats = static_cast<uint8_t>((NvmeControllerData[25] & 0x0F) + 1);
-      ns.current = static_cast<uint8_t>(NvmeControllerData[26] & 0x0F);
+      // NLBAF is 0's based; the descriptors take 64 slots from byte 128.
+      const uint8_t flbas = NvmeControllerData[26];
+      ns.formats = static_cast<uint8_t>(NvmeControllerData[25] < 63 ? NvmeControllerData[25] + 1 : 64);
+      ns.current = static_cast<uint8_t>((flbas & 0x0F) | (flbas & 0x60) >> 1);
       for (uint8_t f = 0; f < kNvmeMaxFormats; ++f) ns.format[f] = Dword(NvmeControllerData + 128 + 4 * f);
+      ns.in_use = ns.current < ns.formats ? Dword(NvmeControllerData + 128 + 4 * ns.current) : 0;
       ++kept;
     }
     found.active = static_cast<uint16_t>(found.active - (found.kept - kept));

@@ -21,9 +21,10 @@ extern uint8_t (&NvmeControllerData)[kNvmeIdentifyBytes];
 struct NvmeNamespace {
   uint32_t nsid;
   uint64_t blocks;  // NSZE
-  uint8_t current;  // FLBAS bits 3:0: the LBA format in use
-  uint8_t formats;  // NLBAF + 1, at most kNvmeMaxFormats
+  uint8_t current;  // FLBAS bits 3:0, and 6:5 above them: the LBA format in use
+  uint8_t formats;  // NLBAF + 1: the formats described; the first kNvmeMaxFormats kept
   uint32_t format[kNvmeMaxFormats];  // MS 15:0, LBADS 23:16, RP 25:24
+  uint32_t in_use;  // the format `current` names, when it is one of those described
 };
 
 struct NvmeFindings {

@@ -373,3 +373,8 @@ extern const Message MsgErrorLogEntries;
 extern const Message MsgMoreThan;
 extern const Message MsgPlus;
 extern const Message MsgBlocks;
+extern const Message MsgFormatNumber;
+extern const Message MsgFormatBeyond;
+extern const Message MsgFormatsDescribed;
+extern const Message MsgBlockSizeOutside;
+extern const Message MsgPowerOfTwo;

@@ -404,6 +404,11 @@ constexpr Message MsgUnsafeShutdowns = MakeMessage("  Unsafe shutdowns    : ");
 constexpr Message MsgMediaErrors = MakeMessage("  Media errors        : ");
 constexpr Message MsgErrorLogEntries = MakeMessage("  Error log entries   : ");
 constexpr Message MsgBlocks = MakeMessage(" blocks");
+constexpr Message MsgFormatNumber = MakeMessage("format ");
+constexpr Message MsgFormatBeyond = MakeMessage(" in use, beyond the ");
+constexpr Message MsgFormatsDescribed = MakeMessage(" described");
+constexpr Message MsgBlockSizeOutside = MakeMessage(" bytes, not 512 bytes to 64 KiB");
+constexpr Message MsgPowerOfTwo = MakeMessage("2^");
 constexpr Message MsgPlus = MakeMessage("+");
 constexpr Message MsgMoreThan = MakeMessage("more than ");
 

@@ -417,6 +417,11 @@ constexpr Message MsgUnsafeShutdowns = MakeMessage("  Coupures brutales     : ")
 constexpr Message MsgMediaErrors = MakeMessage("  Erreurs du support    : ");
 constexpr Message MsgErrorLogEntries = MakeMessage("  Entr\x82" "es du journal    : ");
 constexpr Message MsgBlocks = MakeMessage(" blocs");
+constexpr Message MsgFormatNumber = MakeMessage("format ");
+constexpr Message MsgFormatBeyond = MakeMessage(" utilis\x82, au-del\x85 des ");
+constexpr Message MsgFormatsDescribed = MakeMessage(" d\x82" "crits");
+constexpr Message MsgBlockSizeOutside = MakeMessage(" octets, hors de 512 octets \x85 64 Kio");
+constexpr Message MsgPowerOfTwo = MakeMessage("2^");
 constexpr Message MsgPlus = MakeMessage("+");
 constexpr Message MsgMoreThan = MakeMessage("plus de ");
 

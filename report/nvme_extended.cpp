@@ -87,10 +87,18 @@ void ReportNvmeExtended(const NvmeNamespace& ns, uint32_t version, uint8_t mpsmi
   PrintNvmeFields(id, kCapacityFields, 2);
   // Each format: data bytes + metadata bytes, relative performance.
   ValueLine formats(MsgLbaFormats);
-  for (uint8_t i = 0; i < ns.formats; ++i) {
+  for (uint8_t i = 0; i < ns.formats && i < kNvmeMaxFormats; ++i) {
     const uint32_t f = ns.format[i];
+    const uint8_t shift = NvmeFormatShift(f);
     ItemText item;
-    item.Decimal(uint32_t{1} << (NvmeFormatShift(f) & 31)).Put(MsgPlus).Decimal(f & 0xFFFF);
+    // A size the structure cannot mean (below 512 bytes, or beyond 32
+    // bits) shows as its power of two.
+    if (shift >= 9 && shift < 32) {
+      item.Decimal(uint32_t{1} << shift);
+    } else {
+      item.Put(MsgPowerOfTwo).Decimal(shift);
+    }
+    item.Put(MsgPlus).Decimal(f & 0xFFFF);
     item.Put(MsgPerformance[(f >> 24) & 3]);
     if (i == ns.current) item.Put(MsgInUse);
     formats.Item(item);

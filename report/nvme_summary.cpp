@@ -29,6 +29,18 @@ void ReportNvmeSummary(const NvmeFindings& found, const NvmeNamespace& ns) {
     Console.Uint64(ns.blocks).Put(MsgBlocks);
   }
   Console.Line();
-  if (sized) Console.Put(MsgBlockSize).Uint(1ul << NvmeFormatShift(ns.format[ns.current])).Put(MsgPacketBytes).Line();
+  // The block size, or in words why there is none: FLBAS names a format
+  // the structure does not describe, or one of a size not 512 bytes to
+  // 64 KiB.
+  const uint8_t shift = NvmeFormatShift(ns.in_use);
+  Console.Put(MsgBlockSize);
+  if (NvmeFormatDescribed(ns) && shift >= 9 && shift <= 16) {
+    Console.Uint(1ul << shift).Put(MsgPacketBytes);
+  } else if (!NvmeFormatDescribed(ns)) {
+    Console.Put(MsgFormatNumber).Uint(ns.current).Put(MsgFormatBeyond).Uint(ns.formats).Put(MsgFormatsDescribed);
+  } else {
+    Console.Put(MsgPowerOfTwo).Uint(shift).Put(MsgBlockSizeOutside);
+  }
+  Console.Line();
   Console.Put(MsgNamespaces).Uint(found.active).Put(MsgOf).Uint(NvmeDword(NvmeControllerData + kNvmeNamespaceCount)).Line();
 }

@@ -49,6 +49,7 @@ NvmeNamespace QemuNamespace() {
   const uint32_t formats[8] = {0x090000, 0x090008, 0x090010, 0x090040,
                                0x0C0000, 0x0C0008, 0x0C0010, 0x0C0040};
   for (int i = 0; i < 8; ++i) ns.format[i] = formats[i];
+  ns.in_use = formats[0];
   return ns;
 }
 
@@ -102,13 +103,47 @@ TEST(NvmeSummary, CapacityInTheCurrentFormatAndGigabytesFromTenGiB) {
     NvmeFindings found = OneNamespace();
     found.ns[0].blocks = c.blocks;
     found.ns[0].current = c.current;
+    found.ns[0].in_use = found.ns[0].format[c.current];
     const std::vector<std::string> lines =
         SplitLines(CaptureOutput([&] { ReportNvmeSummary(found, found.ns[0]); }));
-    ASSERT_GE(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 6u);
     if (!kFrenchBuild) {
       EXPECT_EQ(lines[3], c.en);
     }
-    EXPECT_EQ(lines.size(), c.blocks >> 60 != 0 ? 5u : 6u) << "no block size line without a size";
+  }
+}
+
+// FLBAS naming a format NLBAF does not describe, or a format of a size the
+// program does not take (not 512 bytes to 64 KiB): the block size line
+// says so in words, and the capacity is only the number of blocks.
+TEST(NvmeSummary, AFormatBeyondTheDescribedOrOfNoUsableSize) {
+  struct Case {
+    uint8_t formats, current, shift;
+    const char* en;
+    const char* fr;
+  };
+  const Case cases[] = {
+      {8, 8, 9, "format 8 in use, beyond the 8 described", "format 8 utilis\x82, au-del\x85 des 8 d\x82" "crits"},
+      {1, 15, 12, "format 15 in use, beyond the 1 described",
+       "format 15 utilis\x82, au-del\x85 des 1 d\x82" "crits"},
+      {8, 0, 8, "2^8 bytes, not 512 bytes to 64 KiB", "2^8 octets, hors de 512 octets \x85 64 Kio"},
+      {8, 0, 17, "2^17 bytes, not 512 bytes to 64 KiB", "2^17 octets, hors de 512 octets \x85 64 Kio"},
+      {8, 0, 255, "2^255 bytes, not 512 bytes to 64 KiB", "2^255 octets, hors de 512 octets \x85 64 Kio"},
+  };
+  QemuController();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.en);
+    NvmeFindings found = OneNamespace();
+    NvmeNamespace& ns = found.ns[0];
+    ns.formats = c.formats;
+    ns.current = c.current;
+    ns.in_use = c.current < c.formats ? static_cast<uint32_t>(c.shift) << 16 : 0;
+    uint64_t bytes = 0;
+    EXPECT_FALSE(NvmeNamespaceBytes(ns, bytes));
+    const std::vector<std::string> lines = SplitLines(CaptureOutput([&] { ReportNvmeSummary(found, ns); }));
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[3], InThisBuild("  Capacity            : 131072 blocks", "  Capacit\x82              : 131072 blocs"));
+    EXPECT_EQ(lines[4], InThisBuild("  Block size          : ", "  Taille de bloc        : ") + InThisBuild(c.en, c.fr));
   }
 }
 
@@ -151,6 +186,27 @@ TEST(NvmeExtended, QemuControllerAndTheFormatInUse) {
             "  LBA formats         : 512+0 best (in use), 512+8 best, 512+16 best,\r\n"
             "                        512+64 best, 4096+0 best, 4096+8 best, 4096+16 best,\r\n"
             "                        4096+64 best\r\n");
+}
+
+// A format whose size the program cannot print as a number shows its
+// power of two; with FLBAS beyond NLBAF no format is "in use"; no more than
+// the 16 kept descriptors are read, whatever NLBAF says.
+TEST(NvmeExtended, FormatsOfNoPrintableSizeAndNoneInUse) {
+  QemuController();
+  NvmeNamespace ns = QemuNamespace();
+  ns.formats = 40;
+  for (int i = 0; i < 16; ++i) ns.format[i] = 0x090000;
+  ns.format[0] = 0x080000;
+  ns.format[1] = 0x280008;
+  ns.current = 39;
+  const std::string out = CaptureOutput([&] { ReportNvmeExtended(ns, 0x00010400, 12); });
+  ExpectWithinScreen(out);
+  EXPECT_EQ(out.find(InThisBuild("(in use)", "(utilis\x82)")), std::string::npos) << out;
+  const std::string formats = out.substr(out.find(InThisBuild("  LBA formats ", "  Formats LBA ")));
+  EXPECT_NE(formats.find(": 2^8+0 " + InThisBuild("best", "optimal") + ", 2^40+8 "), std::string::npos) << formats;
+  size_t count = 0;
+  for (size_t at = formats.find("+0"); at != std::string::npos; at = formats.find("+0", at + 1)) ++count;
+  EXPECT_EQ(count, 15u) << formats;  // and the one with 8 bytes of metadata
 }
 
 TEST(NvmeExtended, EveryOptionalCommandAndCapacitiesWithinTheScreen) {
