@@ -57,6 +57,7 @@ void ResetOptions() {
   Options.Brief = false;
   Options.DiskGiven = false;
   Options.ChannelGiven = false;
+  Options.DiskValue = kDiskNumber;
 }
 
 bool TailContains(const char* option) { return FindOption(option) >= 0; }
@@ -96,43 +97,48 @@ Text OptionValue(const char* option, uint8_t option_length) {
 }
 
 uint16_t ParseNumber(const Text& text) {
+  uint32_t value;
+  return ReadNumber(text, value) ? static_cast<uint16_t>(value) : 0;
+}
+
+bool ReadNumber(const Text& text, uint32_t& value) {
+  value = 0;
   uint16_t p = 0;
   const uint16_t n = text.length;
   while (p < n && text.chars[p] == kBlank) ++p;
-  if (p == n) return 0;
+  if (p == n) return false;
   bool negative = false;
   if (text.chars[p] == '+' || text.chars[p] == '-') {
     negative = text.chars[p] == '-';
     ++p;
-    if (p == n) return 0;
+    if (p == n) return false;
   }
-  uint32_t value = 0;
   if (text.chars[p] == '$') {
     ++p;
     const uint16_t first = p;
     for (; p < n; ++p) {
       const int8_t digit = HexDigitValue(text.chars[p]);
       if (digit < 0) break;
-      if ((value & 0xF0000000u) != 0) return 0;  // a 1 bit would be shifted out
+      if ((value & 0xF0000000u) != 0) return false;  // a 1 bit would be shifted out
       value = value << 4 | static_cast<uint8_t>(digit);
     }
-    if (p == first || p != n) return 0;
+    if (p == first || p != n) return false;
     if (negative) value = 0u - value;  // two's complement, no range check
   } else {
     const uint16_t first = p;
     for (; p < n && text.chars[p] >= '0' && text.chars[p] <= '9'; ++p) {
-      if (value >= 268435456u) return 0;
+      if (value >= 268435456u) return false;
       value = value * 10 + (text.chars[p] - '0');
     }
-    if (p == first || p != n) return 0;
+    if (p == first || p != n) return false;
     if (negative) {
-      if (value > 2147483648u) return 0;
+      if (value > 2147483648u) return false;
       value = 0u - value;
     } else if (value > 2147483647u) {
-      return 0;
+      return false;
     }
   }
-  return static_cast<uint16_t>(value);
+  return true;
 }
 
 bool ParseCommandLine() {
@@ -166,7 +172,12 @@ bool ParseCommandTail() {
   Options.DiskGiven = TailContains("/D");
   Options.ChannelGiven = TailContains("/C");
   if (Options.DiskGiven) {
-    Options.Disk = static_cast<int8_t>(static_cast<uint8_t>(ParseNumber(OptionValue("/D", 2))));
+    uint32_t value;
+    const bool number = ReadNumber(OptionValue("/D", 2), value);
+    if (!number) value = 0;
+    Options.Disk = static_cast<int8_t>(static_cast<uint8_t>(value));
+    // 255 stands for no choice in the drive list: no drive has it.
+    Options.DiskValue = !number ? kDiskNotNumber : value < 255 ? kDiskNumber : kDiskBeyond;
   }
   // Read as the drive number is: its low 8 bits.
   if (TailContains("/C")) Options.Channel = static_cast<uint8_t>(ParseNumber(OptionValue("/C", 2)));

@@ -4,6 +4,10 @@
 
 #include "common/text.h"
 
+// What followed /D, as /A and /C read it: a drive number (0 to 254), a
+// number no drive is reported under, or no number at all.
+enum DiskTyped : uint8_t { kDiskNumber, kDiskBeyond, kDiskNotNumber };
+
 struct OptionsRecord {
   int8_t Disk;         // -1: both drives; 0 or below: drive 0; 1: drive 1
   bool ListCodes;      // hexadecimal listing instead of the summary
@@ -17,6 +21,7 @@ struct OptionsRecord {
   bool Brief;          // /B: as /A, but the overview table alone
   bool DiskGiven;      // /D occurs: under /A and /C it chooses by printed number
   bool ChannelGiven;   // /C occurs
+  DiskTyped DiskValue;  // with DiskGiven
 };
 
 extern OptionsRecord Options;
@@ -35,6 +40,9 @@ Text OptionValue(const char* option, uint8_t option_length);
 // A signed 32-bit number, decimal or $hexadecimal; its low 16 bits, or 0
 // when the text is not a valid number.
 uint16_t ParseNumber(const Text& text);
+// The same reading: false when the text is not a valid number, else true
+// with its 32 bits in `value` (a negative number in two's complement).
+bool ReadNumber(const Text& text, uint32_t& value);
 
 // Normalisation alone (upper case, a blank before every "/"), for tests.
 void NormaliseCommandTail();

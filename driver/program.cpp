@@ -91,13 +91,21 @@ void ReportChannelDrives(const IdeChannel& channel) {
     }
     return;
   }
-  const int8_t first = static_cast<int8_t>(channel.first_disk);
-  if (Options.Disk <= 0 || (first != 0 && Options.Disk == first)) {
+  bool master = Options.Disk <= 0;
+  bool slave = Options.Disk == -1 || Options.Disk == 1;
+  if (Options.ChannelGiven && Options.DiskGiven) {
+    // A number from 0 to 254 (bad ones ended the run): 0 or 1 the unit,
+    // else the number printed.
+    const uint8_t number = static_cast<uint8_t>(Options.Disk);
+    master = number == 0 || number == channel.first_disk;
+    slave = number == 1 || number == channel.first_disk + 1;
+  }
+  if (master) {
     ReportDrive(channel, 0);
     Console.Line();
     chosen_shown = true;
   }
-  if (Options.Disk == -1 || Options.Disk == 1 || (first != 0 && Options.Disk == first + 1)) {
+  if (slave) {
     ReportDrive(channel, 1);
     chosen_shown = true;
   }
@@ -129,6 +137,8 @@ void ReportChosenChannels() {
   }
   // /C with a number that none of the channels' drives has.
   if (Options.ChannelGiven && !chosen_shown) PrintNoSuchDisk(static_cast<uint8_t>(Options.Disk));
+  // A plain run's /D2 to /D127 reports no drive, and says why.
+  if (!Options.ChannelGiven && Options.Disk > 1) Console.Put(MsgDiskNeedsAllOrChannel).Line();
   if (primary_floats) Console.Put(MsgPrimaryFloats).Line();
 }
 
@@ -204,18 +214,33 @@ void ReportEveryChannel() {
   }
 }
 
-// Under /S: did any drive say its health is failing?
+// Under /S: did a drive the run reports say its health is failing? With
+// /D under /A or /B only the chosen one is reported (the scan reads them
+// all); a plain run and /C keep only the drives they report.
 bool HealthFailing() {
+  const uint8_t chosen = ChosenDisk();
   for (uint8_t i = 0; i < Drives.count; ++i) {
-    if (Drives.drives[i].health == kHealthFailing) return true;
+    const DriveRecord& d = Drives.drives[i];
+    if ((chosen == kNoDiskNumber || d.number == chosen) && d.health == kHealthFailing) return true;
   }
   return false;
+}
+
+// /D under /A or /C with what no drive can be reported under: the line
+// names what was typed, and nothing is scanned.
+void PrintTypedDisk() {
+  const Text typed = OptionValue("/D", 2);
+  if (Options.DiskValue == kDiskBeyond) {
+    Console.Put(MsgNoSuchDisk).Put(typed).Put(MsgNoSuchDiskEnd).Line();
+  } else {
+    Console.Char('/').Char('D').Put(typed).Put(MsgNotDiskNumber).Line();
+  }
 }
 
 }  // namespace
 
 uint8_t ChosenDisk() {
-  if (!Options.AllChannels || !Options.DiskGiven || Options.Disk < 0) return kNoDiskNumber;
+  if (!Options.AllChannels || !Options.DiskGiven) return kNoDiskNumber;
   return static_cast<uint8_t>(Options.Disk);
 }
 
@@ -268,7 +293,10 @@ void ReportDrive(const IdeChannel& channel, uint8_t unit) {
       }
       if (Options.ListCodes) {
         ReportListing(IdentifyBuffer, Options.DumpSize);  // listed whatever the block holds
-        if (Options.Smart) ReportSmartListing(channel, unit, IdentifyBuffer);
+        if (Options.Smart) {
+          const DriveHealth health = ReportSmartListing(channel, unit, IdentifyBuffer);
+          if (kept != nullptr) kept->health = health;
+        }
       } else if (!present) {
         Console.Put(MsgNotFound).Line();
         return;
@@ -304,6 +332,10 @@ void DrvscopeMain() {
   Console.Init();
   PrintBanner();
   if (ParseCommandLine()) EndProgram();  // the help was shown
+  if (Options.DiskGiven && Options.DiskValue != kDiskNumber && (Options.AllChannels || Options.ChannelGiven)) {
+    PrintTypedDisk();
+    EndProgram();
+  }
   DiscoverChannels(Options.AllChannels);
   if (Options.AllChannels) {
     ReportEveryChannel();

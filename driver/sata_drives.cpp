@@ -133,7 +133,10 @@ void ReportDisk(const SataPort& port, DriveRecord& drive) {
   }
   if (Options.ListCodes) {
     ReportListing(IdentifyBuffer, Options.DumpSize);
-    if (Options.Smart) ReportSmartListing(port, IdentifyBuffer);
+    if (Options.Smart) {
+      const DriveHealth health = ReportSmartListing(port, IdentifyBuffer);
+      if (kept != nullptr) kept->health = health;
+    }
   } else if (!present) {
     Console.Put(MsgNotFound).Line();
   } else {

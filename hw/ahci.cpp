@@ -36,15 +36,15 @@ constexpr uint16_t kAreaBytes = kAhciAreaBytes;
 uint8_t (&dma_area)[kAreaBytes] = SharedBuffers.ata.ahci;
 
 struct Structures {
-  uint32_t list, fis, table;  // physical addresses
+  PhysicalAddress list, fis, table;
   uint8_t* list_at;           // the same, in the program's memory
   uint8_t* fis_at;
   uint8_t* table_at;
 };
 
 Structures PlaceStructures() {
-  const uint32_t base = PhysicalAddressOf(dma_area, kAreaBytes);
-  const uint32_t list = (base + 0x3FF) & ~uint32_t{0x3FF};
+  const PhysicalAddress base = PhysicalAddressOf(dma_area, kAreaBytes);
+  const PhysicalAddress list = (base + 0x3FF) & ~PhysicalAddress{0x3FF};
   uint8_t* list_at = dma_area + (list - base);
   // The FIS area and the table follow the list at offsets that keep their
   // own alignment.
@@ -125,11 +125,12 @@ void RestorePort(uint32_t abar, uint8_t port, const SavedPort& saved) {
 // Slot 0 of the command list and its table: a Register H2D FIS with the
 // command (C bit set) and, for a command with data, one PRDT entry for the
 // whole block; a command without data has none (PRDTL = 0).
-void BuildCommand(const Structures& s, const TaskFile& task, const uint32_t* data) {
+void BuildCommand(const Structures& s, const TaskFile& task, const PhysicalAddress* data) {
   for (uint16_t i = 0; i < kListBytes + kFisBytes + kTableBytes; ++i) s.list_at[i] = 0;
   // PRDTL in bits 31:16; W (bit 6) clear: the device sends; the FIS is 5 dwords.
   PutDword(s.list_at, (data != nullptr ? 1ul << 16 : 0) | 5);
-  PutDword(s.list_at + 8, s.table);
+  PutDword(s.list_at + 8, static_cast<uint32_t>(s.table));
+  if (kAddressesAbove4GiB) PutDword(s.list_at + 12, HighDword(s.table));  // else left 0
   uint8_t* fis = s.table_at;
   fis[0] = 0x27;  // Register H2D
   fis[1] = 0x80;  // C: this FIS carries a command
@@ -141,7 +142,8 @@ void BuildCommand(const Structures& s, const TaskFile& task, const uint32_t* dat
   fis[7] = task.device;
   fis[12] = task.sector_count;
   if (data == nullptr) return;
-  PutDword(s.table_at + 0x80, *data);
+  PutDword(s.table_at + 0x80, static_cast<uint32_t>(*data));
+  if (kAddressesAbove4GiB) PutDword(s.table_at + 0x84, HighDword(*data));
   PutDword(s.table_at + 0x8C, sizeof(IdentifyBlock) - 1);  // byte count - 1
 }
 
@@ -208,7 +210,7 @@ CommandResult RunOnPort(const SataPort& sata, const TaskFile& task, IdentifyBloc
   const Structures s = PlaceStructures();
   if (block != nullptr) {
     for (uint16_t i = 0; i < kIdentifyWords; ++i) block->words[i] = 0;
-    const uint32_t data = PhysicalAddressOf(block, sizeof *block);
+    const PhysicalAddress data = PhysicalAddressOf(block, sizeof *block);
     BuildCommand(s, task, &data);
   } else {
     BuildCommand(s, task, nullptr);
@@ -230,10 +232,10 @@ CommandResult RunOnPort(const SataPort& sata, const TaskFile& task, IdentifyBloc
     result.outcome = kPortBusy;
     return result;
   }
-  PhysicalWriteDword(PortRegister(abar, port, kPxClb), s.list);
-  PhysicalWriteDword(PortRegister(abar, port, kPxClbu), 0);
-  PhysicalWriteDword(PortRegister(abar, port, kPxFb), s.fis);
-  PhysicalWriteDword(PortRegister(abar, port, kPxFbu), 0);
+  PhysicalWriteDword(PortRegister(abar, port, kPxClb), static_cast<uint32_t>(s.list));
+  PhysicalWriteDword(PortRegister(abar, port, kPxClbu), HighDword(s.list));
+  PhysicalWriteDword(PortRegister(abar, port, kPxFb), static_cast<uint32_t>(s.fis));
+  PhysicalWriteDword(PortRegister(abar, port, kPxFbu), HighDword(s.fis));
   PhysicalWriteDword(PortRegister(abar, port, kPxIe), 0);
   ClearPortStatus(abar, port);
   const uint32_t stopped = PhysicalReadDword(cmd);

@@ -41,6 +41,10 @@ NvmeRefusal CheckRegisters(const PciFunction& f, NvmeController& c) {
   const uint32_t asq_high = Read(c, kAsq + 4);
   c.queue.cq = Read(c, kAcq);
   const uint32_t acq_high = Read(c, kAcq + 4);
+  if (kAddressesAbove4GiB) {
+    c.queue.sq = JoinAddress(static_cast<uint32_t>(c.queue.sq), asq_high);
+    c.queue.cq = JoinAddress(static_cast<uint32_t>(c.queue.cq), acq_high);
+  }
   if ((c.cc & kEnable) == 0 || (c.csts & kReady) == 0) return kNvmeNotStarted;
   if ((c.csts & kFatal) != 0) return kNvmeFatal;
   if ((c.csts & kShutdownStatus) != 0 || (c.cc & kShutdownNotify) != 0) return kNvmeShutDown;
@@ -53,7 +57,7 @@ NvmeRefusal CheckRegisters(const PciFunction& f, NvmeController& c) {
   if ((cap_high & kCapNvmSet) == 0 || (css != 0 && css != 6)) return kNvmeNoNvmSet;
   c.queue.sq_size = static_cast<uint16_t>((aqa & 0xFFF) + 1);
   c.queue.cq_size = static_cast<uint16_t>(((aqa >> 16) & 0xFFF) + 1);
-  if (asq_high != 0 || acq_high != 0 || c.queue.sq == 0 || c.queue.cq == 0 ||
+  if ((!kAddressesAbove4GiB && (asq_high != 0 || acq_high != 0)) || c.queue.sq == 0 || c.queue.cq == 0 ||
       ((c.queue.sq | c.queue.cq) & 0xFFF) != 0 || c.queue.sq_size < 2 || c.queue.cq_size < 2) {
     return kNvmeQueueLayout;
   }
@@ -77,10 +81,13 @@ NvmeRefusal CheckRegisters(const PciFunction& f, NvmeController& c) {
 NvmeRefusal NvmeOpen(const PciFunction& f, NvmeController& c) {
   c.version = 0;
   // A memory BAR has bit 0 clear; type 10b in bits 2:1 is a 64-bit BAR,
-  // whose upper half is BAR1.
+  // whose upper half is BAR1. Above 4 GiB it is out of reach on DOS.
   const uint32_t bar0 = f.bars[0];
-  c.bar = bar0 & ~uint32_t{0xF};
-  if ((bar0 & 1) != 0 || c.bar == 0 || ((bar0 & 6) == 4 && f.bars[1] != 0)) return kNvmeNoMemoryBar;
+  const bool wide = (bar0 & 6) == 4;
+  c.bar = JoinAddress(bar0 & ~uint32_t{0xF}, wide ? f.bars[1] : 0);
+  if ((bar0 & 1) != 0 || c.bar == 0 || (!kAddressesAbove4GiB && wide && f.bars[1] != 0)) {
+    return kNvmeNoMemoryBar;
+  }
   if ((f.command & kPciMemorySpace) == 0) return kNvmeMemoryDisabled;
   switch (MemoryAccessBegin()) {
     case kMemoryVirtual8086: return kNvmeVirtual8086;
@@ -107,18 +114,23 @@ NvmeOutcome NvmeAdminCommand(NvmeController& c, uint8_t opcode, uint32_t nsid, u
   if (data != nullptr) {
     // One 4096-byte buffer anywhere in the program's memory, which is
     // contiguous: PRP2 names the next page when it crosses a page end.
-    const uint32_t at = PhysicalAddressOf(data, 4096);
-    entry[6] = at;
-    if ((at & (c.page_bytes - 1)) + 4096 > c.page_bytes) entry[8] = (at | (c.page_bytes - 1)) + 1;
+    const PhysicalAddress at = PhysicalAddressOf(data, 4096);
+    entry[6] = static_cast<uint32_t>(at);
+    if (kAddressesAbove4GiB) entry[7] = HighDword(at);
+    if ((at & (c.page_bytes - 1)) + 4096 > c.page_bytes) {
+      const PhysicalAddress next = (at | (c.page_bytes - 1)) + 1;
+      entry[8] = static_cast<uint32_t>(next);
+      if (kAddressesAbove4GiB) entry[9] = HighDword(next);
+    }
   }
   entry[10] = cdw10;
-  const uint32_t slot = c.queue.sq + static_cast<uint32_t>(kNvmeSqEntryBytes) * c.now.tail;
+  const PhysicalAddress slot = c.queue.sq + static_cast<uint32_t>(kNvmeSqEntryBytes) * c.now.tail;
   for (uint8_t i = 0; i < 16; ++i) PhysicalWriteFresh(slot + 4u * i, entry[i]);
   if (++c.now.tail == c.queue.sq_size) c.now.tail = 0;
   PhysicalWriteFresh(c.bar + kDoorbells, c.now.tail);
   ++c.sent;
 
-  const uint32_t completion = c.queue.cq + static_cast<uint32_t>(kNvmeCqEntryBytes) * c.now.head;
+  const PhysicalAddress completion = c.queue.cq + static_cast<uint32_t>(kNvmeCqEntryBytes) * c.now.head;
   uint32_t dw3;
   TimerStart();
   for (;;) {

@@ -48,7 +48,7 @@ enum NvmeRefusal : uint8_t {
 inline constexpr uint32_t kNvmeMaxCircle = 8192;
 
 struct NvmeController {
-  uint32_t bar;
+  PhysicalAddress bar;
   uint32_t version;  // VS: major 31:16, minor 15:8, tertiary 7:0
   uint32_t cc, csts, intms;
   uint32_t doorbell_stride;  // bytes: 4 << CAP.DSTRD

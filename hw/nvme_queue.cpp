@@ -20,7 +20,7 @@ NvmeQueueVerdict InferAdminQueue(const NvmeAdminQueue& q, DwordReader read, Nvme
   uint16_t changes = 0, head = 0;
   bool blank = true;
   for (uint16_t i = 0; i < q.cq_size; ++i) {
-    const uint32_t entry = q.cq + static_cast<uint32_t>(kNvmeCqEntryBytes) * i;
+    const PhysicalAddress entry = q.cq + static_cast<uint32_t>(kNvmeCqEntryBytes) * i;
     const uint32_t dw3 = read(entry + 12);
     if (dw3 != 0 || read(entry + 8) != 0) blank = false;
     if ((dw3 & kPhaseTag) != first_tag && changes == 0) {
@@ -43,7 +43,7 @@ NvmeQueueVerdict InferAdminQueue(const NvmeAdminQueue& q, DwordReader read, Nvme
     return kQueueFound;
   }
   const uint16_t newest = static_cast<uint16_t>((head == 0 ? q.cq_size : head) - 1);
-  const uint32_t entry = q.cq + static_cast<uint32_t>(kNvmeCqEntryBytes) * newest;
+  const PhysicalAddress entry = q.cq + static_cast<uint32_t>(kNvmeCqEntryBytes) * newest;
   const uint32_t dw2 = read(entry + 8);
   const uint16_t sq_head = static_cast<uint16_t>(dw2);
   if ((dw2 >> 16) != 0 || sq_head >= q.sq_size) return kQueueNotMatching;

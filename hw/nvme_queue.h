@@ -15,7 +15,9 @@
 #pragma once
 #include <stdint.h>
 
-using DwordReader = uint32_t (*)(uint32_t address);
+#include "hw/platform.h"
+
+using DwordReader = uint32_t (*)(PhysicalAddress address);
 
 inline constexpr uint16_t kNvmeSqEntryBytes = 64;
 inline constexpr uint16_t kNvmeCqEntryBytes = 16;
@@ -28,7 +30,7 @@ struct NvmeQueueState {
 };
 
 struct NvmeAdminQueue {
-  uint32_t sq, cq;  // physical addresses
+  PhysicalAddress sq, cq;
   uint16_t sq_size, cq_size;
 };
 

@@ -1,7 +1,7 @@
 #include "hw/physical_memory.h"
 #include "hw/platform.h"
 
-uint32_t PhysicalReadFresh(uint32_t address) {
+uint32_t PhysicalReadFresh(PhysicalAddress address) {
   const uint16_t flags = InterruptsDisable();
   MemoryBatchBegin();
   const uint32_t value = PhysicalReadDword(address);
@@ -9,7 +9,7 @@ uint32_t PhysicalReadFresh(uint32_t address) {
   return value;
 }
 
-void PhysicalWriteFresh(uint32_t address, uint32_t value) {
+void PhysicalWriteFresh(PhysicalAddress address, uint32_t value) {
   const uint16_t flags = InterruptsDisable();
   MemoryBatchBegin();
   PhysicalWriteDword(address, value);

@@ -6,6 +6,20 @@
 #pragma once
 #include <stdint.h>
 
+#include "hw/platform.h"  // PhysicalAddress: 32 bits on DOS, 64 under UEFI
+
+// Whether addresses above 4 GiB can be reached at all (a 64-bit BAR placed
+// there, queues the firmware put there).
+inline constexpr bool kAddressesAbove4GiB = sizeof(PhysicalAddress) > 4;
+// A 64-bit register's halves as an address and back; where addresses are
+// 32-bit the upper half is dropped (and is always 0 the other way).
+constexpr PhysicalAddress JoinAddress(uint32_t low, uint32_t high) {
+  return static_cast<PhysicalAddress>(low | static_cast<uint64_t>(high) << 32);
+}
+constexpr uint32_t HighDword(PhysicalAddress address) {
+  return static_cast<uint32_t>(static_cast<uint64_t>(address) >> 32);
+}
+
 // Whether all of physical memory can be reached, decided before anything
 // is written there.
 enum MemoryAccess : uint8_t {
@@ -31,18 +45,18 @@ void MemoryBatchBegin();
 
 // One aligned 32-bit access: a controller's registers take no other width
 // (a 16-bit write corrupts the other half of an AHCI register).
-uint32_t PhysicalReadDword(uint32_t address);
-void PhysicalWriteDword(uint32_t address, uint32_t value);
+uint32_t PhysicalReadDword(PhysicalAddress address);
+void PhysicalWriteDword(PhysicalAddress address, uint32_t value);
 
 // Where `size` bytes of the program's own memory at `buffer` lie in
 // physical memory, for a controller to reach by DMA. The caller aligns
 // what it needs from there: the address depends on where DOS loaded the
 // program.
-uint32_t PhysicalAddressOf(const void* buffer, uint16_t size);
+PhysicalAddress PhysicalAddressOf(const void* buffer, uint16_t size);
 
 // One access in flat real mode entered again just before it, with
 // interrupts off only around the two: a BIOS whose timer handler loads 64
 // KiB segment limits again (USB legacy support does) cannot come between.
 // Every read of a polling loop goes through here.
-uint32_t PhysicalReadFresh(uint32_t address);
-void PhysicalWriteFresh(uint32_t address, uint32_t value);
+uint32_t PhysicalReadFresh(PhysicalAddress address);
+void PhysicalWriteFresh(PhysicalAddress address, uint32_t value);

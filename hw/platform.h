@@ -34,6 +34,20 @@ bool BiosPciPresent(PciBiosAnswer& answer);
 inline constexpr uint8_t kEddBufferBytes = 0x42;  // the EDD 3.0 parameter table
 bool BiosDiskParameters(uint8_t drive, uint8_t buffer[kEddBufferBytes]);
 
+// A time stamp in periods of the PIT input clock (838.09534452 ns), 48
+// bits: tick high word, tick low word, periods within the tick (65536 to
+// a tick, 18.2065 ticks a second). On a BIOS: the tick count at 0040:006Ch
+// and PIT channel 0 latched (platform/common/bios_tick_stamp.cpp); where
+// no BIOS counts ticks (UEFI), the back end's own clock in the same units.
+// One reading, uncorrected: hw/timer.h corrects it for a tick the BIOS has
+// not counted yet.
+struct TickStamp {
+  uint16_t tick_high;
+  uint16_t tick_low;
+  uint16_t within;
+};
+TickStamp ReadTickStamp();
+
 // Processor interrupt flag, used only to keep the timer interrupt out of a
 // stamp read (tick count low word, high word and PIT latch). Returns the
 // previous state for InterruptsRestore.

@@ -11,24 +11,6 @@ void TimerInit() {
   PortOutByte(kPitChannel0, 0x00);  // ...and the high byte: 0 means 65536
 }
 
-TickStamp ReadTickStamp() {
-  // The timer interrupt is kept out while the two words of the tick count
-  // are read: a carry from the low word into the high word between the two
-  // reads would put the stamp an hour ahead. The latch follows at once.
-  const uint16_t interrupts = InterruptsDisable();
-  TickStamp stamp;
-  stamp.tick_low = BiosDataWord(kBiosTickLow);
-  stamp.tick_high = BiosDataWord(kBiosTickHigh);
-  PortOutByte(kPitMode, kPitLatchChannel0);
-  const uint8_t lo = PortInByte(kPitChannel0);
-  const uint8_t hi = PortInByte(kPitChannel0);
-  InterruptsRestore(interrupts);
-  const uint16_t count = static_cast<uint16_t>(hi << 8 | lo);
-  // The counter runs down from 65536 (read as 0) to 1.
-  stamp.within = static_cast<uint16_t>(0u - count);
-  return stamp;
-}
-
 void TimerStart() { StartStamp = ReadTickStamp(); }
 
 namespace {

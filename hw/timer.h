@@ -7,12 +7,7 @@
 #pragma once
 #include <stdint.h>
 
-// 48 bits: tick high word, tick low word, periods within the tick.
-struct TickStamp {
-  uint16_t tick_high;
-  uint16_t tick_low;
-  uint16_t within;
-};
+#include "hw/platform.h"  // TickStamp, ReadTickStamp
 
 inline constexpr uint16_t kPitChannel0 = 0x40;
 inline constexpr uint16_t kPitMode = 0x43;
@@ -40,6 +35,3 @@ int32_t TimerElapsedPeriods();
 TickStamp TimerCorrectedStamp();
 // Busy wait of 10000 periods; restarts the timer.
 void ShortDelay();
-
-// Reads one stamp from the hardware, uncorrected.
-TickStamp ReadTickStamp();

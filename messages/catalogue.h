@@ -274,6 +274,10 @@ extern const Message MsgTooManyDrivesEnd;
 extern const Message MsgNoSuchDisk;
 extern const Message MsgNoSuchDiskEnd;
 extern const Message MsgHelpDiskNumber;
+// After /D and what it was given, when that is not a number.
+extern const Message MsgNotDiskNumber;
+// A plain run's /D2 to /D127.
+extern const Message MsgDiskNeedsAllOrChannel;
 // After a plain run on a primary channel whose bus floats.
 extern const Message MsgPrimaryFloats;
 extern const Message MsgHelpBrief;

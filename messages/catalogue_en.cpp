@@ -454,6 +454,8 @@ constexpr Message MsgTooManyDrives = MakeMessage("More drives than the table hol
 constexpr Message MsgTooManyDrivesEnd = MakeMessage(" are listed.");
 constexpr Message MsgNoSuchDisk = MakeMessage("No drive is reported under the number ");
 constexpr Message MsgNoSuchDiskEnd = MakeMessage(".");
+constexpr Message MsgNotDiskNumber = MakeMessage(" is not a drive number.");
+constexpr Message MsgDiskNeedsAllOrChannel = MakeMessage("Disk numbers above 1 need /A or /C.");
 constexpr Message MsgPrimaryFloats =
     MakeMessage("No IDE controller here: /A reads the SATA and NVMe drives.");
 constexpr Message MsgHelpDiskNumber =

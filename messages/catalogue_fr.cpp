@@ -467,6 +467,8 @@ constexpr Message MsgTooManyDrives = MakeMessage("Plus de disques que la table n
 constexpr Message MsgTooManyDrivesEnd = MakeMessage(" premiers sont list\x82" "s.");
 constexpr Message MsgNoSuchDisk = MakeMessage("Aucun disque n'est affich\x82" " sous le num\x82" "ro ");
 constexpr Message MsgNoSuchDiskEnd = MakeMessage(".");
+constexpr Message MsgNotDiskNumber = MakeMessage(" n'est pas un num\x82" "ro de disque.");
+constexpr Message MsgDiskNeedsAllOrChannel = MakeMessage("Les num\x82" "ros au-del\x85" " de 1 demandent /A ou /C.");
 constexpr Message MsgPrimaryFloats = MakeMessage(
     "Pas de contr\x93" "leur IDE ici : /A lit les disques SATA et NVMe.");
 constexpr Message MsgHelpDiskNumber = MakeMessage(

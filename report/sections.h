@@ -29,12 +29,13 @@ void ReportExtended(const IdentifyBlock& block);
 // why when SMART is not supported or not enabled in `identify`. Returns the
 // drive's verdict, for the overview and the exit code.
 DriveHealth ReportSmart(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify);
-// With /L: the SMART data and thresholds sectors listed whole, each after a
-// header line, following the identify listing.
-void ReportSmartListing(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify);
+// With /L: the health line, then the SMART data and thresholds sectors
+// listed whole, each after a header line, following the identify listing.
+// Returns the drive's verdict, as ReportSmart does.
+DriveHealth ReportSmartListing(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify);
 // The same for a drive on a SATA port.
 DriveHealth ReportSmart(const SataPort& port, const IdentifyBlock& identify);
-void ReportSmartListing(const SataPort& port, const IdentifyBlock& identify);
+DriveHealth ReportSmartListing(const SataPort& port, const IdentifyBlock& identify);
 // The capacity the drive of the channel identified last may hide (/X),
 // after the extended block: its native maximum (host protected area) and
 // its configuration overlay's largest capacity and hidden modes and

@@ -121,10 +121,15 @@ DriveHealth SmartSection(const DriveLink& d, const IdentifyBlock& identify) {
   return health;
 }
 
-void SmartListing(const DriveLink& d, const IdentifyBlock& identify) {
-  if (PrintAvailability(identify) != kHealthNotRead) return;
+// The sectors are listed raw, but the verdict is the drive's own answer:
+// it is shown, counted in the exit code and kept for the overview.
+DriveHealth SmartListing(const DriveLink& d, const IdentifyBlock& identify) {
+  const DriveHealth unavailable = PrintAvailability(identify);
+  if (unavailable != kHealthNotRead) return unavailable;
+  const DriveHealth health = PrintHealth(ReadSmart(d, kAtaSmartReturnStatus, SmartData));
   ListSector(MsgSmartDataListHeader, ReadSmart(d, kAtaSmartReadData, SmartData), SmartData);
   ListSector(MsgSmartThresholdsListHeader, ReadSmart(d, kAtaSmartReadThresholds, SmartThresholds), SmartThresholds);
+  return health;
 }
 }  // namespace
 
@@ -132,14 +137,14 @@ DriveHealth ReportSmart(const IdeChannel& channel, uint8_t unit, const IdentifyB
   return SmartSection(DriveLink{&channel, unit, nullptr}, identify);
 }
 
-void ReportSmartListing(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify) {
-  SmartListing(DriveLink{&channel, unit, nullptr}, identify);
+DriveHealth ReportSmartListing(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify) {
+  return SmartListing(DriveLink{&channel, unit, nullptr}, identify);
 }
 
 DriveHealth ReportSmart(const SataPort& port, const IdentifyBlock& identify) {
   return SmartSection(DriveLink{nullptr, 0, &port}, identify);
 }
 
-void ReportSmartListing(const SataPort& port, const IdentifyBlock& identify) {
-  SmartListing(DriveLink{nullptr, 0, &port}, identify);
+DriveHealth ReportSmartListing(const SataPort& port, const IdentifyBlock& identify) {
+  return SmartListing(DriveLink{nullptr, 0, &port}, identify);
 }

@@ -468,10 +468,11 @@ def packed_faults(nm, stub_elf, packed_path, image_path):
         image = f.read()
     try:
         start, end = table["pack_stream"] - 0x100, table["pack_literal"] - 0x100
+        code_end = table["PACK_CODE_END"] - 0x100
     except KeyError as missing:
         return [f"{stub_elf}: no symbol {missing}"]
     try:
-        unpacked = dos_pack.decompress(packed[start:end])
+        unpacked = dos_pack.unpack_image(packed[start:end], code_end)
     except dos_pack.StreamError as e:
         return [f"{packed_path}: the packed stream is broken: {e}"]
     if unpacked != image:

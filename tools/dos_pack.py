@@ -20,6 +20,15 @@ The high part of the distance is sent as H + 2, the length N as itself
 (N >= 2). Two bits thus carry the lengths 2 and 3 and the distances up to
 512, which is where most of the matches of machine code fall.
 
+Before packing, every 32-bit near call of the code (66h E8h, then a 32-bit
+displacement) has its displacement replaced by the address it calls: calls
+of one routine from many places then hold the same bytes, which the LZ
+stage finds as matches. The image is scanned from its first byte to the
+end of the code: at each position holding 66h E8h the four bytes after
+them are changed and the scan goes on after them, else it moves one byte.
+The stub undoes it after unpacking by the same scan (the two bytes it tests
+are never among the changed ones, so both see the same ones).
+
 Unpacking in place: the stub moves the stream and its decoder to the top of
 the segment and writes the output from 100h upward, over the start of the
 stream it has already read. The packer runs the decoder here, counting what
@@ -188,6 +197,38 @@ def parse(data):
     return items
 
 
+CALL_PREFIX = b"\x66\xe8"   # operand size, CALL rel: calll in 16-bit code
+CALL_FIELD = 4               # the displacement, then the next instruction
+
+
+def filter_calls(data, code_end, to_addresses=True):
+    """The call filter: with to_addresses, each call's displacement becomes
+    the address it calls (displacement + the offset of the next
+    instruction, 100h + its position + 6), else the other way round.
+    Positions from 0 up to code_end (a count of bytes of the image)."""
+    d = bytearray(data)
+    limit = min(code_end, len(d))
+    p = d.find(CALL_PREFIX, 0)
+    while 0 <= p and p + len(CALL_PREFIX) + CALL_FIELD <= limit:
+        at = p + len(CALL_PREFIX)
+        field = int.from_bytes(d[at:at + CALL_FIELD], "little")
+        after = 0x100 + at + CALL_FIELD
+        field = (field + after if to_addresses else field - after) & 0xFFFFFFFF
+        d[at:at + CALL_FIELD] = field.to_bytes(CALL_FIELD, "little")
+        p = d.find(CALL_PREFIX, at + CALL_FIELD)
+    return bytes(d)
+
+
+def pack_image(image, code_end):
+    """The stream of an image whose code ends code_end bytes in."""
+    return compress(filter_calls(image, code_end))
+
+
+def unpack_image(stream, code_end):
+    """The stub's work: the stream decoded, then the calls put back."""
+    return filter_calls(decompress(stream), code_end, to_addresses=False)
+
+
 def compress(data):
     data = bytes(data)
     w = BitWriter()
@@ -305,9 +346,12 @@ def pack(opts, cflags):
         raise SystemExit(f"{opts.image}: {len(image)} bytes, the ELF's image ends at "
                          f"{program['__image_end']:#x}")
 
-    stream = compress(image)
+    # The calls are filtered up to the end of the code (an offset in the
+    # PSP's segment: the image starts at 100h).
+    code_end = program["__text_end"] - 0x100
+    stream = pack_image(image, code_end)
     unpacked, margin = decompress(stream, with_margin=True)
-    if unpacked != image:
+    if filter_calls(unpacked, code_end, to_addresses=False) != image:
         raise SystemExit("the packed image does not unpack to the image")
 
     os.makedirs(opts.work, exist_ok=True)
@@ -321,7 +365,8 @@ def pack(opts, cflags):
     run([opts.cxx, "-m16", "-nostdlib", "-static", "-no-pie", "-Wl,--build-id=none",
          "-Wl,--no-warn-rwx-segments",
          "-Wl,-T," + opts.ld, f"-Wl,--defsym,PACK_PROGRAM_PARAS={program_paras:#x}",
-         f"-Wl,--defsym,PACK_MARGIN={margin:#x}", stub_obj, "-o", stub_elf])
+         f"-Wl,--defsym,PACK_MARGIN={margin:#x}",
+         f"-Wl,--defsym,PACK_CODE_END={program['__text_end']:#x}", stub_obj, "-o", stub_elf])
     run([opts.objcopy, "-O", "binary", stub_elf, opts.out])
 
     stub = symbols(opts.nm, stub_elf)
@@ -391,17 +436,51 @@ def decoder_cost(items, flag_bytes, workspace):
     return insns, clocks
 
 
-def stats(paths):
+def filter_cost(image, code_end):
+    """Instructions and clocks of the stub's scan for calls: per byte
+    cmp, ja, lodsb, cmp, jne (taken); at 66h the jne falls through to
+    cmpb and its jne; at a call inc, lea, sub, sbb, add, jmp."""
+    insns = clocks = 0
+    p = 0
+    while p + 6 <= code_end:
+        insns += 5
+        clocks += 2 * C_ALU + C_NOT + C_LODSB + C_TAKEN
+        if image[p] == 0x66:
+            insns += 2
+            clocks += C_NOT - C_TAKEN + C_MEM + C_TAKEN
+            if image[p + 1] == 0xE8:
+                insns += 6
+                clocks += C_NOT - C_TAKEN + 2 * C_ALU + 2 * (C_MEM + C_MEM) + C_ALU + C_TAKEN
+                p += 6
+                continue
+        p += 1
+    return insns, clocks
+
+
+def code_end_beside(nm, path):
+    """The length of the code of an image, from the drvscope.elf beside it
+    (0 without one: nothing is filtered)."""
+    elf = os.path.join(os.path.dirname(os.path.abspath(path)), "drvscope.elf")
+    if not os.path.exists(elf):
+        return 0
+    return symbols(nm, elf)["__text_end"] - 0x100
+
+
+def stats(paths, nm="nm"):
     for path in paths:
         with open(path, "rb") as f:
             data = f.read()
-        stream = compress(data)
+        code_end = code_end_beside(nm, path)
+        stream = pack_image(data, code_end)
         items = []
         back, margin = decompress(stream, with_margin=True, items=items)
-        assert back == data
+        assert filter_calls(back, code_end, to_addresses=False) == data
         literals = sum(1 for d, _ in items if d == 0)
         flag_bytes = len(stream) - literals - (len(items) - literals)
         insns, clocks = decoder_cost(items, flag_bytes, len(stream))
+        scan_insns, scan_clocks = filter_cost(data, code_end)
+        insns += scan_insns
+        clocks += scan_clocks
         print(f"{path}: {len(data)} -> {len(stream)} bytes "
               f"({100 * len(stream) / max(1, len(data)):.1f} %), in-place margin {margin}; "
               f"{literals} literals, {len(items) - literals} matches; the decoder runs "

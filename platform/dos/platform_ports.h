@@ -10,6 +10,9 @@
 #pragma once
 #include <stdint.h>
 
+// Flat real mode reaches the low 4 GiB only: a physical address is 32 bits.
+using PhysicalAddress = uint32_t;
+
 [[gnu::always_inline]] inline uint8_t PortInByte(uint16_t port) {
   uint8_t value;
   asm volatile("inb %w1, %b0" : "=a"(value) : "Nd"(port));

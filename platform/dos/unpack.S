@@ -142,8 +142,27 @@ pack_next:
         pop     %si
         jmp     pack_next
 
+// The calls: the packer stored the address each 32-bit near call (66h E8h,
+// then a 32-bit displacement) reaches in place of its displacement. The
+// same scan as the packer's, from 100h to the end of the code: at 66h E8h
+// the displacement becomes the address less the offset of the next
+// instruction, and the scan goes on after it.
 pack_done:
-        pop     %bp
+        mov     $0x100, %si
+3:      cmp     $PACK_CODE_END - 6, %si // a whole call must fit below the end
+        ja      5f
+        lodsb
+        cmp     $0x66, %al
+        jne     3b
+        cmpb    $0xE8, (%si)
+        jne     3b
+        inc     %si                     // the displacement
+        lea     4(%si), %ax             // the next instruction
+        sub     %ax, (%si)
+        sbbw    $0, 2(%si)
+        add     $4, %si
+        jmp     3b
+5:      pop     %bp
         pop     %di
         pop     %si
         pop     %dx

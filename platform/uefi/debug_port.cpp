@@ -24,6 +24,17 @@ void DebugControl(const char* line) {
   PortOutByte(kControlPort, '\n');
 }
 
+void DebugControlHex(const char* label, uint64_t value) {
+  if (!present) return;
+  char text[56];
+  uint8_t n = 0;
+  for (; *label != 0 && n < 32; ++label) text[n++] = *label;
+  text[n++] = ' ';
+  for (int i = 15; i >= 0; --i) text[n++] = "0123456789ABCDEF"[value >> (4 * i) & 0xF];
+  text[n] = 0;
+  DebugControl(text);
+}
+
 void DebugControlNumber(const char* label, uint32_t value) {
   if (!present) return;
   char text[48];

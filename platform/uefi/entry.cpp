@@ -9,6 +9,7 @@
 #include "driver/program.h"
 #include "firmware.h"
 #include "firmware_disks.h"
+#include "move_below_4gib.h"
 #include "os/os_services.h"
 #include "tick_clock.h"
 
@@ -20,20 +21,19 @@ void SystemReadCommandTail(uint8_t tail[256]) {
   for (int i = 0; i < 256; ++i) tail[i] = command_tail[i];
 }
 
-extern "C" EFI_STATUS EFIAPI efi_main(EFI_HANDLE image, EFI_SYSTEM_TABLE* system) {
+namespace {
+
+// The program proper, in the image below 4 GiB.
+EFI_STATUS EFIAPI Start(EFI_HANDLE image, EFI_SYSTEM_TABLE* system) {
   Uefi.system = system;
   Uefi.boot = system->BootServices;
   Uefi.image = image;
   Uefi.loaded = ProtocolOf<EFI_LOADED_IMAGE_PROTOCOL>(image, kLoadedImageProtocolGuid);
   DebugPortsDetect();
+  // For the test runner: where the firmware loaded the image, where it runs.
+  DebugControlHex("LOADED", Uefi.loaded != nullptr ? reinterpret_cast<uintptr_t>(Uefi.loaded->ImageBase) : 0);
+  DebugControlHex("RUNS", reinterpret_cast<uintptr_t>(&Start));
   Uefi.boot->SetWatchdogTimer(0, 0, 0, nullptr);
-  // The core's DMA addresses are 32-bit: an image loaded above 4 GiB could
-  // not give a controller its buffers.
-  if (Uefi.loaded == nullptr ||
-      reinterpret_cast<uintptr_t>(Uefi.loaded->ImageBase) + Uefi.loaded->ImageSize > 0x100000000ull) {
-    ConsoleShowText("DRVSCOPE: loaded above 4 GiB, where a controller cannot reach its buffers.\r\n");
-    SystemExit(1);
-  }
   auto* shell = ProtocolOf<EFI_SHELL_PARAMETERS_PROTOCOL>(image, kShellParametersProtocolGuid);
   if (shell != nullptr) {
     TailFromArguments(shell->Argv, shell->Argc, command_tail);
@@ -44,4 +44,18 @@ extern "C" EFI_STATUS EFIAPI efi_main(EFI_HANDLE image, EFI_SYSTEM_TABLE* system
   TickClockCalibrate();
   FindFirmwareDisks();
   DrvscopeMain();
+}
+
+}  // namespace
+
+extern "C" EFI_STATUS EFIAPI efi_main(EFI_HANDLE image, EFI_SYSTEM_TABLE* system) {
+  // Only locals until the image is where it will run: the copy must start
+  // as the firmware loaded it.
+  void* loaded = nullptr;
+  EFI_BOOT_SERVICES* boot = system->BootServices;
+  if (!EfiError(boot->HandleProtocol(image, &kLoadedImageProtocolGuid, &loaded)) && loaded != nullptr) {
+    const EfiEntry low = MoveBelow4GiB(boot, *static_cast<EFI_LOADED_IMAGE_PROTOCOL*>(loaded), Start);
+    if (low != nullptr) return low(image, system);
+  }
+  return Start(image, system);
 }

@@ -10,14 +10,17 @@ MemoryAccess MemoryAccessBegin() { return kMemoryReady; }
 void MemoryAccessEnd() {}
 void MemoryBatchBegin() {}
 
-uint32_t PhysicalReadDword(uint32_t address) {
+uint32_t PhysicalReadDword(PhysicalAddress address) {
   return *reinterpret_cast<volatile uint32_t*>(static_cast<uintptr_t>(address));
 }
 
-void PhysicalWriteDword(uint32_t address, uint32_t value) {
+void PhysicalWriteDword(PhysicalAddress address, uint32_t value) {
   *reinterpret_cast<volatile uint32_t*>(static_cast<uintptr_t>(address)) = value;
 }
 
-uint32_t PhysicalAddressOf(const void* buffer, uint16_t) {
-  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(buffer));
+// The image runs below 4 GiB (entry.cpp moves it there when the firmware
+// loaded it higher), so its buffers suit a controller that takes 32-bit
+// addresses only; the addresses are passed on whole all the same.
+PhysicalAddress PhysicalAddressOf(const void* buffer, uint16_t) {
+  return reinterpret_cast<uintptr_t>(buffer);
 }

@@ -16,3 +16,8 @@ uint64_t AdvancePit(PitPosition& p, uint16_t within, uint64_t tsc, uint64_t tsc_
   p.last_tsc = tsc;
   return p.periods;
 }
+
+uint64_t NextStamp(uint64_t& last, uint64_t periods) {
+  last = periods > last ? periods : last + 1;
+  return last;
+}

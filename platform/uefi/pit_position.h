@@ -22,3 +22,10 @@ inline constexpr uint64_t kPitHz = 1193182;
 // TSC's estimate only has to be right to within half a reload (27 ms): it
 // picks the number of whole reloads, the channel gives the rest exactly.
 uint64_t AdvancePit(PitPosition& p, uint16_t within, uint64_t tsc, uint64_t tsc_hz);
+
+// A clock's readings as stamps that always move forward: a reading equal
+// to the one before (two within one period of 838 ns, or the TSC's
+// estimate a reload short) comes out one period later. The timer's
+// correction (hw/timer.h) takes a stamp that has not grown for a tick the
+// BIOS has not counted yet; this clock misses none.
+uint64_t NextStamp(uint64_t& last, uint64_t periods);

@@ -6,6 +6,9 @@
 #pragma once
 #include <stdint.h>
 
+// Long mode: all of physical memory, a 64-bit BAR above 4 GiB included.
+using PhysicalAddress = uint64_t;
+
 [[gnu::always_inline]] inline uint8_t PortInByte(uint16_t port) {
   uint8_t value;
   asm volatile("inb %w1, %b0" : "=a"(value) : "Nd"(port));

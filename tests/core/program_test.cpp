@@ -62,8 +62,9 @@ TEST(Program, DriveChoiceForEveryDiskValue) {
       {{"/D254"}, Header(0) + "|\r\n"},  // -2
       {{"/DX"}, Header(0) + "|\r\n"},    // invalid number: 0
       {{"/D1"}, Header(1) + "|"},
-      {{"/D2"}, ""},
-      {{"/D127"}, ""},
+      // No drive, and the line that says why.
+      {{"/D2"}, M(MsgDiskNeedsAllOrChannel) + "\r\n"},
+      {{"/D127"}, M(MsgDiskNeedsAllOrChannel) + "\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "no options" : c.args[0]);
@@ -89,9 +90,41 @@ TEST(Program, DriveChoiceForEveryDiskValue) {
   }
 }
 
+// Under /A or /C, /D with what no drive can carry: one line naming what
+// was typed, and no port written. A number no drive has is looked for.
+TEST(Program, DiskNumberUnderAOrCThatNoDriveCanHave) {
+  const std::string beyond = M(MsgNoSuchDisk);
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"/A", "/D256"}, beyond + "256."},
+      {{"/A", "/D255"}, beyond + "255."},
+      {{"/C1", "/D$100"}, beyond + "$100."},
+      {{"/A", "/D1x"}, "/D1X" + M(MsgNotDiskNumber)},
+      {{"/C1", "/DX"}, "/DX" + M(MsgNotDiskNumber)},
+      {{"/A", "/D"}, "/D" + M(MsgNotDiskNumber)},
+      {{"/B", "/D", "/S"}, "/D" + M(MsgNotDiskNumber)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + c.args[1]);
+    const RunResult r = RunProgram(TwoDrives(), c.args);
+    EXPECT_EQ(r.output, Banner() + c.line + "\r\n");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_TRUE(AtaWrites(r).empty());
+  }
+  // /C1 with numbers of the primary's drives or of none: looked for, then
+  // the line; the number is read whole, not cut to 8 bits.
+  for (const char* d : {"/D200", "/D4"}) {
+    SCOPED_TRACE(d);
+    const RunResult r = RunProgram(TwoDrives(), {"/C1", d});
+    EXPECT_EQ(r.output, Banner() + beyond + (d + 2) + ".\r\n");
+  }
+}
+
 TEST(Program, NoDriveChosenStillResetsAndSelectsTheMaster) {
   const RunResult r = RunProgram(DefaultMachine(), {"/D2"});
-  EXPECT_EQ(r.output, Banner());
+  EXPECT_EQ(r.output, Banner() + M(MsgDiskNeedsAllOrChannel) + "\r\n");
   const std::vector<std::pair<uint16_t, uint8_t>> expected = {
       {0x1F6, 0xA0}, {0x3F6, 0x04}, {0x3F6, 0x00}, {0x1F6, 0xA0}};
   EXPECT_EQ(AtaWrites(r), expected);

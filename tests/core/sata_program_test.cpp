@@ -177,8 +177,9 @@ TEST(SataProgram, SmartOverASataPort) {
     sata_part = sata_part.substr(0, std::min(sata_part.find(M(MsgSpeed)), sata_part.find(Overview(""))));
     if (*listing != '\0') ide_part += "\r\n";
     EXPECT_EQ(sata_part, ide_part) << "SATA:\n" << sata_part << "IDE:\n" << ide_part;
-    // IDENTIFY, then the three reads and both logs (QEMU says it logs errors).
-    EXPECT_EQ(on_sata.ahci_commands.size(), *listing != '\0' ? 3u : 6u);
+    // IDENTIFY, then the three reads, and without /L both logs (QEMU says
+    // it logs errors).
+    EXPECT_EQ(on_sata.ahci_commands.size(), *listing != '\0' ? 4u : 6u);
     EXPECT_EQ(on_sata.not_as_found, std::vector<std::string>{});
   }
 }

@@ -304,16 +304,18 @@ TEST(SmartProgram, ComesAfterTheExtendedBlockAndNotForAPacketDevice) {
   EXPECT_NE(r.output.find(M(MsgPacketIdentDone)), std::string::npos);
 }
 
-// With /L the two sectors follow the identify listing, whole whatever the
-// size asked for the identify block, each after its header line.
+// With /L the health line follows the identify listing, then the two
+// sectors, whole whatever the size asked for the identify block, each after
+// its header line.
 TEST(SmartProgram, ListingAddsBothSectorsAfterTheirHeaders) {
   const MachineConfig m = SmartMachine(kHealthy);
   const RunResult r = RunProgram(m, {"/D0", "/S", "/L16"});
   const std::vector<std::string> lines = SplitLines(r.output);
   const size_t first = std::find(lines.begin(), lines.end(), M(MsgSmartDataListHeader)) - lines.begin();
   ASSERT_LT(first, lines.size());
-  EXPECT_EQ(lines[first - 1], "") << "an empty line after the identify listing";
-  EXPECT_TRUE(lines[first - 2].starts_with("0000:  5A 04")) << "the identify block's 16 bytes";
+  EXPECT_EQ(lines[first - 1], "") << "an empty line after the health line";
+  EXPECT_EQ(lines[first - 2], M(MsgSmartHealth) + M(MsgSmartPassed));
+  EXPECT_TRUE(lines[first - 3].starts_with("0000:  5A 04")) << "the identify block's 16 bytes";
   EXPECT_EQ(lines[first + 1], "");
   EXPECT_EQ(lines[first + 2].substr(0, 28), "0000:  10 00 01 03 00 64 64 ") << "revision, ID 1, 100 and 100";
   EXPECT_TRUE(lines[first + 33].starts_with("01F0:  "));
@@ -323,8 +325,35 @@ TEST(SmartProgram, ListingAddsBothSectorsAfterTheirHeaders) {
   EXPECT_EQ(lines[first + 37].substr(0, 34), "0000:  10 00 01 06 00 00 00 00 00 ") << "revision, ID 1, threshold 6";
   EXPECT_TRUE(lines[first + 68].starts_with("01F0:  "));
   EXPECT_EQ(lines[first + 69], "") << "then the empty line after drive 0";
-  EXPECT_EQ(r.DistinctWritesTo(kFeaturesPort), (std::vector<uint8_t>{0xD0, 0xD1})) << "no RETURN STATUS";
+  EXPECT_EQ(r.DistinctWritesTo(kFeaturesPort), (std::vector<uint8_t>{0xDA, 0xD0, 0xD1}))
+      << "RETURN STATUS, then the two sectors";
   EXPECT_EQ(r.output.find(M(MsgSpeed)), std::string::npos);
+}
+
+// The exit code counts the drives the run reports: under /A or /B with /D
+// only the chosen one, though the scan reads every drive's SMART; with /L
+// the verdict too, though the sectors are listed raw.
+TEST(SmartProgram, ExitCodeCoversTheDrivesReported) {
+  MachineConfig m = SmartMachine({{.id = 5, .value = 36, .worst = 36, .threshold = 36, .raw = 12}});
+  m.slave = SmartMachine(kHealthy).master;
+  const struct {
+    std::vector<std::string> args;
+    int exit_code;
+  } cases[] = {
+      {{"/S"}, 3},           {{"/S", "/D1"}, 0},       {{"/A", "/S", "/D1"}, 0}, {{"/A", "/S", "/D0"}, 3},
+      {{"/B", "/S"}, 3},     {{"/B", "/S", "/D1"}, 0}, {{"/S", "/L"}, 3},        {{"/S", "/L", "/D1"}, 0},
+      {{"/A", "/S", "/L"}, 3}, {{"/B", "/S", "/L"}, 3}, {{"/C0", "/S", "/D1"}, 0}, {{"/C0", "/S", "/D0"}, 3},
+  };
+  for (const auto& c : cases) {
+    std::string name;
+    for (const std::string& a : c.args) name += a;
+    SCOPED_TRACE(name);
+    const RunResult r = RunProgram(m, c.args);
+    EXPECT_EQ(r.exit_code, c.exit_code);
+  }
+  // The table of /A /S /L shows the verdict read with the listing.
+  const RunResult listed = RunProgram(m, {"/B", "/S", "/L"});
+  EXPECT_NE(listed.output.find(M(MsgTableFailing)), std::string::npos) << listed.output;
 }
 
 TEST(SmartProgram, ListingOfADriveWithoutSmartOrRefusingIt) {

@@ -107,8 +107,9 @@ drvscope_dosbox_test(packed_entry_state_44_kib
 drvscope_dosbox_test(en.help_dash_h
   COMMAND --program ${DOS_OUT}/en/DRVSCOPE.COM --dir EN "--args=-h"
           --expect ${DOS_EXPECTED}/en_help.txt --expect-rc 0)
-# A drive number that names no drive: the banner alone; the final reset and
-# drive select still run, and the program ends with code 0.
+# A drive number that names no drive: the banner and the line that says
+# numbers above 1 need /A or /C; the final reset and drive select still
+# run, and the program ends with code 0.
 drvscope_dosbox_test(en.no_drive_d2 TIMEOUT 60
   COMMAND --program ${DOS_OUT}/en/DRVSCOPE.COM --dir EN "--args=/D2"
           --expect ${DOS_EXPECTED}/en_d2.txt --expect-rc 0)

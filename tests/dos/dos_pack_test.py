@@ -140,7 +140,13 @@ class PackTest(unittest.TestCase):
             with self.subTest(path):
                 with open(path, "rb") as f:
                     data = f.read()
-                stream, _, margin = self.round_trip(data)
+                self.round_trip(data)
+                # As the build packs it: the calls filtered up to the end
+                # of the code, which the drvscope.elf beside it gives.
+                code_end = dos_pack.code_end_beside("nm", path)
+                self.assertGreater(code_end, 0, "no drvscope.elf beside the image")
+                stream = dos_pack.pack_image(data, code_end)
+                self.same(dos_pack.unpack_image(stream, code_end), data)
                 self.assertLess(len(stream), len(data))
                 # The build packed the same image in another process: the
                 # same bytes, or the packer is not deterministic.
@@ -164,6 +170,57 @@ class PackTest(unittest.TestCase):
                 self.same(unpack_in_place(stream, len(data), margin), data)
                 if margin > 0:      # 0 is the floor: the stream never starts below 100h
                     self.assertIsNone(unpack_in_place(stream, len(data), margin - 1))
+
+    def test_call_filter(self):
+        def call(displacement):
+            return b"\x66\xe8" + (displacement & 0xFFFFFFFF).to_bytes(4, "little")
+
+        def field(value):
+            return (value & 0xFFFFFFFF).to_bytes(4, "little")
+
+        # (name, image, code end, the image filtered): a displacement
+        # becomes displacement + 100h + the position after the call.
+        table = [
+            ("a call", call(0x10), 6, b"\x66\xe8" + field(0x116)),
+            ("a call back, below 0", call(-0x200), 6, b"\x66\xe8" + field(-0x200 + 0x106)),
+            ("a call one byte past the code's end", call(0x10), 5, call(0x10)),
+            ("after a lone 66h", b"\x66" + call(0), 7, b"\x66\x66\xe8" + field(0x107)),
+            ("66h E8h inside a displacement", call(0xE866) + b"\x90", 7,
+             b"\x66\xe8" + field(0xE866 + 0x106) + b"\x90"),
+            ("two calls in a row", call(1) + call(2), 12,
+             b"\x66\xe8" + field(0x107) + b"\x66\xe8" + field(0x10E)),
+            ("E8h alone", b"\xe8" + field(5), 5, b"\xe8" + field(5)),
+        ]
+        for name, image, code_end, filtered in table:
+            with self.subTest(name):
+                self.assertEqual(dos_pack.filter_calls(image, code_end), filtered)
+                self.assertEqual(dos_pack.filter_calls(filtered, code_end, to_addresses=False),
+                                 image)
+
+    def test_call_filter_scans_as_the_stub(self):
+        # The stub's loop, byte by byte: LODSB, 66h?, then E8h at SI?, over
+        # bytes rich in 66h and E8h; the packer's scan must undo the same.
+        def stub_scan(image, code_end):
+            d = bytearray(image)
+            si = 0
+            while si <= code_end - 6:
+                al = d[si]
+                si += 1
+                if al == 0x66 and d[si] == 0xE8:
+                    si += 1
+                    value = int.from_bytes(d[si:si + 4], "little") - (0x100 + si + 4)
+                    d[si:si + 4] = (value & 0xFFFFFFFF).to_bytes(4, "little")
+                    si += 4
+            return bytes(d)
+
+        rnd = random.Random(35)
+        for size in (0, 5, 6, 7, 100, 4000):
+            image = bytes(rnd.choice((0x66, 0xE8, 0x00, 0xFF, rnd.randrange(256)))
+                          for _ in range(size))
+            for code_end in (size, size // 2):
+                with self.subTest(size=size, code_end=code_end):
+                    filtered = dos_pack.filter_calls(image, code_end)
+                    self.assertEqual(stub_scan(filtered, code_end), image)
 
     def test_broken_streams_are_refused(self):
         data = cases()[7][1]

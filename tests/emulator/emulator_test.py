@@ -546,7 +546,7 @@ def _():
     drive0 = qemu_report(t, 0, qemu_drive(m, 1)) + b"\r\n"
     drive1 = qemu_report(t, 1, qemu_drive(s, 2))
     table = [(["/D1"], drive1), (["/D0"], drive0), (["-d1"], drive1), (["/d-2"], drive0),
-             (["/D2"], b"")]
+             (["/D2"], line("Disk numbers above 1 need /A or /C."))]
     for opts, body in table:
         out = run_ok("qemu", disks + ["--"] + opts)
         check_equal(out, banner_of(t, out) + body, "report with %s" % opts)
