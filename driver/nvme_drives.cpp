@@ -23,8 +23,8 @@ uint8_t* HealthLog() { return reinterpret_cast<uint8_t*>(IdentifyBuffer.words); 
 
 // The line under the controller's for each refusal, in its order.
 const Message* const kRefusals[] = {
-    nullptr, &MsgNvmeNoMemoryBar, &MsgAhciMemoryOff, &MsgNvmeMessageSignalled, &MsgAhciVirtual8086,
-    &MsgAhciA20, &MsgNvmeNotStarted, &MsgAhciMemoryOff, &MsgNvmeFatal, &MsgNvmeShutDown,
+    nullptr, &MsgNvmeNoMemoryBar, &MsgNvmeMemoryOff, &MsgNvmeMessageSignalled, &MsgNvmeVirtual8086,
+    &MsgNvmeA20, &MsgNvmeNotStarted, &MsgNvmeBusMasterOff, &MsgNvmeFatal, &MsgNvmeShutDown,
     &MsgNvmeNoNvmSet, &MsgNvmeQueueLayout, &MsgNvmeCircleTooLong, &MsgNvmeQueueUnclear,
     &MsgNvmeEventPending,
 };
@@ -155,10 +155,10 @@ void PrintCountLine(const PciFunction& function, const ItemText& tail) {
   if (found.stop == kNvmeTimeout) Console.Put(MsgNvmeTimeout).Line();
   if (found.stop == kNvmeForeign) Console.Put(MsgNvmeForeign).Line();
   if (found.stop == kNvmeDone && !found.came_back) Console.Put(MsgNvmeNotBack).Line();
-  if (!found.controller) {
-    if (found.stop == kNvmeDone) Console.Put(MsgNvmeIdentifyFailed).Line();
-    return false;
-  }
+  // Which command failed, and why (Identify Controller's failure leaves
+  // the controller not read).
+  if (found.failed_status != 0) ReportNvmeFailure(found);
+  if (!found.controller) return false;
   // The health log is the controller's: one verdict for all its namespaces.
   const DriveHealth verdict = Options.Smart && found.health ? NvmeHealthVerdict(HealthLog()) : kHealthNotRead;
   bool chosen_shown = false;

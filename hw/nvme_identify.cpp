@@ -25,6 +25,12 @@ bool Ask(NvmeController& c, NvmeFindings& found, uint8_t opcode, uint32_t nsid, 
   if (found.stop != kNvmeDone) return false;
   for (uint16_t i = 0; i < kNvmeIdentifyBytes; ++i) data[i] = 0;
   found.stop = NvmeAdminCommand(c, opcode, nsid, cdw10, data);
+  if (found.stop == kNvmeDone && c.last_status != 0) {
+    found.failed_opcode = opcode;
+    found.failed_cdw10 = static_cast<uint8_t>(cdw10);
+    found.failed_nsid = nsid;
+    found.failed_status = c.last_status;
+  }
   return found.stop == kNvmeDone && c.last_status == 0;
 }
 
@@ -39,6 +45,7 @@ void NvmeReadController(NvmeController& c, NvmeFindings& found, uint8_t* health)
   found.stop = kNvmeDone;
   found.came_back = false;
   found.health = false;
+  found.failed_status = 0;
   found.active = 0;
   found.kept = 0;
   NvmeBorrow(c);

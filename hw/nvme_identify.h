@@ -35,6 +35,13 @@ struct NvmeFindings {
   uint16_t active;      // active namespaces the controller lists
   uint8_t kept;         // of them, the first ones, identified
   NvmeNamespace ns[kNvmeMaxNamespaces];
+  // The last command that completed with an error status, when one did:
+  // its opcode, CDW10's low byte (the CNS, or the log page), the namespace
+  // and the status field (SC 7:0, SCT 10:8).
+  uint8_t failed_opcode;
+  uint8_t failed_cdw10;
+  uint32_t failed_nsid;
+  uint16_t failed_status;
 };
 
 // Borrows the queue, sends the commands, gives the queue back. The

@@ -353,8 +353,32 @@ constexpr Message MsgNvmeForeign =
     MakeMessage("  La fin d'une commande d'un autre programme est arriv\x82" "e : arr\x88" "t.");
 constexpr Message MsgNvmeNotBack =
     MakeMessage("  La file d'administration n'a pas fini comme elle \x82" "tait.");
-constexpr Message MsgNvmeIdentifyFailed =
-    MakeMessage("  L'identification du contr\x93" "leur a \x82" "chou\x82" " : non lu.");
+constexpr Message MsgStatusInvalidOpcode = MakeMessage("code de commande invalide");
+constexpr Message MsgStatusInvalidField = MakeMessage("champ de commande invalide");
+constexpr Message MsgStatusTransferError = MakeMessage("erreur de transfert");
+constexpr Message MsgStatusInternalError = MakeMessage("erreur interne");
+constexpr Message MsgStatusAbortRequested = MakeMessage("abandon demand\x82");
+constexpr Message MsgStatusQueueDeleted = MakeMessage("abandon : file supprim\x82" "e");
+constexpr Message MsgStatusInvalidNamespace = MakeMessage("espace de noms ou format invalide");
+constexpr Message MsgStatusInvalidLogPage = MakeMessage("page de journal invalide");
+constexpr Message MsgStatusGeneric = MakeMessage("\x82tat g\x82n\x82rique ");
+constexpr Message MsgStatusCommandSpecific = MakeMessage("\x82tat propre \x85 la commande ");
+constexpr Message MsgStatusMediaErrors = MakeMessage("\x82tat d'erreur du support ");
+constexpr Message MsgStatusPathRelated = MakeMessage("\x82tat du chemin ");
+constexpr Message MsgStatusVendor = MakeMessage("\x82tat du fabricant ");
+constexpr Message MsgStatusType = MakeMessage("\x82tat de type ");
+constexpr Message MsgStatusCode = MakeMessage(", code ");
+constexpr Message MsgNvmeIdentifyController = MakeMessage("Identify Controller");
+constexpr Message MsgNvmeIdentifyNamespace = MakeMessage("Identify Namespace ");
+constexpr Message MsgNvmeIdentifyCns = MakeMessage("Identify CNS ");
+constexpr Message MsgNvmeGetLogPage = MakeMessage("Get Log Page ");
+constexpr Message MsgNvmeCommand = MakeMessage("commande ");
+constexpr Message MsgNvmeCommandFailed = MakeMessage(" en \x82" "chec : ");
+constexpr Message MsgNvmeMemoryOff = MakeMessage("  Acc\x8A" "s m\x82" "moire ou bus master d\x82" "sactiv\x82" " : non lu.");
+constexpr Message MsgNvmeVirtual8086 = MakeMessage(
+    "  Mode virtuel 8086 (EMM386 ou autre) : les disques s'affichent sans lui.");
+constexpr Message MsgNvmeA20 = MakeMessage("  La ligne A20 ne s'ouvre pas : non lu.");
+constexpr Message MsgNvmeBusMasterOff = MakeMessage("  En marche, mais le bus master est d\x82" "sactiv\x82" " : non lu.");
 constexpr Message MsgNvmeNamespace = MakeMessage("Espace de noms NVMe ");
 constexpr Message MsgBlockSize = MakeMessage("  Taille de bloc        : ");
 constexpr Message MsgGigabytesClose = MakeMessage(" Go)");

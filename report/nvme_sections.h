@@ -14,6 +14,12 @@ void ReportNvmeExtended(const NvmeNamespace& ns, uint32_t version, uint8_t mpsmi
 // of the critical warning is set. Decided once per controller; the drive
 // records, the report and the exit code all read that one value.
 DriveHealth NvmeHealthVerdict(const uint8_t* log);
+// A completion's status field in words: "invalid field in command
+// (generic status 02h)", or the type and code alone for one not named.
+void PutNvmeStatus(uint16_t status);
+// The line of the last command that failed (found.failed_status not 0):
+// "  Get Log Page 02h failed: invalid log page (command specific status 09h)."
+void ReportNvmeFailure(const NvmeFindings& found);
 // The health log's lines, its verdict first.
 void ReportNvmeHealth(const uint8_t* log, DriveHealth verdict);
 

@@ -400,3 +400,46 @@ TEST(NvmeHealth, EveryWarningBitAloneFails) {
 }
 
 }  // namespace
+
+namespace {
+
+// A failed command says which and why: the command by its name, the status
+// by its type and code, in words where the program knows them.
+TEST(NvmeFailure, WhichCommandAndWhy) {
+  struct Case {
+    uint8_t opcode, cdw10;
+    uint32_t nsid;
+    uint16_t status;
+    const char* en;
+    const char* fr;
+  };
+  const Case cases[] = {
+      {0x06, 0x01, 0, 0x0002, "  Identify Controller failed: invalid field in command (generic status 02h).",
+       "  Identify Controller en \x82" "chec : champ de commande invalide (\x82tat g\x82n\x82rique 02h)."},
+      {0x06, 0x00, 3, 0x000B,
+       "  Identify Namespace 3 failed: invalid namespace or format (generic status 0Bh).",
+       "  Identify Namespace 3 en \x82" "chec : espace de noms ou format invalide (\x82tat g\x82n\x82rique 0Bh)."},
+      {0x02, 0x02, 0xFFFFFFFF, 0x0109,
+       "  Get Log Page 02h failed: invalid log page (command specific status 09h).",
+       "  Get Log Page 02h en \x82" "chec : page de journal invalide (\x82tat propre \x85 la commande 09h)."},
+      // DNR and More above the type are not part of the words.
+      {0x06, 0x02, 0, 0x4001, "  Identify CNS 02h failed: invalid command opcode (generic status 01h).",
+       "  Identify CNS 02h en \x82" "chec : code de commande invalide (\x82tat g\x82n\x82rique 01h)."},
+      {0x0A, 0x07, 0, 0x0281, "  command 0Ah failed: media error status 81h.",
+       "  commande 0Ah en \x82" "chec : \x82tat d'erreur du support 81h."},
+      {0x06, 0x01, 0, 0x0512, "  Identify Controller failed: status type 5, code 12h.",
+       "  Identify Controller en \x82" "chec : \x82tat de type 5, code 12h."},
+      {0x06, 0x01, 0, 0x07C0, "  Identify Controller failed: vendor status C0h.",
+       "  Identify Controller en \x82" "chec : \x82tat du fabricant C0h."},
+  };
+  for (const Case& c : cases) {
+    NvmeFindings found{};
+    found.failed_opcode = c.opcode;
+    found.failed_cdw10 = c.cdw10;
+    found.failed_nsid = c.nsid;
+    found.failed_status = c.status;
+    EXPECT_EQ(CaptureOutput([&] { ReportNvmeFailure(found); }), InThisBuild(c.en, c.fr) + std::string("\r\n"));
+  }
+}
+
+}  // namespace
