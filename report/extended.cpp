@@ -37,7 +37,7 @@ void PrintCapacity(const DecodedIdentify& f) {
   const U128 bytes = MultiplyWide(f.user_sectors, f.logical_sector_bytes);
   if (bytes.high != 0) return;
   ValueLine(MsgCapacity)
-      .Item(ItemText().Decimal(bytes.low).Put(MsgBytesOpen).Decimal(bytes.low >> 20).Put(MsgMegabytesClose))
+      .Item(ItemText().Decimal(bytes.low).Put(MsgBytesOpen).Size(bytes.low).Put(MsgClose))
       .Number(f.logical_sector_bytes, MsgBytesPerSector)
       .Close();
 }

@@ -3,6 +3,7 @@
 #include "common/console_writer.h"
 #include "messages/catalogue.h"
 #include "report/item_text.h"
+#include "report/nvme_fields.h"
 #include "report/nvme_sections.h"
 #include "report/value_line.h"
 
@@ -12,13 +13,21 @@ namespace {
 // controller that sets one is failing all the same.
 constexpr uint8_t kNamedWarningBits = 6;
 
+// The log's fields in its own order, as smartctl -x and nvme smart-log
+// show them; the warning and critical temperature times are minutes.
 constexpr NvmeField kHealthFields[] = {
-    {&MsgTemperature, 1, kFieldKelvin, 0},       {&MsgAvailableSpare, 3, kFieldPercent, 1},
-    {&MsgPercentageUsed, 5, kFieldPercent, 0},   {&MsgDataRead, 32, kFieldData, 0},
-    {&MsgDataWritten, 48, kFieldData, 0},        {&MsgPowerCycles, 112, kFieldCounter, 0},
-    {&MsgPowerOnHours, 128, kFieldCounter, 0},   {&MsgUnsafeShutdowns, 144, kFieldCounter, 0},
-    {&MsgMediaErrors, 160, kFieldCounter, 0},    {&MsgErrorLogEntries, 176, kFieldCounter, 0},
+    {&MsgTemperature, 1, kFieldKelvin, 0},        {&MsgAvailableSpare, 3, kFieldPercent, 1},
+    {&MsgPercentageUsed, 5, kFieldPercent, 0},    {&MsgDataRead, 32, kFieldData, 0},
+    {&MsgDataWritten, 48, kFieldData, 0},         {&MsgHostReads, 64, kFieldCounter, 0},
+    {&MsgHostWrites, 80, kFieldCounter, 0},       {&MsgBusyTime, 96, kFieldCounter, 1},
+    {&MsgPowerCycles, 112, kFieldCounter, 0},     {&MsgPowerOnHours, 128, kFieldCounter, 0},
+    {&MsgUnsafeShutdowns, 144, kFieldCounter, 0}, {&MsgMediaErrors, 160, kFieldCounter, 0},
+    {&MsgErrorLogEntries, 176, kFieldCounter, 0}, {&MsgWarningTempTime, 192, kFieldDword, 1},
+    {&MsgCriticalTempTime, 196, kFieldDword, 1},
 };
+// Temperature sensors 1-8 (kelvin, 0: not reported) from here; then the
+// thermal management temperatures' transition counts and total times (s).
+constexpr uint16_t kSensors = 200, kThermalCounts = 216, kThermalTimes = 224;
 
 }  // namespace
 
@@ -39,4 +48,20 @@ void ReportNvmeHealth(const uint8_t* log, DriveHealth verdict) {
   }
   line.Close();
   PrintNvmeFields(log, kHealthFields, sizeof kHealthFields / sizeof kHealthFields[0]);
+  for (uint8_t n = 0; n < 8; ++n) {
+    const uint16_t kelvin = NvmeWord(log + kSensors + 2 * n);
+    if (kelvin == 0) continue;
+    Console.Put(MsgSensor).Uint(n + 1u).Put(MsgSensorColon);
+    PutCelsius(kelvin);
+    Console.Line();
+  }
+  // A thermal management temperature the controller never throttled at
+  // shows no line.
+  for (uint8_t n = 0; n < 2; ++n) {
+    const uint32_t count = NvmeDword(log + kThermalCounts + 4 * n);
+    const uint32_t seconds = NvmeDword(log + kThermalTimes + 4 * n);
+    if (count == 0 && seconds == 0) continue;
+    Console.Put(MsgThermal).Uint(n + 1u).Put(MsgSensorColon).Uint(count).Put(MsgTransitions).Uint(seconds);
+    Console.Put(MsgSeconds).Line();
+  }
 }

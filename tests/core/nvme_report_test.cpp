@@ -74,13 +74,13 @@ TEST(NvmeSummary, TextsCapacityBlockSizeAndNamespaces) {
                      "  Serial number       : NVME0001\r\n"
                      "  Reference           : 7.2.22\r\n"
                      "  Model               : QEMU NVMe Ctrl\r\n"
-                     "  Capacity            : 67108864 bytes (64 MB)\r\n"
+                     "  Capacity            : 67108864 bytes (67.1 MB)\r\n"
                      "  Block size          : 512 bytes\r\n"
                      "  Namespaces          : 1 of 256\r\n",
                      "  Num\x82ro de s\x82rie       : NVME0001\r\n"
                      "  R\x82" "f\x82rence             : 7.2.22\r\n"
                      "  Mod\x8Ale                : QEMU NVMe Ctrl\r\n"
-                     "  Capacit\x82              : 67108864 octets (64 Mo)\r\n"
+                     "  Capacit\x82              : 67108864 octets (67,1 Mo)\r\n"
                      "  Taille de bloc        : 512 octets\r\n"
                      "  Espaces de noms       : 1 sur 256\r\n"));
 }
@@ -92,9 +92,9 @@ TEST(NvmeSummary, CapacityInTheCurrentFormatAndGigabytesFromTenGiB) {
     const char* en;
   };
   const Case cases[] = {
-      {131072, 4, "  Capacity            : 536870912 bytes (512 MB)"},
-      {20971520, 0, "  Capacity            : 10737418240 bytes (10 GB)"},
-      {20971519, 0, "  Capacity            : 10737417728 bytes (10239 MB)"},
+      {131072, 4, "  Capacity            : 536870912 bytes (536 MB)"},
+      {20971520, 0, "  Capacity            : 10737418240 bytes (10.7 GB)"},
+      {20971519, 0, "  Capacity            : 10737417728 bytes (10.7 GB)"},
       // A product beyond 64 bits: only the number of blocks.
       {uint64_t{1} << 60, 4, "  Capacity            : 1152921504606846976 blocks"},
   };
@@ -233,7 +233,7 @@ TEST(NvmeExtended, EveryOptionalCommandAndCapacitiesWithinTheScreen) {
   EXPECT_NE(out.find("LBA status, sanitize\r\n"), std::string::npos) << out;
   EXPECT_NE(out.find("timestamp,\r\n                        verify, copy\r\n"), std::string::npos) << out;
   EXPECT_NE(out.find("  Temperature limits  : critical 100 \xF8" "C\r\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("  Total capacity      : 1099511627776 bytes (1024 GB)\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  Total capacity      : 1099511627776 bytes (1.09 TB)\r\n"), std::string::npos) << out;
   EXPECT_NE(out.find("  Unallocated         : more than 18446744073709551615\r\n"), std::string::npos) << out;
   EXPECT_NE(out.find("65536+3840 degraded (in use)\r\n"), std::string::npos) << out;
 }
@@ -290,25 +290,35 @@ TEST(NvmeHealth, QemuLikeLogEveryLine) {
                      "  Temperature         : 50 \xF8" "C\r\n"
                      "  Available spare     : 100 %, threshold 10 %\r\n"
                      "  Percentage used     : 3 %\r\n"
-                     "  Data read           : 6320 GB (12345678 x 512000 bytes)\r\n"
-                     "  Data written        : 0 GB (0 x 512000 bytes)\r\n"
+                     "  Data read           : 6.32 TB (12345678 x 512000 bytes)\r\n"
+                     "  Data written        : 0 B (0 x 512000 bytes)\r\n"
+                     "  Host read commands  : 0\r\n"
+                     "  Host write commands : 0\r\n"
+                     "  Controller busy     : 0 min\r\n"
                      "  Power cycles        : 7\r\n"
                      "  Power-on hours      : 0\r\n"
                      "  Unsafe shutdowns    : 0\r\n"
                      "  Media errors        : 0\r\n"
-                     "  Error log entries   : 0\r\n",
+                     "  Error log entries   : 0\r\n"
+                     "  Warning temp. time  : 0 min\r\n"
+                     "  Critical temp. time : 0 min\r\n",
                      "  \x90tat SMART            : bon\r\n"
                      "  Alerte critique       : aucune\r\n"
                      "  Temp\x82rature           : 50 \xF8" "C\r\n"
                      "  R\x82serve disponible    : 100 %, seuil 10 %\r\n"
                      "  Taux d'usure          : 3 %\r\n"
-                     "  Donn\x82" "es lues          : 6320 Go (12345678 x 512000 octets)\r\n"
-                     "  Donn\x82" "es \x82" "crites       : 0 Go (0 x 512000 octets)\r\n"
+                     "  Donn\x82" "es lues          : 6,32 To (12345678 x 512000 octets)\r\n"
+                     "  Donn\x82" "es \x82" "crites       : 0 o (0 x 512000 octets)\r\n"
+                     "  Commandes de lecture  : 0\r\n"
+                     "  Commandes d'\x82" "criture  : 0\r\n"
+                     "  Contr\x93leur occup\x82     : 0 min\r\n"
                      "  Mises sous tension    : 7\r\n"
                      "  Heures de marche      : 0\r\n"
                      "  Coupures brutales     : 0\r\n"
                      "  Erreurs du support    : 0\r\n"
-                     "  Entr\x82" "es du journal    : 0\r\n"));
+                     "  Entr\x82" "es du journal    : 0\r\n"
+                     "  Dur\x82" "e temp. d'alerte  : 0 min\r\n"
+                     "  Dur\x82" "e temp. critique  : 0 min\r\n"));
 }
 
 TEST(NvmeHealth, CountersExactUpTo64BitsAndMoreThanBeyond) {
@@ -328,22 +338,24 @@ TEST(NvmeHealth, CountersExactUpTo64BitsAndMoreThanBeyond) {
     PutLe(log.data() + 128, c.low, 8);
     PutLe(log.data() + 136, c.high, 8);
     const std::vector<std::string> lines = SplitLines(CaptureOutput([&] { Health(log); }));
-    ASSERT_EQ(lines.size(), 12u);
-    EXPECT_EQ(lines[8].substr(lines[8].find(": ") + 2), c.shown);
+    ASSERT_EQ(lines.size(), 17u);
+    EXPECT_EQ(lines[11].substr(lines[11].find(": ") + 2), c.shown);
   }
 }
 
-TEST(NvmeHealth, DataUnitsInGigabytesThenTerabytes) {
+TEST(NvmeHealth, DataUnitsInDecimalUnitsBesideTheExactCount) {
   struct Case {
     uint64_t low, high;
     const char* en;
   };
   const Case cases[] = {
-      {1953, 0, "0 GB (1953 x 512000 bytes)"},
-      {1954, 0, "1 GB (1954 x 512000 bytes)"},
-      {19531249, 0, "9999 GB (19531249 x 512000 bytes)"},
-      {19531250, 0, "10 TB (19531250 x 512000 bytes)"},
-      {~0ull >> 9, 0, "18446744073 TB (36028797018963967 x 512000 bytes)"},
+      {1, 0, "512 kB (1 x 512000 bytes)"},
+      {57, 0, "29.1 MB (57 x 512000 bytes)"},  // as smartctl writes it: 29.184 MB cut
+      {1953, 0, "999 MB (1953 x 512000 bytes)"},
+      {1954, 0, "1.00 GB (1954 x 512000 bytes)"},
+      {19531250, 0, "10.0 TB (19531250 x 512000 bytes)"},
+      {36028797018963ull, 0, "18446 PB (36028797018963 x 512000 bytes)"},  // the last that fits 64 bits
+      {36028797018964ull, 0, "(36028797018964 x 512000 bytes)"},
       {~0ull, 0, "(18446744073709551615 x 512000 bytes)"},
       {0, 2, "(more than 18446744073709551615 x 512000 bytes)"},
   };
