@@ -455,3 +455,37 @@ TEST(NvmeFailure, WhichCommandAndWhy) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sensors the controller reports (those not 0), each by its number,
+// and the thermal management temperatures it throttled at, with how often
+// and for how long.
+TEST(NvmeHealth, SensorsAndThermalManagement) {
+  std::vector<uint8_t> log = HealthLog();
+  PutLe(log.data() + 200, 314, 2);      // sensor 1: 41 C
+  PutLe(log.data() + 204, 270, 2);      // sensor 3: -3 C
+  PutLe(log.data() + 214, 350, 2);      // sensor 8: 77 C
+  PutLe(log.data() + 192, 12, 4);       // warning time, minutes
+  PutLe(log.data() + 220, 5, 4);        // TMT2: 5 transitions
+  PutLe(log.data() + 228, 3600, 4);     // in 3600 s
+  const std::string out = CaptureOutput([&] { Health(log); });
+  ExpectWithinScreen(out);
+  EXPECT_NE(out.find(InThisBuild("  Warning temp. time  : 12 min\r\n"
+                                 "  Critical temp. time : 0 min\r\n"
+                                 "  Temp. sensor 1      : 41 \xF8" "C\r\n"
+                                 "  Temp. sensor 3      : -3 \xF8" "C\r\n"
+                                 "  Temp. sensor 8      : 77 \xF8" "C\r\n"
+                                 "  Thermal mgmt 2      : 5 transitions, 3600 s\r\n",
+                                 "  Dur\x82" "e temp. d'alerte  : 12 min\r\n"
+                                 "  Dur\x82" "e temp. critique  : 0 min\r\n"
+                                 "  Sonde thermique 1     : 41 \xF8" "C\r\n"
+                                 "  Sonde thermique 3     : -3 \xF8" "C\r\n"
+                                 "  Sonde thermique 8     : 77 \xF8" "C\r\n"
+                                 "  Seuil thermique 2     : 5 passages, 3600 s\r\n")),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find(InThisBuild("Thermal mgmt 1", "Seuil thermique 1")), std::string::npos) << "never throttled";
+}
+
+}  // namespace
