@@ -605,6 +605,14 @@ uint8_t PortInByte(uint16_t port) {
   return value;
 }
 
+// The real-mode program's loop, each read through PortInByte above.
+bool PortPollByteLevel(uint16_t port, uint8_t bit, bool set) {
+  for (uint32_t reads = 0; reads < 65536; ++reads) {
+    if (((PortInByte(port) & bit) != 0) == set) return true;
+  }
+  return false;
+}
+
 uint16_t PortInWord(uint16_t port) {
   if (machine_mode) {
     CheckMachineRead(port);

@@ -7,6 +7,14 @@
 uint8_t PortInByte(uint16_t port);    // one 8-bit IN
 uint16_t PortInWord(uint16_t port);   // one 16-bit IN (not two byte reads)
 void PortOutByte(uint16_t port, uint8_t value);  // one 8-bit OUT
+// Reads the byte port until its `bit` reads set (set = true) or clear
+// (set = false), at most 65536 times: each read one 8-bit IN, with nothing
+// but the bit test, the count and the branch between two of them. True
+// when a read showed that level, also when it was the last the budget
+// allowed. The back ends on real hardware run that loop inline
+// (hw/port_poll_loop.h); the simulated PC gives what the loop would: the
+// same reads, each counted and timed.
+bool PortPollByteLevel(uint16_t port, uint8_t bit, bool set);
 // One 32-bit IN / OUT (IN EAX,DX / OUT DX,EAX): the PCI configuration
 // registers at 0CF8h and 0CFCh take whole dwords only. Two 16-bit accesses
 // are not the same cycle, and a byte written to 0CF9h is the reset control

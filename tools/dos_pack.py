@@ -37,42 +37,39 @@ start and the stream's start that keeps every write below the next unread
 byte; the stub is linked with that distance and refuses to run with less
 memory than it needs.
 
+The compressing half is tools/dos_pack_compress.cpp, which the DOS build
+makes (build/dos/tools/dos_pack_compress): it finds the matches and the
+cheapest sequence of items in milliseconds. This file checks each stream
+it gets from it by decoding it as the stub does.
+
   tools/dos_pack.py pack --cxx g++ --objcopy objcopy --nm nm \\
       --elf drvscope.elf --image DRVSCOPE.BIN --stub platform/dos/unpack.S \\
-      --ld platform/dos/unpack.ld --work DIR --out DRVSCOPE.COM [-- CFLAGS...]
-  tools/dos_pack.py stats FILE...
+      --ld platform/dos/unpack.ld --work DIR --out DRVSCOPE.COM \\
+      [--compressor PATH] [-- CFLAGS...]
+  tools/dos_pack.py stats [--compressor PATH] FILE...
 """
 
 import argparse
 import os
 import subprocess
 import sys
+import tempfile
 
 END_HIGH = 256          # the high part of the distance that ends the stream
 MAX_DISTANCE = 65536    # H*256 + L + 1 with H <= 255
 MAX_LENGTH = 0xFFFF     # the length goes into CX
-MIN_MATCH = 2
-LITERAL_BITS = 9
-HASH_DEPTH = 256        # positions tried per 3-byte key
-LONG_ENOUGH = 512       # a match this long is taken without looking further
-NEAR_LIMIT = 4096       # length-2 matches farther than this never pay
-
-
-def number_bits(v):
-    """Bits of the number code for v >= 2: two per digit after the first."""
-    return 2 * (v.bit_length() - 1)
-
-
-def match_bits(distance, length):
-    return 1 + number_bits(((distance - 1) >> 8) + 2) + 8 + number_bits(length)
-
-
-END_BITS = 1 + number_bits(END_HIGH + 2)
-# number_bits of every length, looked up in the parse's inner loop.
-LENGTH_BITS = [0, 0] + [number_bits(v) for v in range(2, MAX_LENGTH + 1)]
+COM_LIMIT = 32 * 1024    # the largest packed file (the image check holds it to this)
+# Where the compressor is: --compressor, else this variable, else the
+# default build tree's.
+COMPRESSOR_VARIABLE = "DRVSCOPE_DOS_PACK_COMPRESS"
+DEFAULT_COMPRESSOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build",
+                                  "dos", "tools", "dos_pack_compress")
 
 
 class BitWriter:
+    """The stream's bits and bytes, as the compressor writes them (for
+    streams built by hand)."""
+
     def __init__(self):
         self.out = bytearray()
         self.flag_at = None
@@ -98,105 +95,6 @@ class BitWriter:
         self.out.append(b)
 
 
-def common_length(data, a, b, limit):
-    """Length of the common prefix of data[a:] and data[b:], at most limit."""
-    if limit <= 0 or data[a] != data[b]:
-        return 0
-    lo, hi = 1, limit
-    # Grow by doubling, then bisect: the comparisons are slices, done in C.
-    step = 16
-    while lo < hi:
-        probe = min(hi, lo + step)
-        if data[a + lo:a + probe] == data[b + lo:b + probe]:
-            lo = probe
-            step *= 2
-        else:
-            hi = probe - 1
-            break
-    while lo < hi:
-        mid = (lo + hi + 1) // 2
-        if data[a + lo:a + mid] == data[b + lo:b + mid]:
-            lo = mid
-        else:
-            hi = mid - 1
-    return lo
-
-
-def find_matches(data):
-    """For each position, (distance, longest length) pairs by increasing
-    distance, each longer than the one before."""
-    n = len(data)
-    chains3 = {}
-    chains2 = {}
-    found = [None] * n
-    for i in range(n):
-        limit = min(n - i, MAX_LENGTH)
-        cands = []
-        best = 1
-        if limit >= MIN_MATCH:
-            # The nearest pair: a length-2 match pays only when it is near.
-            chain = chains2.get(data[i:i + 2])
-            if chain and i - chain[-1] <= NEAR_LIMIT:
-                cands.append((i - chain[-1], 2))
-                best = 2
-        if limit >= 3:
-            key3 = data[i:i + 3]
-            chain = chains3.get(key3)
-            if chain:
-                tried = 0
-                for j in reversed(chain):
-                    if i - j > MAX_DISTANCE or tried >= HASH_DEPTH or best >= limit:
-                        break
-                    tried += 1
-                    if data[j + best] != data[i + best]:
-                        continue        # cannot beat the longest so far
-                    length = common_length(data, j, i, limit)
-                    if length > best:
-                        cands.append((i - j, length))
-                        best = length
-                        if length >= LONG_ENOUGH:
-                            break
-            chains3.setdefault(key3, []).append(i)
-        if limit >= 2:
-            chains2.setdefault(data[i:i + 2], []).append(i)
-        found[i] = cands
-    return found
-
-
-def parse(data):
-    """The cheapest sequence of items, in bits, over the matches found: a list
-    of (distance, length) with distance 0 for a literal."""
-    n = len(data)
-    matches = find_matches(data)
-    cost = [0] * (n + 1)
-    choice = [(0, 1)] * (n + 1)
-    cost[n] = END_BITS
-    for i in range(n - 1, -1, -1):
-        best = LITERAL_BITS + cost[i + 1]
-        pick = (0, 1)
-        done = MIN_MATCH - 1
-        for distance, longest in matches[i]:
-            if longest > 64:
-                lengths = list(range(done + 1, min(longest, done + 32) + 1))
-                lengths += range(max(done + 33, longest - 16), longest + 1)
-            else:
-                lengths = range(done + 1, longest + 1)
-            high = 9 + number_bits(((distance - 1) >> 8) + 2)
-            for length in lengths:
-                c = high + LENGTH_BITS[length] + cost[i + length]
-                if c <= best:           # of equal costs, the longest match
-                    best, pick = c, (distance, length)
-            done = max(done, longest)
-        cost[i] = best
-        choice[i] = pick
-    items = []
-    i = 0
-    while i < n:
-        items.append(choice[i])
-        i += choice[i][1]
-    return items
-
-
 CALL_PREFIX = b"\x66\xe8"   # operand size, CALL rel: calll in 16-bit code
 CALL_FIELD = 4               # the displacement, then the next instruction
 
@@ -219,9 +117,15 @@ def filter_calls(data, code_end, to_addresses=True):
     return bytes(d)
 
 
-def pack_image(image, code_end):
+def call_scan_count(code_end):
+    """The positions the stub's scan tests: those a whole call (6 bytes)
+    fits after, below the end of the code."""
+    return max(0, code_end - len(CALL_PREFIX) - CALL_FIELD + 1)
+
+
+def pack_image(image, code_end, compressor=None):
     """The stream of an image whose code ends code_end bytes in."""
-    return compress(filter_calls(image, code_end))
+    return compress(filter_calls(image, code_end), compressor)
 
 
 def unpack_image(stream, code_end):
@@ -229,27 +133,28 @@ def unpack_image(stream, code_end):
     return filter_calls(decompress(stream), code_end, to_addresses=False)
 
 
-def compress(data):
-    data = bytes(data)
-    w = BitWriter()
-    pos = 0
-    for distance, length in parse(data):
-        if distance == 0:
-            w.bit(0)
-            w.byte(data[pos])
-        else:
-            assert 1 <= distance <= min(pos, MAX_DISTANCE)
-            assert data[pos:pos + length] == bytes(
-                data[pos - distance + k] for k in range(length))
-            d = distance - 1
-            w.bit(1)
-            w.number((d >> 8) + 2)
-            w.byte(d & 0xFF)
-            w.number(length)
-        pos += length
-    w.bit(1)
-    w.number(END_HIGH + 2)
-    return bytes(w.out)
+def compressor_path(given=None):
+    path = given or os.environ.get(COMPRESSOR_VARIABLE) or DEFAULT_COMPRESSOR
+    if not os.access(path, os.X_OK):
+        raise SystemExit(f"no compressor at {path}: build dos_pack_compress "
+                         f"(tools/dos_pack_compress.cpp) and give it with --compressor "
+                         f"or {COMPRESSOR_VARIABLE}")
+    return path
+
+
+def compress(data, compressor=None):
+    """The stream of data, from tools/dos_pack_compress.cpp: the matches
+    found through hash chains (3-byte keys, 256 tries, and the nearest
+    2-byte match within 4 KiB) and the cheapest sequence of items in bits,
+    chosen from the end backward."""
+    with tempfile.TemporaryDirectory() as work:
+        source = os.path.join(work, "in.bin")
+        packed = os.path.join(work, "out.bin")
+        with open(source, "wb") as f:
+            f.write(bytes(data))
+        subprocess.run([compressor_path(compressor), source, packed], check=True)
+        with open(packed, "rb") as f:
+            return f.read()
 
 
 class StreamError(Exception):
@@ -311,8 +216,12 @@ def decompress(stream, with_margin=False, items=None):
         length = number()
         if distance > len(out):
             raise StreamError(f"a distance of {distance} with {len(out)} bytes out")
-        for _ in range(length):
-            out.append(out[-distance])
+        if length <= distance:      # no overlap: one slice
+            start = len(out) - distance
+            out += out[start:start + length]
+        else:                       # a run: each byte may be one just written
+            for _ in range(length):
+                out.append(out[-distance])
         if items is not None:
             items.append((distance, length))
         margin = max(margin, len(out) - pos)
@@ -349,7 +258,7 @@ def pack(opts, cflags):
     # The calls are filtered up to the end of the code (an offset in the
     # PSP's segment: the image starts at 100h).
     code_end = program["__text_end"] - 0x100
-    stream = pack_image(image, code_end)
+    stream = pack_image(image, code_end, opts.compressor)
     unpacked, margin = decompress(stream, with_margin=True)
     if filter_calls(unpacked, code_end, to_addresses=False) != image:
         raise SystemExit("the packed image does not unpack to the image")
@@ -366,7 +275,8 @@ def pack(opts, cflags):
          "-Wl,--no-warn-rwx-segments",
          "-Wl,-T," + opts.ld, f"-Wl,--defsym,PACK_PROGRAM_PARAS={program_paras:#x}",
          f"-Wl,--defsym,PACK_MARGIN={margin:#x}",
-         f"-Wl,--defsym,PACK_CODE_END={program['__text_end']:#x}", stub_obj, "-o", stub_elf])
+         f"-Wl,--defsym,PACK_CODE_END={program['__text_end']:#x}",
+         f"-Wl,--defsym,PACK_CALL_SCAN={call_scan_count(code_end):#x}", stub_obj, "-o", stub_elf])
     run([opts.objcopy, "-O", "binary", stub_elf, opts.out])
 
     stub = symbols(opts.nm, stub_elf)
@@ -386,6 +296,10 @@ def pack(opts, cflags):
           f"({100 * len(packed) / len(image):.1f} %); stream {len(stream)}, "
           f"stub {len(packed) - len(stream)}; in-place margin {margin}; "
           f"needs SP >= {stub['PACK_REQ_SP']:#x} and {program_paras:#x} paragraphs")
+    # What is left before each limit: the file's 32 KiB, and the segment the
+    # unpacking code works in (the image, its margin and the workspace).
+    print(f"{opts.out}: left: {COM_LIMIT - len(packed)} bytes of the {COM_LIMIT} of the file, "
+          f"{0xFFFE - stub['PACK_REQ_SP']} of the segment the unpacking code works in")
     return 0
 
 
@@ -437,23 +351,29 @@ def decoder_cost(items, flag_bytes, workspace):
 
 
 def filter_cost(image, code_end):
-    """Instructions and clocks of the stub's scan for calls: per byte
-    cmp, ja, lodsb, cmp, jne (taken); at 66h the jne falls through to
-    cmpb and its jne; at a call inc, lea, sub, sbb, add, jmp."""
-    insns = clocks = 0
-    p = 0
-    while p + 6 <= code_end:
-        insns += 5
-        clocks += 2 * C_ALU + C_NOT + C_LODSB + C_TAKEN
-        if image[p] == 0x66:
-            insns += 2
-            clocks += C_NOT - C_TAKEN + C_MEM + C_TAKEN
-            if image[p + 1] == 0xE8:
-                insns += 6
-                clocks += C_NOT - C_TAKEN + 2 * C_ALU + 2 * (C_MEM + C_MEM) + C_ALU + C_TAKEN
-                p += 6
-                continue
-        p += 1
+    """Instructions and clocks of the stub's scan for calls: REPNE SCASB
+    over the positions (5 clocks and 8 a byte on an 80386), and at each
+    66h it stops at, jne, cmpb, jne; at a call inc, lea, sub, sbb, add,
+    sub, ja."""
+    insns, clocks = 4, 3 * C_ALU + C_NOT
+    p, count = 0, call_scan_count(code_end)
+    while count > 0:
+        found = image.find(b"\x66", p, p + count)
+        scanned = (found - p + 1) if found >= 0 else count
+        insns += 2
+        clocks += 5 + 8 * scanned + C_NOT
+        count -= scanned
+        if found < 0:
+            clocks += C_TAKEN - C_NOT
+            break
+        p = found + 1
+        insns += 2
+        clocks += C_MEM + C_TAKEN
+        if image[p] == 0xE8:
+            insns += 7
+            clocks += C_NOT - C_TAKEN + 3 * C_ALU + 2 * 7 + C_ALU + C_TAKEN
+            p += 5
+            count -= 5
     return insns, clocks
 
 
@@ -466,12 +386,12 @@ def code_end_beside(nm, path):
     return symbols(nm, elf)["__text_end"] - 0x100
 
 
-def stats(paths, nm="nm"):
+def stats(paths, nm="nm", compressor=None):
     for path in paths:
         with open(path, "rb") as f:
             data = f.read()
         code_end = code_end_beside(nm, path)
-        stream = pack_image(data, code_end)
+        stream = pack_image(data, code_end, compressor)
         items = []
         back, margin = decompress(stream, with_margin=True, items=items)
         assert filter_calls(back, code_end, to_addresses=False) == data
@@ -501,12 +421,14 @@ def main():
     for name in ("--cxx", "--objcopy", "--nm", "--elf", "--image", "--stub", "--ld",
                  "--work", "--out"):
         p.add_argument(name, required=True)
+    p.add_argument("--compressor")
     s = sub.add_parser("stats")
+    s.add_argument("--compressor")
     s.add_argument("files", nargs="+")
     opts = parser.parse_args(argv)
     if opts.command == "pack":
         return pack(opts, cflags)
-    return stats(opts.files)
+    return stats(opts.files, compressor=opts.compressor)
 
 
 if __name__ == "__main__":

@@ -76,3 +76,5 @@ using PhysicalAddress = uint32_t;
       : "rm"(previous)
       : "memory", "cc");
 }
+
+#include "hw/port_poll_loop.h"

@@ -144,24 +144,26 @@ pack_next:
 
 // The calls: the packer stored the address each 32-bit near call (66h E8h,
 // then a 32-bit displacement) reaches in place of its displacement. The
-// same scan as the packer's, from 100h to the end of the code: at 66h E8h
-// the displacement becomes the address less the offset of the next
-// instruction, and the scan goes on after it.
+// same scan as the packer's, over the PACK_CALL_SCAN positions from 100h
+// that a whole call fits after, below the end of the code: at 66h E8h the
+// displacement becomes the address less the offset of the next
+// instruction, and the scan goes on after it. REPNE SCASB finds each 66h.
 pack_done:
-        mov     $0x100, %si
-3:      cmp     $PACK_CODE_END - 6, %si // a whole call must fit below the end
-        ja      5f
-        lodsb
-        cmp     $0x66, %al
-        jne     3b
-        cmpb    $0xE8, (%si)
-        jne     3b
-        inc     %si                     // the displacement
-        lea     4(%si), %ax             // the next instruction
-        sub     %ax, (%si)
-        sbbw    $0, 2(%si)
-        add     $4, %si
-        jmp     3b
+        mov     $0x100, %di
+        mov     $PACK_CALL_SCAN, %cx
+        mov     $0x66, %al
+        jcxz    5f
+3:      repne scasb                     // DI: past the 66h; CX: positions left
+        jne     5f                      // no 66h left
+        cmpb    $0xE8, (%di)
+        jne     3b                      // with CX = 0 the scan does nothing: ZF stays clear
+        inc     %di                     // the displacement
+        lea     4(%di), %dx             // the next instruction
+        sub     %dx, (%di)
+        sbbw    $0, 2(%di)
+        add     $4, %di
+        sub     $5, %cx                 // the positions of E8h and the displacement
+        ja      3b
 5:      pop     %bp
         pop     %di
         pop     %si

@@ -18,6 +18,21 @@ Machine& Current() {
 }  // namespace
 
 uint8_t PortInByte(uint16_t port) { return Current().InByte(port); }
+// What the real-mode program's loop makes of the port, read by read; the
+// reads over which the port holds its value (a status register until its
+// next index edge or the end of BSY) are taken in one step, each still
+// counted and timed.
+bool PortPollByteLevel(uint16_t port, uint8_t bit, bool set) {
+  constexpr uint32_t kBudget = 65536;
+  Machine& machine = Current();
+  uint32_t reads = 0;
+  for (;;) {
+    if (((machine.InByte(port) & bit) != 0) == set) return true;
+    if (++reads == kBudget) return false;
+    reads += machine.RepeatHeldRead(port, kBudget - reads);
+    if (reads == kBudget) return false;
+  }
+}
 uint16_t PortInWord(uint16_t port) { return Current().InWord(port); }
 uint32_t PortInDword(uint16_t port) { return Current().InDword(port); }
 void PortOutByte(uint16_t port, uint8_t value) {

@@ -176,8 +176,9 @@ struct EFI_BOOT_SERVICES {
   EFI_STATUS(EFIAPI* LocateDevicePath)(const EFI_GUID* protocol,
                                        EFI_DEVICE_PATH_PROTOCOL** device_path, EFI_HANDLE* device);
   void* InstallConfigurationTable;
-  void* LoadImage;
-  void* StartImage;
+  EFI_STATUS(EFIAPI* LoadImage)(BOOLEAN boot_policy, EFI_HANDLE parent, EFI_DEVICE_PATH_PROTOCOL* path,
+                                void* source, UINTN source_size, EFI_HANDLE* image);
+  EFI_STATUS(EFIAPI* StartImage)(EFI_HANDLE image, UINTN* exit_data_size, CHAR16** exit_data);
   EFI_STATUS(EFIAPI* Exit)(EFI_HANDLE image, EFI_STATUS status, UINTN data_size, CHAR16* data);
   void* UnloadImage;
   void* ExitBootServices;

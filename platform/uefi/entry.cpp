@@ -11,6 +11,7 @@
 #include "firmware_disks.h"
 #include "move_below_4gib.h"
 #include "os/os_services.h"
+#include "report_capture.h"
 #include "tick_clock.h"
 
 namespace {
@@ -34,6 +35,8 @@ EFI_STATUS EFIAPI Start(EFI_HANDLE image, EFI_SYSTEM_TABLE* system) {
   DebugControlHex("LOADED", Uefi.loaded != nullptr ? reinterpret_cast<uintptr_t>(Uefi.loaded->ImageBase) : 0);
   DebugControlHex("RUNS", reinterpret_cast<uintptr_t>(&Start));
   Uefi.boot->SetWatchdogTimer(0, 0, 0, nullptr);
+  // The Shell gives its arguments on the image's handle; the boot manager
+  // gives none (its load options are binary data, if any).
   auto* shell = ProtocolOf<EFI_SHELL_PARAMETERS_PROTOCOL>(image, kShellParametersProtocolGuid);
   if (shell != nullptr) {
     TailFromArguments(shell->Argv, shell->Argc, command_tail);
@@ -43,6 +46,7 @@ EFI_STATUS EFIAPI Start(EFI_HANDLE image, EFI_SYSTEM_TABLE* system) {
   ConnectEveryController();
   TickClockCalibrate();
   FindFirmwareDisks();
+  if (shell == nullptr) ReportCaptureStart();
   DrvscopeMain();
 }
 

@@ -34,3 +34,5 @@ using PhysicalAddress = uint64_t;
 [[gnu::always_inline]] inline void PortOutDword(uint16_t port, uint32_t value) {
   asm volatile("outl %0, %w1" : : "a"(value), "Nd"(port));
 }
+
+#include "hw/port_poll_loop.h"

@@ -18,6 +18,16 @@ class PortDevice {
   virtual uint8_t ReadByte(uint16_t port, SimTime now) = 0;
   virtual void WriteByte(uint16_t port, uint8_t value, SimTime now) = 0;
 
+  // After ReadByte(port, now): the byte reads the same at every time before
+  // the one returned, as long as nothing else touches the device in
+  // between (no write, no read of another port). A status register knows
+  // its next change (the next index edge, the end of BSY); `now` promises
+  // nothing, kSimNever that only an access can change it.
+  virtual SimTime ReadStableUntil(uint16_t port, SimTime now) {
+    (void)port;
+    return now;
+  }
+
   virtual uint16_t ReadWord(uint16_t port, SimTime now);
   virtual uint32_t ReadDword(uint16_t port, SimTime now);
   virtual void WriteDword(uint16_t port, uint32_t value, SimTime now);

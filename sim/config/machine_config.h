@@ -236,6 +236,12 @@ struct MachineConfig {
   // is over the task-file writes are lost (QEMU drops them while the
   // selected drive is busy, an absent one included). false: the standard.
   bool reset_keeps_select = false;
+  // A byte read whose device promised its value (a status register until
+  // its next index edge or the end of BSY) is answered from the value held
+  // from the read before, and a poll over such reads takes them in one
+  // step; each read is still counted and timed. false: every read goes
+  // through its device, for tests that compare the two (no machine-file key).
+  bool held_reads = true;
   std::optional<DriveConfig> master;
   std::optional<DriveConfig> slave;
   // The secondary channel (0x170-0x177, 0x376); none: its ports float.

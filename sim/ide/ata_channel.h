@@ -64,6 +64,10 @@ class AtaChannel : public PortDevice {
   }
   uint8_t ReadByte(uint16_t port, SimTime now) override;
   uint16_t ReadWord(uint16_t port, SimTime now) override;
+  // The status and alternate status registers hold until the selected
+  // drive's next change; the channel with no controller, or no drive to
+  // answer, reads the same until written.
+  SimTime ReadStableUntil(uint16_t port, SimTime now) override;
   void WriteByte(uint16_t port, uint8_t value, SimTime now) override;
 
   uint16_t Base() const { return base_; }

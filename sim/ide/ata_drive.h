@@ -69,6 +69,7 @@ class AtaDrive {
   const DriveConfig& config() const { return config_; }
   bool packet() const { return config_.packet; }
   Spindle& spindle() { return spindle_; }
+  const Spindle& spindle() const { return spindle_; }
 
  private:
   using Handler = DriveResponse (AtaDrive::*)(const TaskFileRegisters&) const;

@@ -1,5 +1,7 @@
 #include "sim/ide/task_file_device.h"
 
+#include <algorithm>
+
 namespace {
 // The drive's DRQ faults are those of its IDENTIFY transfer.
 bool IsIdentify(uint8_t command) { return command == kCommandIdentify || command == kCommandIdentifyPacket; }
@@ -97,6 +99,15 @@ uint8_t TaskFileDevice::Status(SimTime now) {
   const uint8_t index = !drive_.packet() && drive_.spindle().IndexAt(now) ? kStatusIdx : 0;
   if (step_ != Step::kIdle) return kStatusBsy | index;
   return static_cast<uint8_t>(status_ | index);
+}
+
+SimTime TaskFileDevice::StatusStableUntil(SimTime now) const {
+  // Status(now) has caught up: a reset or a command still running ends at
+  // busy_until_ (kSimNever for a drive stuck busy); a held reset and an
+  // idle drive change only when the host writes.
+  const bool timed = step_ == Step::kResetting || step_ == Step::kExecuting;
+  const SimTime until = timed ? busy_until_ : kSimNever;
+  return drive_.packet() ? until : std::min(until, drive_.spindle().IndexStableUntil(now));
 }
 
 uint8_t TaskFileDevice::Error(SimTime now) {

@@ -32,6 +32,9 @@ class TaskFileDevice {
   void Command(SimTime now, uint8_t code, uint8_t device);
 
   uint8_t Status(SimTime now);
+  // After Status(now): the status reads the same at every time before this
+  // one, while nothing is written (the end of BSY, the next index edge).
+  SimTime StatusStableUntil(SimTime now) const;
   uint8_t Error(SimTime now);
   // A 16-bit read of the data register.
   uint16_t ReadData(SimTime now);

@@ -84,14 +84,17 @@ foreach(lang en fr)
             --expect ${DOS_EXPECTED}/${lang}_no_controller_c1.txt ${like} --expect-rc 0)
 endforeach()
 
-# Loaded into a hole of 68 KiB, enough: DOS puts the copy of the
-# environment first, and the program's block still holds its whole 64 KiB
-# segment, which its image, .bss and stack take all but a few hundred bytes
-# of (DOSBox leaves SP at FFFEh, so a smaller block would have the stack
-# above it); the program unpacks inside its block, leaving the memory above
-# it untouched, and runs.
-drvscope_dosbox_test(en.help_in_68_kib
-  COMMAND --program ${DOS_OUT}/en/DRVSCOPE.COM --dir EN "--args=/?" --low-memory 68 ${LOWMEM}
+# Loaded into a hole that holds what the program needs (PACK_PROGRAM_PARAS:
+# its code, data, .bss and stack, from its PSP on), rounded up to a KiB,
+# and 2 KiB more for the copy of the environment that DOS puts first: the
+# program unpacks inside its block, leaving the memory above it untouched,
+# and runs. The hole follows the program's size, read from the build. (A
+# hole just short of the need cannot show the guard untouched: the need is
+# above 64 KiB, so such a block ends inside the segment, and DOSBox still
+# sets SP to FFFEh and writes the word there itself, in the guard.)
+drvscope_dosbox_test(en.help_in_just_enough_memory
+  COMMAND --program ${DOS_OUT}/en/DRVSCOPE.COM --dir EN "--args=/?"
+          --low-memory need+2 ${LOWMEM} --stub-elf ${DOS_OUT}/en/pack/unpack.elf --nm ${DRVSCOPE_NM}
           --expect ${DOS_EXPECTED}/en_help.txt --expect-rc 0)
 
 # The packed program starts with the registers, SP, the word at SS:SP and

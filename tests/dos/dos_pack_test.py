@@ -198,19 +198,30 @@ class PackTest(unittest.TestCase):
                                  image)
 
     def test_call_filter_scans_as_the_stub(self):
-        # The stub's loop, byte by byte: LODSB, 66h?, then E8h at SI?, over
-        # bytes rich in 66h and E8h; the packer's scan must undo the same.
+        # The stub's loop, step by step: REPNE SCASB for 66h over CX
+        # positions, E8h after it?, then past the displacement, CX less 5;
+        # over bytes rich in 66h and E8h the packer's scan must undo the same.
         def stub_scan(image, code_end):
             d = bytearray(image)
-            si = 0
-            while si <= code_end - 6:
-                al = d[si]
-                si += 1
-                if al == 0x66 and d[si] == 0xE8:
-                    si += 1
-                    value = int.from_bytes(d[si:si + 4], "little") - (0x100 + si + 4)
-                    d[si:si + 4] = (value & 0xFFFFFFFF).to_bytes(4, "little")
-                    si += 4
+            di, cx = 0, dos_pack.call_scan_count(code_end)
+            while cx > 0:
+                found = False
+                while cx > 0:                   # repne scasb
+                    hit = d[di] == 0x66
+                    di += 1
+                    cx -= 1
+                    if hit:
+                        found = True
+                        break
+                if not found:
+                    break
+                if d[di] != 0xE8:
+                    continue
+                di += 1
+                value = int.from_bytes(d[di:di + 4], "little") - (0x100 + di + 4)
+                d[di:di + 4] = (value & 0xFFFFFFFF).to_bytes(4, "little")
+                di += 4
+                cx -= 5
             return bytes(d)
 
         rnd = random.Random(35)

@@ -144,7 +144,10 @@ def main():
                              "standard output on a file open for reading only")
     parser.add_argument("--low-memory", nargs=2, metavar=("KIB", "LAUNCHER"),
                         help="run the program through this launcher (LOWMEM.COM), with about "
-                             "KIB KiB of memory")
+                             "KIB KiB of memory; KIB as need+N is N KiB more than the packed "
+                             "program needs (--stub-elf)")
+    parser.add_argument("--stub-elf", help="the packed program's unpack.elf, whose "
+                                           "PACK_PROGRAM_PARAS is what it needs, for need+N")
     parser.add_argument("--args", default="", help="command tail")
     parser.add_argument("--expect", help="file with the exact bytes expected on standard output")
     parser.add_argument("--expect-like", metavar="COMMAND",
@@ -155,6 +158,15 @@ def main():
     parser.add_argument("--timeout", type=float, default=100)
     args = parser.parse_args()
 
+    if args.low_memory and args.low_memory[0].startswith("need"):
+        # The paragraphs the program needs from its PSP on, in whole KiB.
+        if not args.stub_elf:
+            parser.error("--low-memory need+N needs --stub-elf")
+        paras = symbol_address(args.nm, args.stub_elf, "PACK_PROGRAM_PARAS")
+        need_kib = -(-paras * 16 // 1024)
+        kib = need_kib + int(args.low_memory[0][len("need"):] or "0")
+        print(f"the program needs {paras:#x} paragraphs ({need_kib} KiB): a hole of {kib} KiB")
+        args.low_memory = [str(kib), args.low_memory[1]]
     program = args.program
     if args.program_hex:
         handle, program = tempfile.mkstemp(suffix=".COM")
