@@ -171,14 +171,15 @@ extern const Message MsgErrorsLogged;
 extern const Message MsgSelfTestsLogged;
 extern const Message MsgChecksumErrorLog;
 extern const Message MsgChecksumSelfTestLog;
-extern const Message MsgLogHour;
-extern const Message MsgLogCommand;
-extern const Message MsgLogStatus;
-extern const Message MsgLogError;
-extern const Message MsgLogLba;
 extern const Message MsgLogIndent;
+extern const Message MsgLogAt;
+extern const Message MsgLogHours;
+extern const Message MsgLogColon;
+extern const Message MsgAtaCommand;
+extern const Message MsgAtaFeatures;
+extern const Message MsgAtaError;
+extern const Message MsgNoSelfTestRun;
 extern const Message MsgLogComma;
-extern const Message MsgLogAtHour;
 extern const Message MsgLogLbaOnly;
 // The self-test's kind by its number (LBA low when it was started), 0-4:
 // offline, short, extended, conveyance, selective.

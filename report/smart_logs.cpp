@@ -2,6 +2,7 @@
 
 #include "common/console_writer.h"
 #include "messages/catalogue.h"
+#include "report/ata_command_names.h"
 #include "report/smart_lines.h"
 
 namespace {
@@ -44,6 +45,7 @@ uint8_t SlotBefore(uint8_t index, uint8_t back, uint8_t slots) {
 void DecodeErrorEntry(const uint8_t* structure, ErrorLogEntry& e) {
   const uint8_t* data = structure + kErrorDataByte;
   e.command = structure[kFailedCommandByte];
+  e.features = structure[kFailedCommandByte - 6];
   e.error = data[1];
   e.lba = DwordAt(data + 3) & 0x0FFFFFFF;  // LBA low, mid, high and the device register's head bits
   e.status = data[7];
@@ -53,6 +55,9 @@ void DecodeErrorEntry(const uint8_t* structure, ErrorLogEntry& e) {
 void PrintChecksum(bool ok, const Message& which) {
   if (!ok) Console.Put(MsgSmartChecksum).Put(which).Line();
 }
+
+// "at 41810 h", the power-on hour a log entry gives.
+void PutHour(uint16_t hour) { Console.Put(MsgLogAt).Uint(hour).Put(MsgLogHours); }
 }  // namespace
 
 void DecodeErrorLog(const IdentifyBlock& sector, DecodedErrorLog& log) {
@@ -96,9 +101,16 @@ void PrintErrorLog(const DecodedErrorLog& log) {
   Console.Put(MsgSmartErrorLog).Uint(log.error_count).Put(MsgErrorsLogged).Line();
   PrintChecksum(log.checksum_ok, MsgChecksumErrorLog);
   for (uint8_t i = 0; i < log.shown; ++i) {
+    // As smartctl prints an error: when, the command by name, the error
+    // bits by name, the address.
     const ErrorLogEntry& e = log.entries[i];
-    Console.Put(MsgLogHour).Uint(e.hour).Put(MsgLogCommand).Hex(e.command).Put(MsgLogStatus).Hex(e.status);
-    Console.Put(MsgLogError).Hex(e.error).Put(MsgLogLba).Uint(e.lba).Line();
+    Console.Put(MsgLogIndent);
+    PutHour(e.hour);
+    Console.Put(MsgLogColon);
+    PutAtaCommand(e.command, e.features);
+    Console.Put(MsgLogComma);
+    PutAtaErrorBits(e.error);
+    Console.Put(MsgLogComma).Put(MsgLogLbaOnly).Uint(e.lba).Line();
   }
 }
 
@@ -116,9 +128,12 @@ void PrintSelfTestLog(const DecodedSelfTestLog& log) {
     }
     Console.Put(MsgLogComma);
     PrintSelfTestResult(e.status);
-    Console.Put(MsgLogAtHour).Uint(e.hour);
-    // The first failing LBA, where the test failed on one.
+    // The share of the test left (the in-progress result says it itself).
     const uint8_t result = static_cast<uint8_t>(e.status >> 4);
+    if (result != kSelfTestInProgress) Console.Put(MsgLogComma).Uint((e.status & 0x0Fu) * 10).Put(MsgSelfTestPercentLeft);
+    Console.Put(MsgLogComma);
+    PutHour(e.hour);
+    // The first failing LBA, where the test failed on one.
     if (result >= kSelfTestFatal && result <= kSelfTestFailedHandling && e.failing_lba != 0 &&
         e.failing_lba != 0xFFFFFFFF) {
       Console.Put(MsgLogComma).Put(MsgLogLbaOnly).Uint(e.failing_lba);

@@ -1884,7 +1884,8 @@ def _():
 # three SMART reads on them; its value of each is the table below.
 SMART = {
     "en": ["  SMART health        : passed",
-           "  SMART attributes    : 7, last self-test completed without error",
+           # QEMU's self-test log holds no test: its status 0 is no test run.
+           "  SMART attributes    : 7, no self-test run",
            "   ID  T  Attribute                    Value  Worst  Threshold  Raw",
            "    1  P  Raw read error rate            100    100          6  0",
            "    3  P  Spin-up time                   100    100          0  16",
@@ -1898,7 +1899,7 @@ SMART = {
            "  SMART error log     : 0 logged",
            "  SMART self-tests    : 0 logged"],
     "fr": ["  État SMART            : bon",
-           "  Attributs SMART       : 7, dernier autotest terminé sans erreur",
+           "  Attributs SMART       : 7, aucun autotest lancé",
            "   ID  T  Attribut                    Valeur   Pire      Seuil  Brut",
            "    1  P  Erreurs de lecture brutes      100    100          6  0",
            "    3  P  Temps de démarrage             100    100          0  16",
