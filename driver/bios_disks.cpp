@@ -1,5 +1,7 @@
 #include "driver/bios_disks.h"
 
+#include "common/little_endian.h"
+
 namespace {
 
 constexpr uint16_t kBiosDiskCountWord = 0x0074;  // its high byte is 0040:0075
@@ -20,16 +22,10 @@ constexpr uint32_t Chars(const char (&s)[5]) {
 constexpr uint32_t kHostPci = Chars("PCI "), kAta = Chars("ATA "), kAtapi = Chars("ATAP"),
                    kSata = Chars("SATA"), kNvme = Chars("NVME");
 
-uint32_t Dword(const uint8_t* t, uint8_t at) {
-  return static_cast<uint32_t>(t[at]) | static_cast<uint32_t>(t[at + 1]) << 8 |
-         static_cast<uint32_t>(t[at + 2]) << 16 | static_cast<uint32_t>(t[at + 3]) << 24;
-}
-uint16_t Word(const uint8_t* t, uint8_t at) { return static_cast<uint16_t>(t[at] | t[at + 1] << 8); }
-
 // The drive's total size in bytes, as the BIOS counts it.
 uint64_t BiosBytes(const uint8_t* t) {
-  uint64_t sectors = Dword(t, kOffsetSectors) | static_cast<uint64_t>(Dword(t, kOffsetSectors + 4)) << 32;
-  uint16_t bytes = Word(t, kOffsetSectorBytes);
+  const uint64_t sectors = LeQword(t + kOffsetSectors);
+  uint16_t bytes = LeWord(t + kOffsetSectorBytes);
   // A sector size the BIOS makes up (0, odd, huge) is not believed.
   if (bytes < 512 || bytes > 4096 || (bytes & 511) != 0) bytes = 512;
   return sectors * bytes;
@@ -41,7 +37,7 @@ bool EddHasPath(const uint8_t table[kEddBufferBytes]) {
   // The size word is not asked to cover it: SeaBIOS fills the device path
   // and leaves the size at 1Eh. The buffer is cleared before the call, so
   // a path the BIOS did not write has no key.
-  if (Word(table, kOffsetKey) != kPathKey || table[kOffsetPathLength] != kPathLength) {
+  if (LeWord(table + kOffsetKey) != kPathKey || table[kOffsetPathLength] != kPathLength) {
     return false;
   }
   uint8_t sum = 0;
@@ -51,12 +47,12 @@ bool EddHasPath(const uint8_t table[kEddBufferBytes]) {
 
 bool EddPathNames(const uint8_t table[kEddBufferBytes], const DriveRecord& drive) {
   const uint8_t* where = table + kOffsetInterfacePath;
-  if (Dword(table, kOffsetHostBus) != kHostPci || !drive.on_pci || where[0] != drive.pci_bus ||
+  if (LeDword(table + kOffsetHostBus) != kHostPci || !drive.on_pci || where[0] != drive.pci_bus ||
       where[1] != drive.pci_device || where[2] != drive.pci_function) {
     return false;
   }
-  const uint32_t interface = Dword(table, kOffsetInterface);
-  const uint32_t device = Dword(table, kOffsetDevicePath);
+  const uint32_t interface = LeDword(table + kOffsetInterface);
+  const uint32_t device = LeDword(table + kOffsetDevicePath);
   switch (drive.bus) {
     case kBusIde:
       // A channel of FFh: the BIOS does not say which of the function's two.
@@ -64,7 +60,8 @@ bool EddPathNames(const uint8_t table[kEddBufferBytes], const DriveRecord& drive
              (where[3] == 0xFF || where[3] == drive.ide_channel);
     case kBusSata: return interface == kSata && table[kOffsetDevicePath] == drive.position;
     case kBusNvme: return interface == kNvme && device == drive.nsid;
-    case kBusBios: break;
+    case kBusBios:
+    case kBusController: break;
   }
   return false;
 }
@@ -77,16 +74,24 @@ bool EddPathNames(const uint8_t table[kEddBufferBytes], const DriveRecord& drive
     uint8_t table[kEddBufferBytes];
     for (uint8_t i = 0; i < kEddBufferBytes; ++i) table[i] = 0;
     table[0] = kEddBufferBytes;
-    if (!BiosDiskParameters(number, table)) continue;  // nothing to match it by
-    // Too short for a sector count: it is left out as well.
-    if (Word(table, 0) < kOffsetSectorBytes + 2) continue;
-    const bool path = EddHasPath(table);
-    const uint64_t bytes = BiosBytes(table);
+    bool path = false;
+    uint64_t bytes;
+    // A table too short for a sector count is no answer either. Without
+    // the extensions the BIOS's geometry gives the size (of whole
+    // cylinders, a little short of the drive's, so it rarely matches one).
+    if (BiosDiskParameters(number, table) && LeWord(table + 0) >= kOffsetSectorBytes + 2) {
+      path = EddHasPath(table);
+      bytes = BiosBytes(table);
+    } else {
+      uint32_t sectors;
+      if (!BiosDiskGeometrySectors(number, sectors)) continue;  // nothing to show it by
+      bytes = uint64_t{sectors} * 512;
+    }
     DriveRecord* match = nullptr;
     uint8_t same_size = 0;
     for (uint8_t i = 0; i < Drives.count; ++i) {
       DriveRecord& d = Drives.drives[i];
-      if (d.bus == kBusBios) continue;
+      if (d.bus >= kBusBios) continue;  // a row of its own
       if (path && EddPathNames(table, d)) {
         match = &d;
         same_size = 1;
@@ -101,7 +106,18 @@ bool EddPathNames(const uint8_t table[kEddBufferBytes], const DriveRecord& drive
       if (match->bios == 0) match->bios = number;
       continue;
     }
-    if (same_size > 1) continue;  // one of those drives, but which is unknown
+    if (same_size > 1) {
+      // One of those drives, but which is unknown: each shows the number,
+      // marked as a guess.
+      for (uint8_t i = 0; i < Drives.count; ++i) {
+        DriveRecord& d = Drives.drives[i];
+        if (d.bus != kBusBios && d.bios == 0 && d.bytes == bytes) {
+          d.bios = number;
+          d.bios_guess = true;
+        }
+      }
+      continue;
+    }
     DriveRecord& row = NewDrive(kNoDiskNumber, kBusBios);
     row.kind = kKindDisk;
     row.bytes = bytes;

@@ -1,11 +1,12 @@
 // Which BIOS disk (80h, 81h, ...) each drive found is: what DOS boots from
 // and calls C:. The BIOS is asked, read-only, for the parameters of each of
-// its hard disks (the count at 0040:0075); a disk is matched to a drive by
+// its hard disks (the count at 0040:0075), by INT 13h AH=48h, or AH=08h
+// for a disk without the extensions; a disk is matched to a drive by
 // the device path the BIOS gives (PCI function, interface, master/slave,
 // SATA port or NVMe namespace), else by its total size when exactly one
 // drive has that size. A BIOS disk that matches no drive gets a row of its
-// own in the overview; one whose size several drives share leaves their
-// column blank.
+// own in the overview; one whose size several drives share is shown in
+// each of their columns, marked as a guess.
 //
 // The parameter table of INT 13h AH=48h (enhanced disk drive services,
 // EDD 3.0), as far as it is read here:

@@ -26,9 +26,9 @@ const Message* const kRefusals[] = {
     nullptr, &MsgNvmeNoMemoryBar, &MsgNvmeMemoryOff, &MsgNvmeMessageSignalled, &MsgNvmeVirtual8086,
     &MsgNvmeA20, &MsgNvmeNotStarted, &MsgNvmeBusMasterOff, &MsgNvmeFatal, &MsgNvmeShutDown,
     &MsgNvmeNoNvmSet, &MsgNvmeQueueLayout, &MsgNvmeCircleTooLong, &MsgNvmeQueueUnclear,
-    &MsgNvmeEventPending,
+    &MsgNvmeEventPending, &MsgNvmeDoorbellStride,
 };
-static_assert(sizeof kRefusals / sizeof kRefusals[0] == kNvmeEventPending + 1, "a line per refusal");
+static_assert(sizeof kRefusals / sizeof kRefusals[0] == kNvmeDoorbellStride + 1, "a line per refusal");
 
 // Link Status speeds, in tenths of GT/s.
 constexpr uint16_t kLinkTenths[] = {25, 50, 80, 160, 320, 640};
@@ -61,10 +61,7 @@ void AddNamespace(const PciFunction& function, const NvmeNamespace& ns, uint8_t 
                   const PciCapabilities& caps, DriveHealth verdict) {
   DriveRecord& drive = NewDrive(disk, kBusNvme);
   drive.kind = kKindNvme;
-  drive.on_pci = true;
-  drive.pci_bus = function.bus;
-  drive.pci_device = function.device;
-  drive.pci_function = function.function;
+  SetDrivePci(drive, function.bus, function.device, function.function);
   drive.nsid = ns.nsid;
   uint64_t bytes;
   if (NvmeNamespaceBytes(ns, bytes)) drive.bytes = bytes;
@@ -82,12 +79,18 @@ void AddNamespace(const PciFunction& function, const NvmeNamespace& ns, uint8_t 
   AddDrive(drive);
 }
 
+// Without the controller's structure (`whole` false) the namespace has its
+// header alone: its size is in the table.
 void ReportNamespace(const PciFunction& function, const NvmeController& c, const NvmeNamespace& ns,
-                     uint8_t disk, DriveHealth verdict) {
+                     uint8_t disk, bool whole, DriveHealth verdict) {
   Console.Put(MsgNvmeNamespace).Uint(ns.nsid).Put(MsgSataPci);
   ReportPciAddress(function);
   Console.Char(')').Line();
   Console.Put(MsgPhysicalDisk).Uint(disk).Put(MsgColon).End();
+  if (!whole) {
+    Console.Line();
+    return;
+  }
   if (Options.ListCodes) {
     Console.Put(MsgListHeader).Line();
     Console.Line();
@@ -110,12 +113,17 @@ void ReportNamespace(const PciFunction& function, const NvmeController& c, const
 
 // "Controller PCI 00:02.0 1B36h:0010h, NVMe 1.4, PCIe ...: 1 namespace", the
 // count after a colon or, where the line would pass column 79, on the next
-// line, indented.
+// line, indented. Found by trying NSIDs one by one, the count says how many
+// were tried: "2 namespaces, 256 IDs looked at".
 void PrintCountLine(const PciFunction& function, const ItemText& tail) {
   ReportPciFunctionName(function);
   Console.Put(tail.text());
-  const ItemText count = ItemText().Decimal(found.active).Put(found.active == 1 ? MsgNamespaceOne : MsgNamespaceMany);
-  if (MsgControllerPci.length + kPciNameColumns + tail.text().length + 2 + count.text().length > kLineColumns) {
+  ItemText count = ItemText().Decimal(found.active).Put(found.active == 1 ? MsgNamespaceOne : MsgNamespaceMany);
+  if (found.looked_at != 0) count.Put(MsgCommaBlank).Decimal(found.looked_at).Put(MsgNvmeIdsLookedAt);
+  if (MsgControllerPci.length + kPciNameColumns + tail.text().length + MsgPortsColon.length +
+          count.text().length > kLineColumns) {
+    // The colon as MsgPortsColon has it (" :" in French), no blank after.
+    if (kFrenchBuild) Console.Char(' ');
     Console.Char(':').Line();
     Console.Char(' ').Char(' ');
   } else {
@@ -147,18 +155,40 @@ void PrintCountLine(const PciFunction& function, const ItemText& tail) {
     Console.Put(MsgNotRead).Line();
     if (refusal != kNvmeUsable) {
       Console.Put(*kRefusals[refusal]).Line();
+      AddControllerRow(function, kRefusals[refusal]);
       return false;
     }
   } else {
     PrintCountLine(function, tail);
   }
-  if (found.stop == kNvmeTimeout) Console.Put(MsgNvmeTimeout).Line();
-  if (found.stop == kNvmeForeign) Console.Put(MsgNvmeForeign).Line();
-  if (found.stop == kNvmeDone && !found.came_back) Console.Put(MsgNvmeNotBack).Line();
-  // Which command failed, and why (Identify Controller's failure leaves
-  // the controller not read).
+  const Message* stop = nullptr;
+  if (found.stop == kNvmeTimeout) stop = &MsgNvmeTimeout;
+  if (found.stop == kNvmeForeign) stop = &MsgNvmeForeign;
+  if (stop != nullptr) Console.Put(*stop).Line();
+  if (found.stop == kNvmeOverTime) {
+    stop = &MsgNvmeOverTime;
+    Console.Put(MsgNvmeOverTime).Uint(c.now.tail).Put(MsgNvmeHead).Uint(c.now.head).Char('.').Line();
+  }
+  if (found.stop == kNvmeDone && !found.came_back) {
+    stop = &MsgNvmeNotBack;
+    Console.Put(*stop).Line();
+  }
+  // Which command failed, and why.
   if (found.failed_status != 0) ReportNvmeFailure(found);
-  if (!found.controller) return false;
+  if (!found.controller) {
+    // Identify Controller failed: its line above says why; the table's
+    // row says the controller was not read.
+    if (found.stop == kNvmeDone) stop = &MsgNvmeIdentifyFailed;
+    AddControllerRow(function, stop);
+    return false;
+  }
+  // The namespaces past the records are counted, not identified.
+  if (found.active > found.kept) Console.Put(MsgNvmeNotReported).Uint(found.active - found.kept).Line();
+  // Without the controller's structure at the end (the buffer held the
+  // namespaces' meanwhile) each namespace has its header only, and its row
+  // in the overview.
+  const bool shown = found.controller_again;
+  if (!shown && found.stop == kNvmeDone) Console.Put(MsgNvmeIdentifyAgain).Line();
   // The health log is the controller's: one verdict for all its namespaces.
   const DriveHealth verdict = Options.Smart && found.health ? NvmeHealthVerdict(HealthLog()) : kHealthNotRead;
   bool chosen_shown = false;
@@ -176,7 +206,7 @@ void PrintCountLine(const PciFunction& function, const ItemText& tail) {
     } else if (i != 0) {
       Console.Line();
     }
-    ReportNamespace(function, c, found.ns[i], disk, verdict);
+    ReportNamespace(function, c, found.ns[i], disk, shown, verdict);
     if (chosen != kNoDiskNumber) ShowScan(false);
   }
   return chosen_shown;

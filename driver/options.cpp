@@ -26,6 +26,7 @@ void PrintHelp() {
   Console.Put(MsgHelpDiskNumber).Line();
   Console.Put(MsgHelpList).Line();
   Console.Put(MsgHelpSize).Line();
+  Console.Put(MsgHelpSizeNvme).Line();
   Console.Put(MsgHelpInvert).Line();
   Console.Put(MsgHelpExtended).Line();
   Console.Put(MsgHelpSmart).Line();

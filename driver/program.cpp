@@ -57,10 +57,7 @@ bool IdentifiesPacketDevices() { return Options.Extended || Options.AllChannels;
   d.io_base = channel.command_base;
   d.position = unit;
   if ((channel.flags & kChannelPci) != 0) {
-    d.on_pci = true;
-    d.pci_bus = channel.pci.bus;
-    d.pci_device = channel.pci.device;
-    d.pci_function = channel.pci.function;
+    SetDrivePci(d, channel.pci.bus, channel.pci.device, channel.pci.function);
     // Which of the function's two channels, as a BIOS names it in a
     // disk's device path: the legacy pair is the primary and secondary.
     d.ide_channel = channel.kind == kChannelPciNative ? channel.pci.channel : static_cast<uint8_t>(channel.kind);
@@ -193,6 +190,7 @@ void ReportEveryChannel() {
       if (ReportNvmeController(f, next_disk, chosen)) chosen_shown = true;
     } else {
       ReportUnreadController(f);
+      AddControllerRow(f, nullptr);
     }
   }
   for (uint8_t i = 0; i < Channels.count; ++i) {
@@ -305,7 +303,7 @@ void ReportDrive(const IdeChannel& channel, uint8_t unit) {
         ReportSummary(IdentifyBuffer, Options.SwapTextBytes);
         if (Options.Extended) {
           ReportExtended(IdentifyBuffer);
-          ReportHiddenCapacity(channel, unit, IdentifyBuffer);
+          if (ReportHiddenCapacity(channel, unit, IdentifyBuffer) && kept != nullptr) kept->hides = true;
         }
         if (Options.Smart) {
           const DriveHealth health = ReportSmart(channel, unit, IdentifyBuffer);

@@ -144,7 +144,7 @@ void ReportDisk(const SataPort& port, DriveRecord& drive) {
     ReportSummary(IdentifyBuffer, Options.SwapTextBytes);
     if (Options.Extended) {
       ReportExtended(IdentifyBuffer);
-      ReportHiddenCapacity(port, IdentifyBuffer);
+      if (ReportHiddenCapacity(port, IdentifyBuffer) && kept != nullptr) kept->hides = true;
     }
     if (Options.Smart) {
       const DriveHealth health = ReportSmart(port, IdentifyBuffer);
@@ -159,10 +159,7 @@ void ReportDisk(const SataPort& port, DriveRecord& drive) {
                                          uint8_t generation) {
   DriveRecord& drive = NewDrive(number, kBusSata);
   drive.position = n;
-  drive.on_pci = true;
-  drive.pci_bus = function.bus;
-  drive.pci_device = function.device;
-  drive.pci_function = function.function;
+  SetDrivePci(drive, function.bus, function.device, function.function);
   drive.link_value = generation;
   return drive;
 }
@@ -185,6 +182,7 @@ void PrintPortCounts(uint8_t implemented, uint8_t with_device) {
   if (refusal != kAhciUsable) {
     Console.Put(MsgNotRead).Line();
     Console.Put(*Refusal(refusal)).Line();
+    AddControllerRow(function, Refusal(refusal));
     return false;
   }
   Console.Put(MsgPortsColon);

@@ -656,6 +656,11 @@ bool BiosDiskParameters(uint8_t drive, uint8_t* buffer) {
   return machine->BiosDiskParameters(drive, buffer);
 }
 
+bool BiosDiskGeometrySectors(uint8_t drive, uint32_t& sectors) {
+  if (!machine_mode) FuzzFail("the program asked the BIOS for its disks without /A");
+  return machine->BiosDiskGeometrySectors(drive, sectors);
+}
+
 uint16_t BiosDataWord(uint16_t offset) { return machine->BiosWord(offset); }
 
 // Physical memory belongs to the AHCI controllers of /A alone: the

@@ -1,5 +1,6 @@
 #include "hw/ahci.h"
 
+#include "common/little_endian.h"
 #include "hw/shared_buffers.h"
 #include "hw/timer.h"
 
@@ -50,18 +51,6 @@ Structures PlaceStructures() {
   // own alignment.
   return Structures{list, list + kListBytes, list + kListBytes + kFisBytes, list_at,
                     list_at + kListBytes, list_at + kListBytes + kFisBytes};
-}
-
-void PutDword(uint8_t* at, uint32_t value) {
-  at[0] = static_cast<uint8_t>(value);
-  at[1] = static_cast<uint8_t>(value >> 8);
-  at[2] = static_cast<uint8_t>(value >> 16);
-  at[3] = static_cast<uint8_t>(value >> 24);
-}
-
-uint32_t GetDword(const uint8_t* at) {
-  return at[0] | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
-         static_cast<uint32_t>(at[3]) << 24;
 }
 
 uint32_t PortRegister(uint32_t abar, uint8_t port, uint32_t reg) {
@@ -128,9 +117,9 @@ void RestorePort(uint32_t abar, uint8_t port, const SavedPort& saved) {
 void BuildCommand(const Structures& s, const TaskFile& task, const PhysicalAddress* data) {
   for (uint16_t i = 0; i < kListBytes + kFisBytes + kTableBytes; ++i) s.list_at[i] = 0;
   // PRDTL in bits 31:16; W (bit 6) clear: the device sends; the FIS is 5 dwords.
-  PutDword(s.list_at, (data != nullptr ? 1ul << 16 : 0) | 5);
-  PutDword(s.list_at + 8, static_cast<uint32_t>(s.table));
-  if (kAddressesAbove4GiB) PutDword(s.list_at + 12, HighDword(s.table));  // else left 0
+  LePutDword(s.list_at, (data != nullptr ? 1ul << 16 : 0) | 5);
+  LePutDword(s.list_at + 8, static_cast<uint32_t>(s.table));
+  if (kAddressesAbove4GiB) LePutDword(s.list_at + 12, HighDword(s.table));  // else left 0
   uint8_t* fis = s.table_at;
   fis[0] = 0x27;  // Register H2D
   fis[1] = 0x80;  // C: this FIS carries a command
@@ -142,9 +131,9 @@ void BuildCommand(const Structures& s, const TaskFile& task, const PhysicalAddre
   fis[7] = task.device;
   fis[12] = task.sector_count;
   if (data == nullptr) return;
-  PutDword(s.table_at + 0x80, static_cast<uint32_t>(*data));
-  if (kAddressesAbove4GiB) PutDword(s.table_at + 0x84, HighDword(*data));
-  PutDword(s.table_at + 0x8C, sizeof(IdentifyBlock) - 1);  // byte count - 1
+  LePutDword(s.table_at + 0x80, static_cast<uint32_t>(*data));
+  if (kAddressesAbove4GiB) LePutDword(s.table_at + 0x84, HighDword(*data));
+  LePutDword(s.table_at + 0x8C, sizeof(IdentifyBlock) - 1);  // byte count - 1
 }
 
 }  // namespace
@@ -270,7 +259,7 @@ CommandResult RunOnPort(const SataPort& sata, const TaskFile& task, IdentifyBloc
     // The Device-to-Host register FIS: LBA mid and high in bytes 5 and 6.
     result.lba_mid = s.fis_at[0x40 + 5];
     result.lba_high = s.fis_at[0x40 + 6];
-    result.words = static_cast<uint16_t>(GetDword(s.list_at + 4) / 2);
+    result.words = static_cast<uint16_t>(LeDword(s.list_at + 4) / 2);
   }
   RestorePort(abar, port, saved);
   return result;

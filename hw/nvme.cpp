@@ -27,6 +27,25 @@ constexpr uint16_t kOurIds = 0xA000;
 
 uint32_t Read(const NvmeController& c, uint32_t reg) { return PhysicalReadFresh(c.bar + reg); }
 
+// Does the dword at `offset` of BAR0 lie in the MSI-X table or its pending
+// bits, where the capability places them in BAR0?
+bool OnMsixStructure(const PciCapabilities& caps, uint32_t offset) {
+  if (caps.msix_vectors == 0) return false;
+  const uint32_t table_bytes = 16ul * caps.msix_vectors;
+  const uint32_t pba_bytes = ((caps.msix_vectors + 63u) / 64u) * 8u;
+  const uint32_t table = caps.msix_table & ~uint32_t{7}, pba = caps.msix_pba & ~uint32_t{7};
+  return ((caps.msix_table & 7) == 0 && offset + 4 > table && offset < table + table_bytes) ||
+         ((caps.msix_pba & 7) == 0 && offset + 4 > pba && offset < pba + pba_bytes);
+}
+
+// The SQ 0 tail and CQ 0 head doorbells must be registers of this
+// controller, not past the end of the BAR (another device's, or nothing)
+// nor on the MSI-X structures.
+bool DoorbellsInside(const PciCapabilities& caps, uint32_t stride) {
+  const uint32_t cq_head = kDoorbells + stride;
+  return cq_head + 4 <= kNvmeRegisterBytes && !OnMsixStructure(caps, kDoorbells) && !OnMsixStructure(caps, cq_head);
+}
+
 NvmeRefusal CheckRegisters(const PciFunction& f, NvmeController& c) {
   // CAP as two dwords, the low one first; only the upper one is needed.
   Read(c, kCap);
@@ -64,6 +83,7 @@ NvmeRefusal CheckRegisters(const PciFunction& f, NvmeController& c) {
   c.circle = NvmeCircleLength(c.queue.sq_size, c.queue.cq_size);
   if (c.circle > kNvmeMaxCircle) return kNvmeCircleTooLong;
   c.doorbell_stride = 4ul << (cap_high & 0xF);  // CAP.DSTRD, bits 35:32
+  if (!DoorbellsInside(caps, c.doorbell_stride)) return kNvmeDoorbellStride;
   c.page_bytes = 0x1000ul << ((c.cc >> 7) & 0xF);
   c.mpsmin_shift = static_cast<uint8_t>(12 + ((cap_high >> 16) & 0xF));  // CAP.MPSMIN, 51:48
   switch (InferAdminQueue(c.queue, PhysicalReadFresh, c.found)) {
@@ -73,6 +93,7 @@ NvmeRefusal CheckRegisters(const PciFunction& f, NvmeController& c) {
   }
   c.now = c.found;
   c.sent = 0;
+  c.waited = 0;
   return kNvmeUsable;
 }
 
@@ -107,6 +128,7 @@ void NvmeBorrow(NvmeController& c) {
 
 NvmeOutcome NvmeAdminCommand(NvmeController& c, uint8_t opcode, uint32_t nsid, uint32_t cdw10,
                              void* data) {
+  if (c.waited > kNvmeBorrowWait) return kNvmeOverTime;
   const uint16_t id = static_cast<uint16_t>(kOurIds | (c.sent & 0x0FFF));
   uint32_t entry[16] = {};
   entry[0] = opcode | static_cast<uint32_t>(id) << 16;
@@ -135,9 +157,13 @@ NvmeOutcome NvmeAdminCommand(NvmeController& c, uint8_t opcode, uint32_t nsid, u
   TimerStart();
   for (;;) {
     dw3 = PhysicalReadFresh(completion + 12);
-    if (((dw3 >> 16) & 1) == c.now.phase) break;
+    const int32_t waited = TimerElapsedPeriods();
+    if (((dw3 >> 16) & 1) == c.now.phase) {
+      c.waited += waited;
+      break;
+    }
     // Not consumed: a late completion would find the head where it was.
-    if (TimerElapsedPeriods() > kCommandWait) return kNvmeTimeout;
+    if (waited > kCommandWait) return kNvmeTimeout;
   }
   const uint32_t dw2 = PhysicalReadFresh(completion + 8);
   if (++c.now.head == c.queue.cq_size) {
@@ -154,11 +180,15 @@ void NvmeUnmask(const NvmeController& c) {
   if ((c.intms & kInterruptVector0) == 0) PhysicalWriteFresh(c.bar + kIntmc, kInterruptVector0);
 }
 
-bool NvmeGiveBack(NvmeController& c) {
+NvmeOutcome NvmeGiveBack(NvmeController& c) {
   while (c.sent % c.circle != 0) {
-    if (NvmeAdminCommand(c, kOpGetFeatures, 0, kFeatureQueues, nullptr) != kNvmeDone) return false;
+    const NvmeOutcome outcome = NvmeAdminCommand(c, kOpGetFeatures, 0, kFeatureQueues, nullptr);
+    if (outcome != kNvmeDone) return outcome;
   }
-  NvmeUnmask(c);
+  return kNvmeDone;
+}
+
+bool NvmeCameBack(const NvmeController& c) {
   NvmeQueueState again;
   return Read(c, kCsts) == c.csts && InferAdminQueue(c.queue, PhysicalReadFresh, again) == kQueueFound &&
          again.tail == c.found.tail && again.head == c.found.head && again.phase == c.found.phase &&

@@ -43,9 +43,19 @@ enum NvmeRefusal : uint8_t {
   kNvmeCircleTooLong,   // more than kNvmeMaxCircle commands to come round
   kNvmeQueueUnclear,    // the queue's memory gives no clear state
   kNvmeEventPending,    // an Asynchronous Event Request is outstanding
+  kNvmeDoorbellStride,  // CAP.DSTRD puts a doorbell outside the registers or
+                        // onto the MSI-X table or its pending bits
 };
 
 inline constexpr uint32_t kNvmeMaxCircle = 8192;
+// BAR0's size as every controller has it at least (MLBAR bits 13:4 are
+// reserved, read as zero): the admin doorbells must lie within it.
+inline constexpr uint32_t kNvmeRegisterBytes = 0x4000;
+// The whole borrow's time, in PIT periods: 10 s. A sound controller
+// needs well under a second for the longest circle of 8192 commands; one
+// answering each command just within its 5 s would otherwise hold the
+// queue for hours.
+inline constexpr int32_t kNvmeBorrowWait = 11'931'818;
 
 struct NvmeController {
   PhysicalAddress bar;
@@ -59,6 +69,7 @@ struct NvmeController {
   NvmeQueueState now;    // as the program moves it
   uint32_t circle;       // commands to send in all
   uint32_t sent;
+  int32_t waited;        // PIT periods spent waiting for completions
   uint16_t last_status;  // status field of the last completion (0: success)
 };
 
@@ -73,6 +84,7 @@ enum NvmeOutcome : uint8_t {
   kNvmeDone,     // completed; last_status says with which status
   kNvmeTimeout,  // no completion within 5 s: the borrowing stops there
   kNvmeForeign,  // a completion of a command that is not ours: consumed, stop
+  kNvmeOverTime,  // the borrow's whole time is spent: not sent, stop
 };
 
 // Masks the controller's interrupt for the borrow (INTMS bit 0).
@@ -83,7 +95,9 @@ NvmeOutcome NvmeAdminCommand(NvmeController& c, uint8_t opcode, uint32_t nsid, u
                              void* data);
 // Unmasks the interrupt when the borrow masked it.
 void NvmeUnmask(const NvmeController& c);
-// Sends the Get Features fillers up to the circle's end, unmasks the
-// interrupt if it was unmasked and checks CSTS and the queue's memory
-// against what was found. False when the controller did not come back so.
-bool NvmeGiveBack(NvmeController& c);
+// Sends the Get Features fillers up to the circle's end; kNvmeDone when
+// every one completed.
+NvmeOutcome NvmeGiveBack(NvmeController& c);
+// Checks CSTS and the queue's memory against what was found, once the
+// circle is complete. False when the controller did not come back so.
+bool NvmeCameBack(const NvmeController& c);

@@ -1,5 +1,6 @@
 #include "hw/nvme_identify.h"
 
+#include "common/little_endian.h"
 #include "hw/shared_buffers.h"
 
 DriveBuffers SharedBuffers;
@@ -12,11 +13,6 @@ constexpr uint32_t kCnsNamespace = 0x00, kCnsController = 0x01, kCnsActiveList =
 // Log 02h, 512 bytes: NUMDL (0's based dwords) 127 in bits 31:16.
 constexpr uint32_t kHealthLog = 0x007F0002;
 constexpr uint32_t kAllNamespaces = 0xFFFFFFFF;
-
-uint32_t Dword(const uint8_t* at) {
-  return at[0] | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
-         static_cast<uint32_t>(at[3]) << 24;
-}
 
 // Sends one command into `data`, cleared first; true when it completed
 // with success. A timeout or another's completion ends the borrow.
@@ -34,9 +30,62 @@ bool Ask(NvmeController& c, NvmeFindings& found, uint8_t opcode, uint32_t nsid, 
   return found.stop == kNvmeDone && c.last_status == 0;
 }
 
-void Keep(NvmeFindings& found, uint32_t nsid) {
-  ++found.active;
-  if (found.kept < kNvmeMaxNamespaces) found.ns[found.kept++].nsid = nsid;
+// Identify Namespace of `nsid` into the next free record; false when it
+// failed or the namespace is not active (size 0).
+bool Identify(NvmeController& c, NvmeFindings& found, uint32_t nsid) {
+  if (!Ask(c, found, kOpIdentify, nsid, kCnsNamespace, NvmeControllerData)) return false;
+  const uint64_t blocks = LeQword(NvmeControllerData);
+  if (blocks == 0) return false;
+  NvmeNamespace& ns = found.ns[found.kept++];
+  ns.nsid = nsid;
+  ns.blocks = blocks;
+  // NLBAF is 0's based; the descriptors take 64 slots from byte 128.
+  const uint8_t flbas = NvmeControllerData[26];
+  ns.formats = static_cast<uint8_t>(NvmeControllerData[25] < 63 ? NvmeControllerData[25] + 1 : 64);
+  ns.current = static_cast<uint8_t>((flbas & 0x0F) | (flbas & 0x60) >> 1);
+  for (uint8_t f = 0; f < kNvmeMaxFormats; ++f) ns.format[f] = LeDword(NvmeControllerData + 128 + 4 * f);
+  ns.in_use = ns.current < ns.formats ? LeDword(NvmeControllerData + 128 + 4 * ns.current) : 0;
+  return true;
+}
+
+// The active namespace list (CNS 02h, NVMe 1.1 on): the IDs in ascending
+// order, ended by the first zero. An ID not above the one before it (a
+// repeat) or above NN is not counted; the first kNvmeMaxNamespaces are
+// identified. False when there is no list to read.
+bool ReadActiveList(NvmeController& c, NvmeFindings& found, uint32_t count) {
+  if (c.version < 0x00010100) return false;  // CNS was one bit: 02h would be a namespace
+  if (!Ask(c, found, kOpIdentify, 0, kCnsActiveList, NvmeControllerData)) return false;
+  uint32_t listed[kNvmeMaxNamespaces];
+  uint32_t previous = 0;
+  for (uint16_t i = 0; i < kNvmeIdentifyBytes / 4; ++i) {
+    const uint32_t nsid = LeDword(NvmeControllerData + 4 * i);
+    if (nsid == 0) break;
+    if (nsid <= previous || nsid > count) continue;
+    previous = nsid;
+    if (found.active < kNvmeMaxNamespaces) listed[found.active] = nsid;
+    ++found.active;
+  }
+  const uint8_t asked = found.active < kNvmeMaxNamespaces ? static_cast<uint8_t>(found.active) : kNvmeMaxNamespaces;
+  for (uint8_t i = 0; i < asked; ++i) {
+    // A listed namespace that is not there after all is not counted.
+    if (!Identify(c, found, listed[i]) && found.stop == kNvmeDone) --found.active;
+  }
+  return true;
+}
+
+// With no list (before NVMe 1.1, or refused): Identify Namespace of each
+// NSID from 1 to NN, up to kNvmeScanLimit; the active ones are those of a
+// size not 0.
+void ScanNamespaces(NvmeController& c, NvmeFindings& found, uint32_t count) {
+  for (uint32_t nsid = 1; nsid <= count && nsid <= kNvmeScanLimit && found.stop == kNvmeDone; ++nsid) {
+    ++found.looked_at;
+    if (found.kept < kNvmeMaxNamespaces) {
+      if (Identify(c, found, nsid)) ++found.active;
+    } else if (Ask(c, found, kOpIdentify, nsid, kCnsNamespace, NvmeControllerData) &&
+               (LeDword(NvmeControllerData) | LeDword(NvmeControllerData + 4)) != 0) {
+      ++found.active;
+    }
+  }
 }
 
 }  // namespace
@@ -44,52 +93,28 @@ void Keep(NvmeFindings& found, uint32_t nsid) {
 void NvmeReadController(NvmeController& c, NvmeFindings& found, uint8_t* health) {
   found.stop = kNvmeDone;
   found.came_back = false;
+  found.controller_again = false;
   found.health = false;
   found.failed_status = 0;
   found.active = 0;
+  found.looked_at = 0;
   found.kept = 0;
   NvmeBorrow(c);
   found.controller = Ask(c, found, kOpIdentify, 0, kCnsController, NvmeControllerData);
   if (found.controller) {
-    const uint32_t count = Dword(NvmeControllerData + 516);  // NN
-    if (Ask(c, found, kOpIdentify, 0, kCnsActiveList, NvmeControllerData)) {
-      // Ascending NSIDs, ended by the first zero.
-      for (uint16_t i = 0; i < kNvmeIdentifyBytes / 4; ++i) {
-        const uint32_t nsid = Dword(NvmeControllerData + 4 * i);
-        if (nsid == 0) break;
-        Keep(found, nsid);
-      }
-    } else if (found.stop == kNvmeDone) {
-      // A controller before version 1.1 has no list: NSIDs 1 to NN, each
-      // active when its size is not 0 (checked below).
-      for (uint32_t nsid = 1; nsid <= count && nsid <= kNvmeMaxNamespaces; ++nsid) Keep(found, nsid);
-    }
-    uint8_t kept = 0;
-    for (uint8_t i = 0; i < found.kept; ++i) {
-      NvmeNamespace& ns = found.ns[kept];
-      ns.nsid = found.ns[i].nsid;
-      if (!Ask(c, found, kOpIdentify, ns.nsid, kCnsNamespace, NvmeControllerData)) continue;
-      ns.blocks = Dword(NvmeControllerData) | static_cast<uint64_t>(Dword(NvmeControllerData + 4)) << 32;
-      if (ns.blocks == 0) continue;  // not active
-      // NLBAF is 0's based; the descriptors take 64 slots from byte 128.
-      const uint8_t flbas = NvmeControllerData[26];
-      ns.formats = static_cast<uint8_t>(NvmeControllerData[25] < 63 ? NvmeControllerData[25] + 1 : 64);
-      ns.current = static_cast<uint8_t>((flbas & 0x0F) | (flbas & 0x60) >> 1);
-      for (uint8_t f = 0; f < kNvmeMaxFormats; ++f) ns.format[f] = Dword(NvmeControllerData + 128 + 4 * f);
-      ns.in_use = ns.current < ns.formats ? Dword(NvmeControllerData + 128 + 4 * ns.current) : 0;
-      ++kept;
-    }
-    found.active = static_cast<uint16_t>(found.active - (found.kept - kept));
-    found.kept = kept;
+    const uint32_t count = LeDword(NvmeControllerData + 516);  // NN
+    if (!ReadActiveList(c, found, count) && found.stop == kNvmeDone) ScanNamespaces(c, found, count);
     if (health != nullptr &&
         (found.health = Ask(c, found, kOpGetLogPage, kAllNamespaces, kHealthLog, NvmeControllerData))) {
       for (uint16_t i = 0; i < kNvmeHealthBytes; ++i) health[i] = NvmeControllerData[i];
     }
     // The report shows the controller's structure: asked again.
-    found.controller = Ask(c, found, kOpIdentify, 0, kCnsController, NvmeControllerData);
+    found.controller_again = Ask(c, found, kOpIdentify, 0, kCnsController, NvmeControllerData);
   }
+  if (found.stop == kNvmeDone) found.stop = NvmeGiveBack(c);
   // A timeout leaves the queue as it stands (and the interrupt masked): a
   // late completion must find the head where the controller expects it.
-  if (found.stop == kNvmeDone) found.came_back = NvmeGiveBack(c);
-  if (found.stop == kNvmeForeign) NvmeUnmask(c);
+  // Every other end has consumed every completion it met.
+  if (found.stop != kNvmeTimeout) NvmeUnmask(c);
+  found.came_back = found.stop == kNvmeDone && NvmeCameBack(c);
 }

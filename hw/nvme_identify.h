@@ -12,6 +12,8 @@ inline constexpr uint16_t kNvmeIdentifyBytes = 4096;
 inline constexpr uint16_t kNvmeHealthBytes = 512;
 inline constexpr uint8_t kNvmeMaxNamespaces = 4;
 inline constexpr uint8_t kNvmeMaxFormats = 16;
+// Without an active namespace list, the NSIDs tried from 1 on, at most.
+inline constexpr uint16_t kNvmeScanLimit = 256;
 
 // Every command's data comes here; Identify Controller is asked last
 // again, so that its structure is what the buffer holds in the end.
@@ -28,11 +30,14 @@ struct NvmeNamespace {
 };
 
 struct NvmeFindings {
-  NvmeOutcome stop;     // kNvmeDone unless a command timed out or met another's completion
+  NvmeOutcome stop;     // kNvmeDone unless a command timed out, met another's
+                        // completion, or the borrow's time ran out
   bool came_back;       // the queue, CSTS and the interrupt mask ended as found
-  bool controller;      // Identify Controller succeeded
+  bool controller;      // Identify Controller succeeded, the first time
+  bool controller_again;  // and when asked again at the end: the buffer holds it
   bool health;          // the health log was copied out
-  uint16_t active;      // active namespaces the controller lists
+  uint16_t active;      // active namespaces the controller lists (or the scan found)
+  uint16_t looked_at;   // with no list: the NSIDs tried, from 1 (0: the list was read)
   uint8_t kept;         // of them, the first ones, identified
   NvmeNamespace ns[kNvmeMaxNamespaces];
   // The last command that completed with an error status, when one did:

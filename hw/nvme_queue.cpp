@@ -47,9 +47,22 @@ NvmeQueueVerdict InferAdminQueue(const NvmeAdminQueue& q, DwordReader read, Nvme
   const uint32_t dw2 = read(entry + 8);
   const uint16_t sq_head = static_cast<uint16_t>(dw2);
   if ((dw2 >> 16) != 0 || sq_head >= q.sq_size) return kQueueNotMatching;
+  // Every command the controller fetched it completed, one completion
+  // each, from slot 0 of both queues when it was enabled: the count of
+  // commands the tags give (modulo twice the CQ size) and the tail must be
+  // the same count as the SQ size allows. A stale tag, or a completion
+  // whose SQ head and command ID are zero, breaks that.
+  const uint32_t twice = 2ul * q.cq_size;
+  const uint32_t count = state.phase == 1 ? head : head + static_cast<uint32_t>(q.cq_size);
+  if ((count + twice - sq_head) % Gcd(q.sq_size, twice) != 0) return kQueueNotMatching;
   const uint16_t last = static_cast<uint16_t>((sq_head == 0 ? q.sq_size : sq_head) - 1);
-  const uint32_t command = read(q.sq + static_cast<uint32_t>(kNvmeSqEntryBytes) * last);
+  const uint32_t slot = q.sq + static_cast<uint32_t>(kNvmeSqEntryBytes) * last;
+  const uint32_t command = read(slot);
   if ((command >> 16) != (read(entry + 12) & 0xFFFF)) return kQueueNotMatching;
+  // The command it names must be there: a blank slot (opcode 0 and command
+  // ID 0, and no queue ID in CDW10 as Delete I/O SQ would have) was never
+  // submitted.
+  if (command == 0 && read(slot + 40) == 0) return kQueueNotMatching;
   state.tail = sq_head;
   return kQueueFound;
 }

@@ -10,7 +10,7 @@ constexpr uint8_t kMaxCapabilities = 48;
 }  // namespace
 
 void ReadPciCapabilities(const PciFunction& f, PciCapabilities& caps) {
-  caps = PciCapabilities{false, false, false, 0, 0};
+  caps = PciCapabilities{false, false, false, 0, 0, 0, 0, 0};
   if ((ReadPciConfig(f.bus, f.device, f.function, kPciRegCommand) & kStatusCapabilityList) == 0) return;
   uint8_t at = static_cast<uint8_t>(ReadPciConfig(f.bus, f.device, f.function, kPciRegCapabilities));
   for (uint8_t n = 0; n < kMaxCapabilities; ++n) {
@@ -24,6 +24,10 @@ void ReadPciCapabilities(const PciFunction& f, PciCapabilities& caps) {
         break;
       case kCapMsix:
         caps.msix_on = caps.msix_on || (head & (1ul << 31)) != 0;
+        if (at > 0xF4) break;  // the table and pending dwords would lie past the end
+        caps.msix_vectors = static_cast<uint16_t>(((head >> 16) & 0x7FF) + 1);
+        caps.msix_table = ReadPciConfig(f.bus, f.device, f.function, static_cast<uint8_t>(at + 4));
+        caps.msix_pba = ReadPciConfig(f.bus, f.device, f.function, static_cast<uint8_t>(at + 8));
         break;
       case kCapExpress: {
         if (at > 0xEC) break;  // Link Status would lie past the end

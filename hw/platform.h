@@ -41,6 +41,11 @@ bool BiosPciPresent(PciBiosAnswer& answer);
 // or written.
 inline constexpr uint8_t kEddBufferBytes = 0x42;  // the EDD 3.0 parameter table
 bool BiosDiskParameters(uint8_t drive, uint8_t buffer[kEddBufferBytes]);
+// A BIOS hard disk without the extensions: INT 13h AH=08h (get drive
+// parameters) gives the geometry the BIOS addresses it in; `sectors` is its
+// cylinders times heads times sectors per track. False when the call fails.
+// Only reads.
+bool BiosDiskGeometrySectors(uint8_t drive, uint32_t& sectors);
 
 // A time stamp in periods of the PIT input clock (838.09534452 ns), 48
 // bits: tick high word, tick low word, periods within the tick (65536 to

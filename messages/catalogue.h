@@ -270,6 +270,13 @@ extern const Message MsgTableDuringIdent;
 extern const Message MsgTablePortBusy;
 extern const Message MsgTableNoAnswer;
 extern const Message MsgTableControllerError;
+// The overview's legend lines, and its one line when no drive was found.
+extern const Message MsgTablePci;  // "PCI " before a controller's address
+extern const Message MsgLegendHides;
+extern const Message MsgLegendBiosGuess;
+extern const Message MsgNoDriveFound;
+// After the listing size's help line: the range for an NVMe structure.
+extern const Message MsgHelpSizeNvme;
 extern const Message MsgTooManyDrives;
 extern const Message MsgTooManyDrivesEnd;
 extern const Message MsgNoSuchDisk;
@@ -351,6 +358,13 @@ extern const Message MsgNvmeMemoryOff;
 extern const Message MsgNvmeVirtual8086;
 extern const Message MsgNvmeA20;
 extern const Message MsgNvmeBusMasterOff;
+extern const Message MsgNvmeIdentifyFailed;
+extern const Message MsgNvmeDoorbellStride;
+extern const Message MsgNvmeOverTime;
+extern const Message MsgNvmeHead;
+extern const Message MsgNvmeIdsLookedAt;
+extern const Message MsgNvmeNotReported;
+extern const Message MsgNvmeIdentifyAgain;
 extern const Message MsgNvmeNamespace;
 extern const Message MsgBlockSize;
 extern const Message MsgClose;  // ")"

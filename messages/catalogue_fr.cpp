@@ -152,7 +152,7 @@ constexpr Message MsgSmartAttributes = MakeMessage("  Attributs SMART       : ")
 constexpr Message MsgSmartChecksum = MakeMessage("  Contr\x93" "le SMART        : ");
 constexpr Message MsgSmartPassed = MakeMessage("bon");
 constexpr Message MsgSmartFailing = MakeMessage("D\x90" "FAILLANT : un seuil est d\x82" "pass\x82");
-constexpr Message MsgSmartNotSupported = MakeMessage("non pris en charge");
+constexpr Message MsgSmartNotSupported = MakeMessage("non support\x82");
 constexpr Message MsgSmartDisabled = MakeMessage("d\x82" "sactiv\x82");
 constexpr Message MsgSmartUnknownAnswer = MakeMessage("r\x82" "ponse inconnue ");
 constexpr Message MsgSmartLastSelfTest = MakeMessage(", dernier autotest ");
@@ -214,8 +214,8 @@ constexpr Message MsgSelfTestKinds[kSelfTestKinds] = {
     MakeMessage("hors ligne"), MakeMessage("court"), MakeMessage("long"), MakeMessage("transport"),
     MakeMessage("s\x82" "lectif"),
 };
-constexpr Message MsgFailingNow = MakeMessage("EN D\x90" "FAUT");
-constexpr Message MsgFailedBefore = MakeMessage("en d\x82" "faut par le pass\x82");
+constexpr Message MsgFailingNow = MakeMessage("D\x90" "FAILLANT");
+constexpr Message MsgFailedBefore = MakeMessage("d\x82" "faillant par le pass\x82");
 constexpr Message MsgSmartDataListHeader = MakeMessage("Secteur des donn\x82" "es SMART : ");
 constexpr Message MsgSmartThresholdsListHeader = MakeMessage("Secteur des seuils SMART : ");
 
@@ -380,6 +380,16 @@ constexpr Message MsgNvmeVirtual8086 = MakeMessage(
     "  Mode virtuel 8086 (EMM386 ou autre) : les disques s'affichent sans lui.");
 constexpr Message MsgNvmeA20 = MakeMessage("  La ligne A20 ne s'ouvre pas : non lu.");
 constexpr Message MsgNvmeBusMasterOff = MakeMessage("  En marche, mais le bus master est d\x82" "sactiv\x82" " : non lu.");
+constexpr Message MsgNvmeIdentifyFailed =
+    MakeMessage("  L'identification du contr\x93" "leur a \x82" "chou\x82" " : non lu.");
+constexpr Message MsgNvmeDoorbellStride =
+    MakeMessage("  Sonnettes hors des registres (CAP.DSTRD) : non lu.");
+constexpr Message MsgNvmeOverTime = MakeMessage("  Plus de 10 s en tout : arr\x88" "t en queue de file ");
+constexpr Message MsgNvmeHead = MakeMessage(", t\x88" "te ");
+constexpr Message MsgNvmeIdsLookedAt = MakeMessage(" ID examin\x82" "s");
+constexpr Message MsgNvmeNotReported = MakeMessage("  Espaces de noms non rapport\x82" "s : ");
+constexpr Message MsgNvmeIdentifyAgain =
+    MakeMessage("  Identification du contr\x93" "leur \x82" "chou\x82" "e \x85" " la fin : espaces de noms list\x82" "s seuls.");
 constexpr Message MsgNvmeNamespace = MakeMessage("Espace de noms NVMe ");
 constexpr Message MsgBlockSize = MakeMessage("  Taille de bloc        : ");
 constexpr Message MsgClose = MakeMessage(")");
@@ -446,7 +456,7 @@ constexpr Message MsgThermal = MakeMessage("  Seuil thermique ");
 constexpr Message MsgTransitions = MakeMessage(" passages, ");
 constexpr Message MsgSeconds = MakeMessage(" s");
 constexpr Message MsgPowerCycles = MakeMessage("  Mises sous tension    : ");
-constexpr Message MsgPowerOnHours = MakeMessage("  Heures de marche      : ");
+constexpr Message MsgPowerOnHours = MakeMessage("  Heures sous tension   : ");
 constexpr Message MsgUnsafeShutdowns = MakeMessage("  Coupures brutales     : ");
 constexpr Message MsgMediaErrors = MakeMessage("  Erreurs du support    : ");
 constexpr Message MsgErrorLogEntries = MakeMessage("  Entr\x82" "es du journal    : ");
@@ -497,6 +507,12 @@ constexpr Message MsgTableDuringIdent = MakeMessage(" pendant l'identification")
 constexpr Message MsgTablePortBusy = MakeMessage("port occup\x82" " par une commande du BIOS");
 constexpr Message MsgTableNoAnswer = MakeMessage("pas de r\x82" "ponse en 5 s");
 constexpr Message MsgTableControllerError = MakeMessage("erreur du contr\x93" "leur");
+constexpr Message MsgTablePci = MakeMessage("PCI ");
+constexpr Message MsgLegendHides = MakeMessage(
+    "  * : le disque cache de la capacit\x82" " (zone prot\x82" "g\x82" "e ou configuration).");
+constexpr Message MsgLegendBiosGuess = MakeMessage("  ? : l'un des disques de la taille de ce disque BIOS.");
+constexpr Message MsgNoDriveFound = MakeMessage("Aucun disque trouv\x82" ".");
+constexpr Message MsgHelpSizeNvme = MakeMessage("    Pour la structure d'identification NVMe, 1 \x85" " 4096.");
 constexpr Message MsgTooManyDrives = MakeMessage("Plus de disques que la table n'en tient : les ");
 constexpr Message MsgTooManyDrivesEnd = MakeMessage(" premiers sont list\x82" "s.");
 constexpr Message MsgNoSuchDisk = MakeMessage("Aucun disque n'est affich\x82" " sous le num\x82" "ro ");

@@ -33,8 +33,8 @@ constexpr OverlayFeature kOverlayFeatureRows[] = {{0, 0}, {3, 1}, {7, 5}, {6, 7}
 IdentifyBlock& Overlay = SharedBuffers.ata.overlay;
 
 // "N sectors", then how many of them lie beyond the sectors the identify
-// data offers, in sectors and MB.
-void PrintSectors(const Message& label, uint64_t sectors, const DecodedIdentify& f) {
+// data offers, in sectors and MB; true when some do.
+bool PrintSectors(const Message& label, uint64_t sectors, const DecodedIdentify& f) {
   ValueLine line(label);
   line.Number(sectors, MsgSectorsUnit);
   const uint64_t hidden = sectors - f.user_sectors;
@@ -45,6 +45,7 @@ void PrintSectors(const Message& label, uint64_t sectors, const DecodedIdentify&
     line.Item(ItemText().Decimal(hidden).Put(MsgHiddenOpen).Size(hidden * f.logical_sector_bytes).Put(MsgClose));
   }
   line.Close();
+  return sectors > f.user_sectors;
 }
 
 // The modes (bits 0-7) the overlay allows and the identify data does not
@@ -57,14 +58,15 @@ bool PutHiddenModes(ValueLine& line, const Message& name, uint16_t allowed, uint
   return hidden != 0;
 }
 
-void PrintOverlay(const DecodedIdentify& f) {
+// True when the overlay hides sectors.
+bool PrintOverlay(const DecodedIdentify& f) {
   if (BlockChecksum(Overlay) != ChecksumState::kCorrect) {
     ValueLine(MsgOverlayMaximum).Item(MsgOverlayUnchecked).Close();
-    return;
+    return false;
   }
   uint64_t max = 0;
   for (uint8_t k = 4; k-- > 0;) max = max << 16 | Overlay.words[kOverlayMaxAddress + k];
-  PrintSectors(MsgOverlayMaximum, max + 1, f);
+  const bool hides = PrintSectors(MsgOverlayMaximum, max + 1, f);
 
   ValueLine line(MsgOverlayHides);
   bool any = PutHiddenModes(line, MsgMultiwordDmaMode, Overlay.words[kOverlayMultiwordDma] & 0x07,
@@ -79,25 +81,28 @@ void PrintOverlay(const DecodedIdentify& f) {
   }
   if (!any) line.Item(MsgOverlayNothing);
   line.Close();
+  return hides;
 }
 
-void CapacitySection(const DriveLink& d, const IdentifyBlock& identify) {
+bool CapacitySection(const DriveLink& d, const IdentifyBlock& identify) {
   DecodedIdentify f;
   DecodeIdentify(identify, f);
+  bool hides = false;
   if ((f.features_supported >> kRowHostProtectedArea & 1) != 0) {
     uint64_t max = 0;
-    if (ReadNativeMax(d, f.lba48_valid, max).outcome == kIdentified) PrintSectors(MsgNativeMaximum, max + 1, f);
+    if (ReadNativeMax(d, f.lba48_valid, max).outcome == kIdentified) hides = PrintSectors(MsgNativeMaximum, max + 1, f);
   }
   if (f.command_sets_valid && (identify.words[kWordCommandSet2] & kOverlaySupported) != 0) {
-    if (ReadConfigurationOverlay(d, Overlay).outcome == kIdentified) PrintOverlay(f);
+    if (ReadConfigurationOverlay(d, Overlay).outcome == kIdentified && PrintOverlay(f)) hides = true;
   }
+  return hides;
 }
 }  // namespace
 
-void ReportHiddenCapacity(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify) {
-  CapacitySection(DriveLink{&channel, unit, nullptr}, identify);
+bool ReportHiddenCapacity(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify) {
+  return CapacitySection(DriveLink{&channel, unit, nullptr}, identify);
 }
 
-void ReportHiddenCapacity(const SataPort& port, const IdentifyBlock& identify) {
-  CapacitySection(DriveLink{nullptr, 0, &port}, identify);
+bool ReportHiddenCapacity(const SataPort& port, const IdentifyBlock& identify) {
+  return CapacitySection(DriveLink{nullptr, 0, &port}, identify);
 }

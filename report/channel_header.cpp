@@ -95,17 +95,22 @@ constexpr ControllerKind kControllerKinds[] = {
     {0x06, 0xFF, &MsgKindSata},     {0x07, 0xFF, &MsgKindSas},  {0x08, 0x02, &MsgKindNvme},
 };
 
+const Message* ControllerKindName(uint8_t subclass, uint8_t prog_if) {
+  for (const ControllerKind& k : kControllerKinds) {
+    if (k.subclass == subclass && (k.prog_if == 0xFF || k.prog_if == prog_if)) return k.name;
+  }
+  return nullptr;
+}
+
 // The kind, as ", SATA AHCI", where the table knows it; else the class
 // codes as ", class 01h/06h/01h": class, subclass, programming interface.
 void ReportControllerName(const PciFunction& f) {
   Console.Put(MsgControllerPci);
   PutPciFunction(f.bus, f.device, f.function, f.vendor_id, f.device_id);
   if (f.class_code == kPciClassMassStorage) {
-    for (const ControllerKind& k : kControllerKinds) {
-      if (k.subclass == f.subclass && (k.prog_if == 0xFF || k.prog_if == f.prog_if)) {
-        Console.Put(MsgCommaBlank).Put(*k.name).End();
-        return;
-      }
+    if (const Message* name = ControllerKindName(f.subclass, f.prog_if)) {
+      Console.Put(MsgCommaBlank).Put(*name).End();
+      return;
     }
   }
   Console.Put(MsgClassOpen);

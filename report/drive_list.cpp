@@ -1,6 +1,7 @@
 #include "report/drive_list.h"
 
 #include "hw/ata.h"
+#include "hw/pci.h"
 #include "report/identify_fields.h"
 
 DriveList Drives;
@@ -31,6 +32,22 @@ DriveRecord* AddDrive(const DriveRecord& drive) {
   DriveRecord& kept = Drives.drives[Drives.count++];
   kept = drive;
   return &kept;
+}
+
+void SetDrivePci(DriveRecord& drive, uint8_t bus, uint8_t device, uint8_t function) {
+  drive.on_pci = true;
+  drive.pci_bus = bus;
+  drive.pci_device = device;
+  drive.pci_function = function;
+}
+
+void AddControllerRow(const PciFunction& function, const Message* reason) {
+  DriveRecord& row = NewDrive(kNoDiskNumber, kBusController);
+  SetDrivePci(row, function.bus, function.device, function.function);
+  row.pci_subclass = function.subclass;
+  row.pci_prog_if = function.prog_if;
+  row.reason = reason;
+  AddDrive(row);
 }
 
 const DriveRecord* FindDrive(uint8_t number) {

@@ -31,7 +31,11 @@ enum DriveBus : uint8_t {
   kBusIde,   // an IDE channel: `io_base` and the unit in `position`
   kBusSata,  // an AHCI port: the controller's PCI address, the port in `position`
   kBusNvme,  // an NVMe namespace: the controller's PCI address, the namespace ID in `nsid`
+  // The rows that are no drive the program read, last here:
   kBusBios,  // a BIOS disk that matched no drive found: only the BIOS knows it
+  // A disk controller found and not read: its PCI address, its class codes
+  // in `pci_subclass` and `pci_prog_if`, why in `reason`.
+  kBusController,
 };
 
 // What it is.
@@ -93,10 +97,17 @@ struct DriveRecord {
   DriveFailure failure;
   uint8_t error;  // the error register with kFailBeforeIdentify / kFailDuringIdentify
   uint8_t bios;   // the BIOS disk it is (80h, 81h, ...), 0 when none matched
+  bool bios_guess;  // `bios` is one of several drives of the BIOS disk's size
+  bool hides;       // /X found capacity hidden (host protected area, overlay)
   uint8_t model_length;
   uint8_t model[kDriveModelChars];
   // A BIOS disk's own row: the interface the BIOS names ("ATA", "USB", ...).
   uint8_t bios_interface[8];
+  // kBusController: the line the report gave under the controller's, whose
+  // words before the colon the table shows; none: "not read" alone.
+  const Message* reason;
+  uint8_t pci_subclass;
+  uint8_t pci_prog_if;
 };
 
 struct DriveList {
@@ -118,6 +129,12 @@ void ClearDriveList();
 // drives in the order of their numbers, and so adds them; the BIOS disks of
 // their own come last, under kNoDiskNumber.
 DriveRecord* AddDrive(const DriveRecord& drive);
+// The PCI function the drive is behind: on_pci and the three numbers.
+void SetDrivePci(DriveRecord& drive, uint8_t bus, uint8_t device, uint8_t function);
+// The row of a disk controller the scan found and could not read, with the
+// line that said why (nullptr: a kind the program does not read).
+struct PciFunction;
+void AddControllerRow(const PciFunction& function, const Message* reason);
 // The record of disk `number`, or nullptr.
 const DriveRecord* FindDrive(uint8_t number);
 

@@ -28,7 +28,7 @@ constexpr NvmeField kCapacityFields[] = {
 
 // WCTEMP and CCTEMP in kelvin, each left out when 0.
 void PutLimit(const Message& which, uint16_t offset, bool after) {
-  const uint16_t kelvin = NvmeWord(NvmeControllerData + offset);
+  const uint16_t kelvin = LeWord(NvmeControllerData + offset);
   if (kelvin == 0) return;
   if (after) Console.Put(MsgCommaBlank);
   Console.Put(which);
@@ -72,13 +72,13 @@ void ReportNvmeExtended(const NvmeNamespace& ns, uint32_t version, uint8_t mpsmi
     }
     Console.Line();
   }
-  PrintNamedBits(MsgAdminCommands, NvmeWord(id + kOacs) & ((1u << kAdminBits) - 1), kAdminBits,
+  PrintNamedBits(MsgAdminCommands, LeWord(id + kOacs) & ((1u << kAdminBits) - 1), kAdminBits,
                  MsgAdminCommandNames, (id[kSanicap] & 7) != 0);
-  PrintNamedBits(MsgNvmCommands, NvmeWord(id + kOncs) & ((1u << kNvmBits) - 1), kNvmBits,
+  PrintNamedBits(MsgNvmCommands, LeWord(id + kOncs) & ((1u << kNvmBits) - 1), kNvmBits,
                  MsgNvmCommandNames, false);
   Console.Put(MsgWriteCache).Put((id[kVwc] & 1) != 0 ? MsgVolatile : MsgNone).Line();
-  const bool warning = NvmeWord(id + kWctemp) != 0;
-  if (warning || NvmeWord(id + kCctemp) != 0) {
+  const bool warning = LeWord(id + kWctemp) != 0;
+  if (warning || LeWord(id + kCctemp) != 0) {
     Console.Put(MsgTemperatureLimits);
     PutLimit(MsgWarningAt, kWctemp, false);
     PutLimit(MsgCriticalAt, kCctemp, warning);

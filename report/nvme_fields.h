@@ -4,28 +4,13 @@
 #pragma once
 #include <stdint.h>
 
+#include "common/little_endian.h"
 #include "common/text.h"
 #include "common/wide_arith.h"
 #include "hw/nvme_identify.h"
 
-// Little-endian fields, read as the x86 reads its own memory: both builds
-// run on one. A copy, not a cast: the fields need not be aligned.
-inline uint16_t NvmeWord(const uint8_t* at) {
-  uint16_t v;
-  __builtin_memcpy(&v, at, sizeof v);
-  return v;
-}
-inline uint32_t NvmeDword(const uint8_t* at) {
-  uint32_t v;
-  __builtin_memcpy(&v, at, sizeof v);
-  return v;
-}
-inline uint64_t NvmeQword(const uint8_t* at) {
-  uint64_t v;
-  __builtin_memcpy(&v, at, sizeof v);
-  return v;
-}
-inline U128 NvmeOword(const uint8_t* at) { return U128{NvmeQword(at + 8), NvmeQword(at)}; }
+// A 128-bit counter of the health log, lowest byte first.
+inline U128 NvmeOword(const uint8_t* at) { return U128{LeQword(at + 8), LeQword(at)}; }
 
 // A text field of `length` bytes, made safe for the screen as every drive
 // text is (TrimDriveText).

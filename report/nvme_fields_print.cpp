@@ -63,7 +63,7 @@ void PrintNvmeFields(const uint8_t* base, const NvmeField* fields, uint8_t count
     const uint8_t* at = base + f.offset;
     const U128 wide = NvmeOword(at);
     // A temperature or a capacity of 0 is not reported.
-    if ((f.kind == kFieldKelvin && NvmeWord(at) == 0) ||
+    if ((f.kind == kFieldKelvin && LeWord(at) == 0) ||
         (f.kind == kFieldBytes && wide.high == 0 && wide.low == 0)) {
       continue;
     }
@@ -76,30 +76,30 @@ void PrintNvmeFields(const uint8_t* base, const NvmeField* fields, uint8_t count
         break;
       }
       case kFieldWord:
-        Console.Uint(NvmeWord(at));
+        Console.Uint(LeWord(at));
         break;
       case kFieldPercent:
         Console.Uint(at[0]).Put(MsgPercent);
         if (f.arg != 0) Console.Put(MsgCommaBlank).Put(MsgThreshold).Uint(at[1]).Put(MsgPercent);
         break;
       case kFieldKelvin:
-        PutCelsius(NvmeWord(at));
+        PutCelsius(LeWord(at));
         break;
       case kFieldCounter:
         PutNvmeCounter(at);
         if (f.arg != 0) Console.Put(MsgMinutes);
         break;
       case kFieldDword:
-        Console.Uint(NvmeDword(at));
+        Console.Uint(LeDword(at));
         if (f.arg != 0) Console.Put(MsgMinutes);
         break;
       case kFieldData:
         PutDataUnits(at);
         break;
       case kFieldVendor:
-        PutHexWord(NvmeWord(at));
+        PutHexWord(LeWord(at));
         Console.Put(MsgCommaBlank).Put(MsgSubsystem);
-        PutHexWord(NvmeWord(at + 2));
+        PutHexWord(LeWord(at + 2));
         break;
       case kFieldOui:
         Console.Hex(at[2]).Hex(at[1]).Hex(at[0]).Put(MsgHexSuffix);

@@ -49,7 +49,7 @@ void ReportNvmeHealth(const uint8_t* log, DriveHealth verdict) {
   line.Close();
   PrintNvmeFields(log, kHealthFields, sizeof kHealthFields / sizeof kHealthFields[0]);
   for (uint8_t n = 0; n < 8; ++n) {
-    const uint16_t kelvin = NvmeWord(log + kSensors + 2 * n);
+    const uint16_t kelvin = LeWord(log + kSensors + 2 * n);
     if (kelvin == 0) continue;
     Console.Put(MsgSensor).Uint(n + 1u).Put(MsgSensorColon);
     PutCelsius(kelvin);
@@ -58,8 +58,8 @@ void ReportNvmeHealth(const uint8_t* log, DriveHealth verdict) {
   // A thermal management temperature the controller never throttled at
   // shows no line.
   for (uint8_t n = 0; n < 2; ++n) {
-    const uint32_t count = NvmeDword(log + kThermalCounts + 4 * n);
-    const uint32_t seconds = NvmeDword(log + kThermalTimes + 4 * n);
+    const uint32_t count = LeDword(log + kThermalCounts + 4 * n);
+    const uint32_t seconds = LeDword(log + kThermalTimes + 4 * n);
     if (count == 0 && seconds == 0) continue;
     Console.Put(MsgThermal).Uint(n + 1u).Put(MsgSensorColon).Uint(count).Put(MsgTransitions).Uint(seconds);
     Console.Put(MsgSeconds).Line();

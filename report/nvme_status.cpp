@@ -28,23 +28,30 @@ constexpr const Message* kTypeNames[] = {&MsgStatusGeneric, &MsgStatusCommandSpe
 
 void PutHexByte(uint8_t value) { Console.Hex(value).Put(MsgHexSuffix); }
 
+constexpr uint8_t kLineColumns = 79;
+
+const Message* StatusName(uint8_t type, uint8_t code) {
+  for (const NamedStatus& s : kStatusNames) {
+    if (s.type == type && s.code == code) return s.name;
+  }
+  return nullptr;
+}
+
+// The words of the type, before the code.
+const Message& TypeWords(uint8_t type) {
+  if (type < 4) return *kTypeNames[type];
+  return type == 7 ? MsgStatusVendor : MsgStatusType;
+}
+
 }  // namespace
 
 void PutNvmeStatus(uint16_t status) {
   const uint8_t code = static_cast<uint8_t>(status);
   const uint8_t type = static_cast<uint8_t>(status >> 8 & 7);
-  const Message* name = nullptr;
-  for (const NamedStatus& s : kStatusNames) {
-    if (s.type == type && s.code == code) name = s.name;
-  }
+  const Message* name = StatusName(type, code);
   if (name != nullptr) Console.Put(*name).Char(' ').Char('(');
-  if (type < 4) {
-    Console.Put(*kTypeNames[type]);
-  } else if (type == 7) {
-    Console.Put(MsgStatusVendor);
-  } else {
-    Console.Put(MsgStatusType).Uint(type).Put(MsgStatusCode);
-  }
+  Console.Put(TypeWords(type));
+  if (type >= 4 && type != 7) Console.Uint(type).Put(MsgStatusCode);
   PutHexByte(code);
   if (name != nullptr) Console.Char(')');
 }
@@ -62,7 +69,17 @@ void ReportNvmeFailure(const NvmeFindings& found) {
     Console.Put(found.failed_opcode == kOpGetLogPage ? MsgNvmeGetLogPage : MsgNvmeCommand);
     PutHexByte(found.failed_opcode == kOpGetLogPage ? found.failed_cdw10 : found.failed_opcode);
   }
-  Console.Put(MsgNvmeCommandFailed);
+  // The why on the next line where it would pass column 79.
+  const uint8_t type = static_cast<uint8_t>(found.failed_status >> 8 & 7);
+  const Message* name = StatusName(type, static_cast<uint8_t>(found.failed_status));
+  const uint16_t why = static_cast<uint16_t>((name != nullptr ? name->length + 3 : 0) + TypeWords(type).length +
+                                             (type >= 4 && type != 7 ? 1 + MsgStatusCode.length : 0) + 4);
+  if (Console.Column() + MsgNvmeCommandFailed.length + why > kLineColumns) {
+    Console.Put(Message{MsgNvmeCommandFailed.bytes, static_cast<uint8_t>(MsgNvmeCommandFailed.length - 1)}).Line();
+    Console.Put(MsgLogIndent);
+  } else {
+    Console.Put(MsgNvmeCommandFailed);
+  }
   PutNvmeStatus(found.failed_status);
   Console.Char('.').Line();
 }

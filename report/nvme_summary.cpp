@@ -42,5 +42,5 @@ void ReportNvmeSummary(const NvmeFindings& found, const NvmeNamespace& ns) {
     Console.Put(MsgPowerOfTwo).Uint(shift).Put(MsgBlockSizeOutside);
   }
   Console.Line();
-  Console.Put(MsgNamespaces).Uint(found.active).Put(MsgOf).Uint(NvmeDword(NvmeControllerData + kNvmeNamespaceCount)).Line();
+  Console.Put(MsgNamespaces).Uint(found.active).Put(MsgOf).Uint(LeDword(NvmeControllerData + kNvmeNamespaceCount)).Line();
 }

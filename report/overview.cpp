@@ -75,6 +75,9 @@ void Dash() { Console.Char('-'); }
       Console.Uint(sata ? d.position : d.nsid);
       return;
     }
+    case kBusController:
+      Console.Put(MsgTablePci).Hex(d.pci_bus).Char(':').Hex(d.pci_device).Char('.').Uint(d.pci_function & 0x07);
+      return;
     case kBusBios:
       Console.Put(MsgTableBios);
       for (uint8_t i = 0; i < sizeof d.bios_interface; ++i) {
@@ -118,6 +121,30 @@ const Message& KindWord(const DriveRecord& d) {
   Dash();
 }
 
+// A controller not read: its kind, and the words of its report's line up
+// to the colon, the first letter in lower case where a word starts with it
+// ("SATA AHCI: no memory BAR (BAR5)"); "not read" when no line said why.
+[[gnu::noinline]] void OutController(const DriveRecord& d) {
+  const Message* kind = ControllerKindName(d.pci_subclass, d.pci_prog_if);
+  Console.Put(kind != nullptr ? *kind : MsgTableUnknownKind);
+  if (d.reason == nullptr) {
+    Console.Put(MsgNotRead);
+    return;
+  }
+  Console.Put(MsgPortsColon);
+  const Message& m = *d.reason;
+  uint8_t first = 0, end = 0;
+  while (first < m.length && m.bytes[first] == kBlank) ++first;
+  while (end < m.length && m.bytes[end] != ':') ++end;
+  while (end > first && m.bytes[end - 1] == kBlank) --end;
+  for (uint8_t i = first; i < end; ++i) {
+    uint8_t c = static_cast<uint8_t>(m.bytes[i]);
+    const uint8_t next = static_cast<uint8_t>(i + 1 < end ? m.bytes[i + 1] : 0);
+    if (i == first && c >= 'A' && c <= 'Z' && next >= 'a' && next <= 'z') c = static_cast<uint8_t>(c + 0x20);
+    Console.Char(c);
+  }
+}
+
 // Why a drive shows no model: the error in words.
 [[gnu::noinline]] void OutFailure(const DriveRecord& d) {
   static const Message* const kFailures[] = {&MsgTablePortBusy, &MsgTableNoAnswer, &MsgTableControllerError};
@@ -133,12 +160,19 @@ const Message& KindWord(const DriveRecord& d) {
 [[gnu::noinline]] void PrintRow(const DriveRecord& d) {
   static const Message* const kVerdicts[] = {nullptr, &MsgTablePassed, &MsgTableFailing, &MsgTableNotSupported,
                                              &MsgTableDisabled, &MsgTableUnknownVerdict};
-  const bool bios_row = d.bus == kBusBios;
+  const bool bios_row = d.number == kNoDiskNumber;
   Cell(kColDisk, 0, bios_row ? 1 : DigitCount(d.number));
   if (bios_row) Dash(); else Console.Uint(d.number);
   Cell(kColWhere);
   OutWhere(d);
   Cell(kColKind);
+  if (d.bus == kBusController) {
+    Dash();
+    Cell(kColModel, kColumns);
+    OutController(d);
+    Console.Line();
+    return;
+  }
   Console.Put(KindWord(d));
   if (d.failure != kFailNone) {
     Cell(kColModel, kColumns);
@@ -151,13 +185,17 @@ const Message& KindWord(const DriveRecord& d) {
   if (d.model_length == 0) Dash();
   uint8_t text[8];
   const uint8_t n = d.bytes != 0 ? FormatCapacity(d.bytes, text) : 0;
-  Cell(kColCapacity, 0, n != 0 ? n : 1);
+  // A capacity the drive hides is marked after the figure: the cell takes
+  // the one more character, and the legend says what it means.
+  Cell(kColCapacity, 0, static_cast<uint8_t>((n != 0 ? n : 1) + (d.hides ? 1 : 0)));
   for (uint8_t i = 0; i < n; ++i) Console.Char(text[i]);
   if (n == 0) Dash();
+  if (d.hides) Console.Char('*');
   Cell(kColLink);
   OutLink(d);
   Cell(kColBios);
   if (d.bios != 0) Console.Hex(d.bios).Put(MsgHexSuffix); else Dash();
+  if (d.bios_guess) Console.Char('?');
   Cell(kColSmart);
   if (d.health != kHealthNotRead && d.health <= kHealthUnknown) Console.Put(*kVerdicts[d.health]); else Dash();
   Console.Line();
@@ -191,18 +229,27 @@ uint8_t FormatCapacity(uint64_t bytes, uint8_t out[8]) {
   static const Message* const kHeadings[kColumns] = {&MsgTableHeadDisk, &MsgTableHeadWhere, &MsgTableHeadKind,
                                                      &MsgTableHeadModel, &MsgTableHeadCapacity, &MsgTableHeadLink,
                                                      &MsgTableHeadBios, &MsgTableHeadSmart};
+  if (Drives.count == 0) {
+    Console.Put(MsgNoDriveFound).Line();
+    return;
+  }
   for (uint8_t i = 0; i < kColumns; ++i) {
     const bool right = i == kColDisk || i == kColCapacity;
     Cell(i, 0, right ? kHeadings[i]->length : 0);
     Console.Put(*kHeadings[i]);
   }
   Console.Line();
+  bool hides = false, guess = false;
   for (uint8_t i = 0; i < Drives.count; ++i) {
     const DriveRecord& d = Drives.drives[i];
-    if (only != kNoDiskNumber && (d.bus == kBusBios || d.number != only)) continue;
+    if (only != kNoDiskNumber && d.number != only) continue;
     PrintRow(d);
+    hides |= d.hides;
+    guess |= d.bios_guess;
   }
   if (Drives.overflow) Console.Put(MsgTooManyDrives).Uint(kMaxDrives).Put(MsgTooManyDrivesEnd).Line();
+  if (hides) Console.Put(MsgLegendHides).Line();
+  if (guess) Console.Put(MsgLegendBiosGuess).Line();
 }
 
 void PutFailureWords(const CommandResult& result) {

@@ -40,9 +40,9 @@ DriveHealth ReportSmartListing(const SataPort& port, const IdentifyBlock& identi
 // after the extended block: its native maximum (host protected area) and
 // its configuration overlay's largest capacity and hidden modes and
 // features, each when identify words 82-83 say the drive has it and the
-// drive answers.
-void ReportHiddenCapacity(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify);
-void ReportHiddenCapacity(const SataPort& port, const IdentifyBlock& identify);
+// drive answers. True when either hides sectors, for the overview's mark.
+bool ReportHiddenCapacity(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify);
+bool ReportHiddenCapacity(const SataPort& port, const IdentifyBlock& identify);
 // The ATAPI block of a packet device (/X), from its IDENTIFY PACKET DEVICE
 // data: device type, the three texts (put in reading order with swap),
 // packet size, ATA versions, transfer modes and checksum.
@@ -71,6 +71,9 @@ void ReportChannelState(const Message& state);
 // A port number as the channel lines write it: hexadecimal without leading
 // zeros, then "h" (1F0h).
 void PutPortNumber(uint16_t port);
+// The name of a kind of mass-storage function ("SATA AHCI"), or nullptr
+// when the program has none for its subclass and programming interface.
+const Message* ControllerKindName(uint8_t subclass, uint8_t prog_if);
 // The line of a mass-storage function that the program does not read.
 void ReportUnreadController(const PciFunction& function);
 // "00:02.0 1B36h:0010h": bus, device, function, vendor and device.

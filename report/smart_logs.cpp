@@ -1,5 +1,6 @@
 #include "report/smart_logs.h"
 
+#include "common/little_endian.h"
 #include "common/console_writer.h"
 #include "messages/catalogue.h"
 #include "report/ata_command_names.h"
@@ -19,9 +20,6 @@ constexpr uint16_t kFirstStructure = 2;
 
 // The sector's bytes in memory order (byte 2k is word k's low byte).
 const uint8_t* BytesOf(const IdentifyBlock& s) { return reinterpret_cast<const uint8_t*>(s.words); }
-
-uint16_t WordAt(const uint8_t* b) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
-uint32_t DwordAt(const uint8_t* b) { return WordAt(b) | static_cast<uint32_t>(WordAt(b + 2)) << 16; }
 
 bool SumsToZero(const uint8_t* b) {
   uint8_t sum = 0;
@@ -47,9 +45,9 @@ void DecodeErrorEntry(const uint8_t* structure, ErrorLogEntry& e) {
   e.command = structure[kFailedCommandByte];
   e.features = structure[kFailedCommandByte - 6];
   e.error = data[1];
-  e.lba = DwordAt(data + 3) & 0x0FFFFFFF;  // LBA low, mid, high and the device register's head bits
+  e.lba = LeDword(data + 3) & 0x0FFFFFFF;  // LBA low, mid, high and the device register's head bits
   e.status = data[7];
-  e.hour = WordAt(data + 28);
+  e.hour = LeWord(data + 28);
 }
 
 void PrintChecksum(bool ok, const Message& which) {
@@ -63,7 +61,7 @@ void PutHour(uint16_t hour) { Console.Put(MsgLogAt).Uint(hour).Put(MsgLogHours);
 void DecodeErrorLog(const IdentifyBlock& sector, DecodedErrorLog& log) {
   const uint8_t* b = BytesOf(sector);
   log.checksum_ok = SumsToZero(b);
-  log.error_count = WordAt(b + kErrorCountByte);
+  log.error_count = LeWord(b + kErrorCountByte);
   log.shown = 0;
   const uint8_t index = b[1];
   if (index == 0 || index > kErrorStructures) return;
@@ -90,8 +88,8 @@ void DecodeSelfTestLog(const IdentifyBlock& sector, DecodedSelfTestLog& log) {
     SelfTestEntry& e = log.entries[log.shown++];
     e.test = at[0];
     e.status = at[1];
-    e.hour = WordAt(at + 2);
-    e.failing_lba = DwordAt(at + 5);
+    e.hour = LeWord(at + 2);
+    e.failing_lba = LeDword(at + 5);
   }
 }
 

@@ -16,7 +16,10 @@ list only global symbols: a routine or constant of an anonymous namespace
 is placed in the one source file that defines its name.
 
 With --packed, the table of sections ends with the size of the packed
-.COM that ships (tools/dos_pack.py) and its share of the image.
+.COM that ships (tools/dos_pack.py) and its share of the image, and a table
+of the limits follows: the file's 32 KiB, the code's segment, the data's
+segment, and the segment the unpacking code works in (from the pack/
+folder beside the .COM), each with what is left of it.
 
   tools/dos_size_report.py build/dos/en/drvscope.elf build/dos/en/obj \
       --packed build/dos/en/DRVSCOPE.COM
@@ -57,6 +60,38 @@ def image_symbols(nm, elf):
         _, size, kind, name = parts
         symbols.append((name, int(size, 16), kind.lower()))
     return symbols
+
+
+def symbol_values(nm, elf):
+    values = {}
+    for line in run([nm, elf]).splitlines():
+        parts = line.split()
+        if len(parts) == 3:
+            values[parts[2]] = int(parts[0], 16)
+    return values
+
+
+def print_limits(nm, elf, packed_path):
+    """What each limit of the real-mode program holds and has left."""
+    program = symbol_values(nm, elf)
+    stub = symbol_values(nm, os.path.join(os.path.dirname(packed_path), "pack", "unpack.elf"))
+    packed = os.path.getsize(packed_path)
+    data_top = program["__bss_end"] + program["STACK_RESERVE"]
+    rows = [
+        ("the packed `.COM` (at most 32768 bytes)", packed, 32768),
+        ("the code's segment: `.text` from 100h (below 10000h)", program["__text_end"], 0x10000),
+        ("the data's segment: `.rodata`, `.data`, `.bss` and `STACK_RESERVE` (below FFFEh)",
+         data_top, 0xFFFE),
+        ("the unpacking code's segment: the least SP it accepts, `PACK_REQ_SP` (below FFFEh)",
+         stub["PACK_REQ_SP"], 0xFFFE),
+    ]
+    print("| Limit | Used | Left |")
+    print("|---|---|---|")
+    for name, used, limit in rows:
+        print(f"| {name} | {used} | {limit - used} |")
+    print(f"| memory the program needs from its PSP on (`__program_paras`) | "
+          f"{program['__program_paras'] * 16} bytes | |")
+    print()
 
 
 def source_of(object_name, root):
@@ -139,6 +174,8 @@ def main():
         print(f"| packed `.COM` (unpacking code and stream), {100 * packed / image:.1f} % "
               f"of the image | {packed} |")
     print()
+    if args.packed:
+        print_limits(args.nm, args.elf, args.packed)
 
     symbols = [s for s in image_symbols(args.nm, args.elf) if s[2] != "b"]
     defined = definitions(args.gcc_nm, args.objects)

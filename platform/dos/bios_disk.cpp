@@ -1,6 +1,7 @@
-// The enhanced disk drive services of the BIOS, INT 13h, in real mode:
-// AH=41h (installation check) and AH=48h (get drive parameters). Neither
-// reads nor writes a sector.
+// The disk services of the BIOS, INT 13h, in real mode: AH=41h
+// (installation check) and AH=48h (get drive parameters) of the enhanced
+// disk drive services, and AH=08h (get drive parameters) for a disk
+// without them. None reads or writes a sector.
 //
 // AH=41h with BX=55AAh and the drive in DL: a BIOS with the extensions for
 // that drive clears the carry and answers BX=AA55h, with CX bit 0 set when
@@ -53,4 +54,16 @@ bool BiosDiskParameters(uint8_t drive, uint8_t buffer[kEddBufferBytes]) {
   // its near address is the offset SI needs.
   const uint32_t si = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(buffer));
   return Int13(eax, ebx, ecx, edx, si) && ((eax >> 8) & 0xFF) == 0;
+}
+
+// AH=08h answers in CX and DH: CH the low 8 bits of the last cylinder, CL
+// bits 7-6 its high 2 bits and bits 5-0 the last sector (from 1), DH the
+// last head (from 0). ES:DI is set only for a floppy drive; ES is kept.
+bool BiosDiskGeometrySectors(uint8_t drive, uint32_t& sectors) {
+  uint32_t eax = 0x0800, ebx = 0, ecx = 0, edx = drive;
+  if (!Int13(eax, ebx, ecx, edx, 0) || ((eax >> 8) & 0xFF) != 0) return false;
+  const uint32_t cylinders = ((ecx >> 8) & 0xFF) + ((ecx & 0xC0) << 2) + 1;
+  const uint32_t heads = ((edx >> 8) & 0xFF) + 1;
+  sectors = cylinders * heads * (ecx & 0x3F);
+  return sectors != 0;
 }

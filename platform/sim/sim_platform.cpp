@@ -50,5 +50,8 @@ uint16_t BiosDataWord(uint16_t offset) { return Current().BiosWord(offset); }
 bool BiosDiskParameters(uint8_t drive, uint8_t buffer[kEddBufferBytes]) {
   return Current().BiosDiskParameters(drive, buffer);
 }
+bool BiosDiskGeometrySectors(uint8_t drive, uint32_t& sectors) {
+  return Current().BiosDiskGeometrySectors(drive, sectors);
+}
 uint16_t InterruptsDisable() { return Current().DisableInterrupts(); }
 void InterruptsRestore(uint16_t previous) { Current().RestoreInterrupts(previous); }

@@ -74,3 +74,6 @@ bool BiosDiskParameters(uint8_t drive, uint8_t buffer[kEddBufferBytes]) {
   WriteEddTable(Disks.disk[drive - 0x80], buffer);
   return true;
 }
+
+// Every firmware disk has its table above: there is no older answer to ask.
+bool BiosDiskGeometrySectors(uint8_t, uint32_t&) { return false; }

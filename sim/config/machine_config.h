@@ -220,7 +220,9 @@ struct BiosDiskConfig {
   uint64_t sectors = 0;
   uint16_t sector_bytes = 512;
   std::optional<BiosDiskPath> path;  // none: the table ends before the device path
-  bool extensions = true;  // false: AH=41h says the BIOS has no extensions for it
+  // false: AH=41h says the BIOS has no extensions for it; AH=08h still
+  // gives its size in the BIOS's geometry (Machine::BiosDiskGeometrySectors).
+  bool extensions = true;
 };
 
 struct TickJump {

@@ -54,6 +54,14 @@ struct NvmeFaults {
   // After this many of the program's commands, it posts one completion
   // that names a command ID nobody sent.
   std::optional<uint32_t> stray_completion_after;
+  // The program's command of this number (1 the first) completes with
+  // `error_status` (the status field, dword 3 bits 31:17).
+  std::optional<uint32_t> error_after;
+  uint16_t error_status = 0x0002;  // Invalid Field in Command
+  // The program's command of this number completes with another command
+  // ID than its own, or naming another SQ than 0.
+  std::optional<uint32_t> wrong_cid_at;
+  std::optional<uint32_t> wrong_sqid_at;
 };
 
 struct NvmeConfig {
@@ -71,6 +79,9 @@ struct NvmeConfig {
   // 3 = 8, 4 = 16, 5 = 32 GT/s) and width; none: no such capability.
   std::optional<std::pair<uint8_t, uint8_t>> pcie_link = std::pair<uint8_t, uint8_t>{1, 1};
   uint8_t doorbell_stride = 0;  // CAP.DSTRD: doorbells 4 << DSTRD bytes apart
+  // The whole CAP register, in place of QEMU's with `doorbell_stride`.
+  std::optional<uint64_t> cap;
+  uint32_t csts_extra = 0;  // CSTS bits set beside RDY as the BIOS left it
 
   // As the BIOS left it: enabled with its admin queues, or never enabled
   // (CC.EN 0, AQA/ASQ/ACQ 0).
@@ -95,6 +106,10 @@ struct NvmeConfig {
 
   NvmeIdentifyBytes identify{};  // the Identify Controller structure
   std::vector<NvmeNamespaceConfig> namespaces;
+  // The active namespace list (Identify CNS 02h) as the controller returns
+  // it, in place of the namespaces' IDs; none: built from `namespaces`.
+  std::optional<std::vector<uint32_t>> active_list;
+  bool active_list_refused = false;  // CNS 02h ends with Invalid Field
   NvmeHealthConfig health;
   // The whole health log page replayed from a file, in place of `health`.
   std::optional<std::array<uint8_t, 512>> health_log;

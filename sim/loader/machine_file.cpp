@@ -512,6 +512,13 @@ json ParseRejectingDuplicateKeys(const fs::path& path, const std::string& text) 
   } catch (const json::parse_error& e) {
     Fail(path, JsonSyntaxError(text, e.byte, e.what()));
   }
+  // The parser takes a NUL for the end of the input: whatever follows one
+  // would pass unread. No JSON text holds a NUL (inside a string it must
+  // be written \u0000), so one after the value is refused as trailing text
+  // is.
+  if (const size_t nul = text.find('\0'); nul != std::string::npos) {
+    Fail(path, JsonSyntaxError(text, nul + 1, "; expected end of input"));
+  }
   if (!duplicate.empty()) Fail(path, "key \"" + duplicate + "\" is given twice in one object");
   return root;
 }

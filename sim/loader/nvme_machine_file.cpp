@@ -242,6 +242,9 @@ NvmeConfig ReadNvmeObject(const fs::path& file, const json& j, const std::string
              "msix",
              "pcie_link",
              "doorbell_stride",
+             "cap",
+             "csts",
+             "active_namespaces",
              "enabled",
              "sq_entries",
              "cq_entries",
@@ -313,6 +316,28 @@ NvmeConfig ReadNvmeObject(const fs::path& file, const json& j, const std::string
   }
   if (j.contains("doorbell_stride")) {
     c.doorbell_stride = static_cast<uint8_t>(Unsigned(file, j, where, "doorbell_stride", 0, 3));
+  }
+  if (j.contains("cap")) {
+    if (j.contains("doorbell_stride")) Fail(file, where + " has both \"cap\" and \"doorbell_stride\"");
+    c.cap = Hex(file, j, where, "cap", ~uint64_t{0});
+  }
+  if (j.contains("csts")) c.csts_extra = static_cast<uint32_t>(Hex(file, j, where, "csts", 0xFFFFFFFF));
+  if (j.contains("active_namespaces")) {
+    const json& list = j.at("active_namespaces");
+    const std::string lw = Key("active_namespaces", where);
+    if (list.is_boolean() && !list.get<bool>()) {
+      c.active_list_refused = true;
+    } else {
+      if (!list.is_array() || list.size() > 1024) {
+        Fail(file, lw + " must be false (the list refused) or an array of at most 1024 namespace IDs");
+      }
+      c.active_list.emplace();
+      for (const json& id : list) {
+        if (!id.is_number_unsigned() || id.get<uint64_t>() > 0xFFFFFFFF)
+          Fail(file, "a namespace ID in " + lw + " must be a whole number from 0 to 4294967295");
+        c.active_list->push_back(static_cast<uint32_t>(id.get<uint64_t>()));
+      }
+    }
   }
   if (j.contains("sq_entries"))
     c.sq_entries = static_cast<uint16_t>(Unsigned(file, j, where, "sq_entries", 2, 4096));
@@ -427,7 +452,18 @@ NvmeConfig ReadNvmeObject(const fs::path& file, const json& j, const std::string
   if (j.contains("faults")) {
     const json& f = j.at("faults");
     const std::string fw = Key("faults", where);
-    CheckKeys(file, f, fw, {"silent_after", "stray_completion_after"});
+    CheckKeys(file, f, fw,
+              {"silent_after", "stray_completion_after", "error_after", "status", "wrong_cid_at", "wrong_sqid_at"});
+    auto at = [&](const char* key, std::optional<uint32_t>& into) {
+      if (f.contains(key)) into = static_cast<uint32_t>(Unsigned(file, f, fw, key, 1, 1'000'000));
+    };
+    at("error_after", c.faults.error_after);
+    at("wrong_cid_at", c.faults.wrong_cid_at);
+    at("wrong_sqid_at", c.faults.wrong_sqid_at);
+    if (f.contains("status")) {
+      if (!f.contains("error_after")) Fail(file, fw + " has a \"status\" without \"error_after\"");
+      c.faults.error_status = static_cast<uint16_t>(Hex(file, f, fw, "status", 0x7FFF));
+    }
     if (f.contains("silent_after"))
       c.faults.silent_after = static_cast<uint32_t>(Unsigned(file, f, fw, "silent_after", 0, 1'000'000));
     if (f.contains("stray_completion_after")) {

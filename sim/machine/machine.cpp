@@ -311,6 +311,21 @@ uint16_t Machine::BiosWord(uint16_t offset) {
   return static_cast<uint16_t>(byte_at(offset) | byte_at(static_cast<uint16_t>(offset + 1)) << 8);
 }
 
+// A BIOS's own geometry for a disk: 63 sectors per track, 16 heads (255
+// past what 1024 cylinders of 16 heads hold), at most 1024 cylinders, as
+// far as the disk's sectors fill whole cylinders.
+bool Machine::BiosDiskGeometrySectors(uint8_t drive, uint32_t& sectors) {
+  Advance(config_.costs.bios_read);
+  ++bios_disk_calls_;
+  if (drive < 0x80 || drive - 0x80u >= config_.bios_disks.size()) return false;
+  const BiosDiskConfig& d = config_.bios_disks[drive - 0x80u];
+  const uint64_t heads = d.sectors > 1024u * 16 * 63 ? 255 : 16;
+  const uint64_t cylinders = std::min<uint64_t>(d.sectors / (heads * 63), 1024);
+  if (cylinders == 0) return false;
+  sectors = static_cast<uint32_t>(cylinders * heads * 63);
+  return true;
+}
+
 bool Machine::BiosDiskParameters(uint8_t drive, uint8_t* table) {
   held_port_ = kNoHeldPort;
   Advance(config_.costs.bios_read);

@@ -93,6 +93,9 @@ class Machine {
   // INT 13h AH=41h then AH=48h for BIOS disk `drive`: fills the 42h-byte
   // table (as far as its size word allows) from the machine's BIOS disks.
   bool BiosDiskParameters(uint8_t drive, uint8_t* table);
+  // INT 13h AH=08h for BIOS disk `drive`: the sectors of the geometry the
+  // BIOS addresses it in (see BiosDiskConfig::extensions).
+  bool BiosDiskGeometrySectors(uint8_t drive, uint32_t& sectors);
   // CLI / PUSHF and POPF: free of cost. A timer interrupt that falls due
   // while masked is served when the flag is restored to enabled.
   uint16_t DisableInterrupts();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "sim/nvme/nvme_identify.h"
@@ -71,7 +72,8 @@ std::array<uint32_t, 64> nvme::PciConfigSpace(const NvmeConfig& c) {
 SimNvmeController::SimNvmeController(const NvmeConfig& config, DmaMemory& memory)
     : config_(config),
       memory_(memory),
-      cap_((kCapBase & ~(0xFull << 32)) | static_cast<uint64_t>(config.doorbell_stride & 0xF) << 32) {
+      cap_(config.cap ? *config.cap
+                      : (kCapBase & ~(0xFull << 32)) | static_cast<uint64_t>(config.doorbell_stride & 0xF) << 32) {
   for (uint32_t v = 0; v < kMsixVectors; ++v) msix_table_[4 * v + 3] = 1;  // masked
   if (config_.enabled) {
     cc_ = kCcBiosValue;
@@ -93,7 +95,16 @@ SimNvmeController::SimNvmeController(const NvmeConfig& config, DmaMemory& memory
   }
   if (!config_.nvm_command_set) cap_ = (cap_ & ~(1ull << 37)) | 1ull << 44;
   if (config_.fatal) csts_ |= kCstsCfs;
-  for (const auto& [address, value] : config_.memory_after_start) memory_.DmaWriteDword(address, value);
+  csts_ |= config_.csts_extra;
+  for (const auto& [address, value] : config_.memory_after_start) {
+    // Something else rewrote the admin queues: their memory no longer
+    // tells where the controller stands (a completion hidden, an event
+    // request it holds wiped from its slot).
+    const bool in_cq = cq_size_ != 0 && address - static_cast<uint32_t>(acq_) < 16u * cq_size_;
+    const bool in_sq = sq_size_ != 0 && address - static_cast<uint32_t>(asq_) < 64u * sq_size_;
+    if ((in_cq || in_sq) && memory_.DmaReadDword(address) != value) queues_overwritten_ = true;
+    memory_.DmaWriteDword(address, value);
+  }
   intms_ = config_.intms;
   start_ = Start{cc_, csts_, aqa_, intms_, asq_, acq_, sq_tail_, sq_head_, cq_head_, cq_tail_, phase_, {}};
   PhasePattern(start_.tags);
@@ -163,7 +174,9 @@ void SimNvmeController::CatchUp(SimTime now) {
 bool SimNvmeController::StartNext(SimTime at) {
   // A controller in a fatal state or shut down fetches nothing.
   if (in_flight_ || (csts_ & (kCstsRdy | kCstsCfs | 3u << 2)) != kCstsRdy || (cc_ & kCcEn) == 0) return false;
-  if ((config_.command & 0x4) == 0 || sq_head_ == sq_tail_) return false;
+  // The BIOS's own commands ran before bus mastering was turned off, if it
+  // was.
+  if (((config_.command & 0x4) == 0 && !bios_running_) || sq_head_ == sq_tail_) return false;
   if ((cq_tail_ + 1) % cq_size_ == cq_head_) return false;
   memory_.DmaRead(static_cast<uint32_t>(asq_) + 64u * sq_head_, entry_.data(), 64);
   sq_head_ = static_cast<uint16_t>((sq_head_ + 1) % sq_size_);
@@ -171,14 +184,32 @@ bool SimNvmeController::StartNext(SimTime at) {
     commands_.push_back(Fetched{entry_[0], entry_[40]});
     ++program_commands_;
   }
-  const Completion c = Execute(entry_.data());
+  Completion c = Execute(entry_.data());
   if (!c.post) return true;  // an event request: it waits for an event
+  const NvmeFaults& f = config_.faults;
+  if (!bios_running_) {
+    if (f.error_after && program_commands_ == *f.error_after) c.status = f.error_status;
+    // A completion nobody can match to a command: the borrower must stop.
+    if (f.wrong_cid_at && program_commands_ == *f.wrong_cid_at) {
+      c.cid ^= 0x8000;
+      stray_posted_ = true;
+    }
+    if (f.wrong_sqid_at && program_commands_ == *f.wrong_sqid_at) {
+      c.sqid = 1;
+      stray_posted_ = true;
+    }
+    program_busy_ += config_.command_time;
+  }
   pending_ = c;
   in_flight_ = true;
   fetched_at_ = at;
-  const bool silent =
-      !bios_running_ && config_.faults.silent_after && program_commands_ > *config_.faults.silent_after;
-  done_at_ = silent ? kSimNever : at + config_.command_time;
+  const bool silent = !bios_running_ && f.silent_after && program_commands_ > *f.silent_after;
+  if (silent) {
+    done_at_ = kSimNever;
+  } else if (__builtin_add_overflow(at, config_.command_time, &done_at_) || done_at_ > kSimLimit) {
+    std::fputs("drvscope: the simulated clock ran past its limit of 184 s\n", stderr);
+    std::abort();
+  }
   return true;
 }
 
@@ -200,7 +231,7 @@ void SimNvmeController::Post(const Completion& c) {
   const uint32_t at = static_cast<uint32_t>(acq_) + 16u * cq_tail_;
   memory_.DmaWriteDword(at, c.dw0);
   memory_.DmaWriteDword(at + 4, 0);
-  memory_.DmaWriteDword(at + 8, sq_head_);  // SQ ID 0 in the upper half
+  memory_.DmaWriteDword(at + 8, sq_head_ | static_cast<uint32_t>(c.sqid) << 16);
   memory_.DmaWriteDword(at + 12,
                         c.cid | static_cast<uint32_t>(phase_) << 16 | static_cast<uint32_t>(c.status) << 17);
   cq_tail_ = static_cast<uint16_t>((cq_tail_ + 1) % cq_size_);
@@ -250,6 +281,10 @@ SimNvmeController::Completion SimNvmeController::Execute(const uint8_t e[64]) {
       } else if (cns == 0x02) {
         if (nsid >= 0xFFFFFFFE) {
           c.status = kInvalidNamespace;
+          break;
+        }
+        if (config_.active_list_refused) {
+          c.status = kInvalidField;
           break;
         }
         const NvmeIdentifyBytes list = ActiveNamespaceList(config_, nsid);
@@ -510,7 +545,8 @@ std::vector<std::string> SimNvmeController::DifferencesFromStart(SimTime now) {
 
 bool SimNvmeController::FailedTheBorrower(SimTime now) {
   CatchUp(now);
-  return stray_posted_ || (in_flight_ && now - fetched_at_ >= Milliseconds(5000));
+  return stray_posted_ || queues_overwritten_ || (in_flight_ && now - fetched_at_ >= Milliseconds(5000)) ||
+         program_busy_ >= Milliseconds(5000);
 }
 
 bool SimNvmeController::Borrowed(SimTime now) {

@@ -88,7 +88,11 @@ class SimNvmeController : public MemoryDevice {
   bool Borrowed(SimTime now);
   // Has the controller failed whoever borrowed its queue, so that nobody
   // can give it back as found: it posted a completion with a command ID
-  // nobody sent, or a command it fetched 5 s ago is still not completed.
+  // nobody sent (or naming another SQ), a command it fetched 5 s ago is
+  // still not completed, the commands since the start took 5 s in all
+  // (a sound controller needs well under a second for the longest circle),
+  // or something else rewrote its admin queues' memory before the start,
+  // so that it may show a state that is not the controller's.
   bool FailedTheBorrower(SimTime now);
 
   // The commands the controller fetched after the start, in order: opcode,
@@ -109,6 +113,7 @@ class SimNvmeController : public MemoryDevice {
     uint32_t dw0 = 0;
     uint16_t status = nvme::kSuccess;
     uint16_t cid = 0;
+    uint16_t sqid = 0;
     bool post = true;  // false: the command stays outstanding
   };
   bool StartNext(SimTime at);
@@ -145,6 +150,8 @@ class SimNvmeController : public MemoryDevice {
   bool bios_running_ = false;  // the start's commands: no faults, no log
   uint32_t program_commands_ = 0;
   bool stray_posted_ = false;
+  bool queues_overwritten_ = false;
+  SimTime program_busy_ = 0;  // the program's commands' execution times, summed
   std::vector<Fetched> commands_;
   uint64_t interrupts_ = 0;
   uint64_t invalid_doorbells_ = 0;

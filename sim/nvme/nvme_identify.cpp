@@ -71,12 +71,17 @@ NvmeIdentifyBytes IdentifyNamespaceBytes(const NvmeNamespaceConfig& ns) {
 }
 
 NvmeIdentifyBytes ActiveNamespaceList(const NvmeConfig& config, uint32_t after) {
+  NvmeIdentifyBytes list{};
+  if (config.active_list) {
+    // As the machine gives it: in its order, repeats and all.
+    for (size_t i = 0; i < config.active_list->size() && i < 1024; ++i) Put(&list[4 * i], (*config.active_list)[i], 4);
+    return list;
+  }
   std::vector<uint32_t> ids;
   for (const NvmeNamespaceConfig& ns : config.namespaces) {
     if (ns.id > after) ids.push_back(ns.id);
   }
   std::sort(ids.begin(), ids.end());
-  NvmeIdentifyBytes list{};
   for (size_t i = 0; i < ids.size() && i < 1024; ++i) Put(&list[4 * i], ids[i], 4);
   return list;
 }

@@ -213,7 +213,8 @@ TEST(EveryChannel, NoLegacyChannelAtAllIsReportedAtOnce) {
   EXPECT_EQ(r.output, Banner() + Channel("1F0h/3F6h") + none + "\r\n\r\n" + Channel("170h/376h") + none +
                           "\r\n\r\n" + Channel("1E8h/3EEh") + none + "\r\n\r\n" + Channel("168h/36Eh") + none +
                           "\r\n\r\n" + M(MsgControllerPci) + "00:1F.2 8086h:2922h, SATA AHCI" + M(MsgNotRead) + "\r\n" + M(MsgAhciNoMemoryBar) + "\r\n" +
-                          Overview(""));
+                          Overview(InThisBuild("   - PCI 00:1F.2      -    SATA AHCI: no memory BAR (BAR5)\r\n",
+                                               "     - PCI 00:1F.2       -    SATA AHCI : pas de BAR m\x82moire (BAR5)\r\n")));
   for (const PortWrite& w : r.writes) EXPECT_TRUE(w.port == 0x40 || w.port == 0x43) << w.port;
   EXPECT_LT(r.duration, Milliseconds(100));
 }

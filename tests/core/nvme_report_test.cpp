@@ -313,7 +313,7 @@ TEST(NvmeHealth, QemuLikeLogEveryLine) {
                      "  Commandes d'\x82" "criture  : 0\r\n"
                      "  Contr\x93leur occup\x82     : 0 min\r\n"
                      "  Mises sous tension    : 7\r\n"
-                     "  Heures de marche      : 0\r\n"
+                     "  Heures sous tension   : 0\r\n"
                      "  Coupures brutales     : 0\r\n"
                      "  Erreurs du support    : 0\r\n"
                      "  Entr\x82" "es du journal    : 0\r\n"
@@ -416,7 +416,8 @@ TEST(NvmeHealth, EveryWarningBitAloneFails) {
 namespace {
 
 // A failed command says which and why: the command by its name, the status
-// by its type and code, in words where the program knows them.
+// by its type and code, in words where the program knows them; the why on
+// a line of its own where the line would pass column 79.
 TEST(NvmeFailure, WhichCommandAndWhy) {
   struct Case {
     uint8_t opcode, cdw10;
@@ -427,13 +428,13 @@ TEST(NvmeFailure, WhichCommandAndWhy) {
   };
   const Case cases[] = {
       {0x06, 0x01, 0, 0x0002, "  Identify Controller failed: invalid field in command (generic status 02h).",
-       "  Identify Controller en \x82" "chec : champ de commande invalide (\x82tat g\x82n\x82rique 02h)."},
+       "  Identify Controller en \x82" "chec :\r\n    champ de commande invalide (\x82tat g\x82n\x82rique 02h)."},
       {0x06, 0x00, 3, 0x000B,
-       "  Identify Namespace 3 failed: invalid namespace or format (generic status 0Bh).",
-       "  Identify Namespace 3 en \x82" "chec : espace de noms ou format invalide (\x82tat g\x82n\x82rique 0Bh)."},
+       "  Identify Namespace 3 failed:\r\n    invalid namespace or format (generic status 0Bh).",
+       "  Identify Namespace 3 en \x82" "chec :\r\n    espace de noms ou format invalide (\x82tat g\x82n\x82rique 0Bh)."},
       {0x02, 0x02, 0xFFFFFFFF, 0x0109,
        "  Get Log Page 02h failed: invalid log page (command specific status 09h).",
-       "  Get Log Page 02h en \x82" "chec : page de journal invalide (\x82tat propre \x85 la commande 09h)."},
+       "  Get Log Page 02h en \x82" "chec :\r\n    page de journal invalide (\x82tat propre \x85 la commande 09h)."},
       // DNR and More above the type are not part of the words.
       {0x06, 0x02, 0, 0x4001, "  Identify CNS 02h failed: invalid command opcode (generic status 01h).",
        "  Identify CNS 02h en \x82" "chec : code de commande invalide (\x82tat g\x82n\x82rique 01h)."},

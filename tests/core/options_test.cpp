@@ -284,8 +284,8 @@ TEST(ParseCommandTail, ReportsTheHelpToTheCallerAndLeavesTheOptions) {
   bool help = false;
   const std::string output = CaptureOutput([&] { help = ParseCommandTail(); });
   EXPECT_TRUE(help);
-  // The syntax (one line in English, two in French) and the eleven option lines.
-  EXPECT_EQ(SplitLines(output).size(), (kFrenchBuild ? 2u : 1u) + 11u);
+  // The syntax (one line in English, two in French) and the twelve option lines.
+  EXPECT_EQ(SplitLines(output).size(), (kFrenchBuild ? 2u : 1u) + 12u);
   EXPECT_FALSE(Options.Extended);
   EXPECT_EQ(Options.Disk, -1);
 }

@@ -211,24 +211,68 @@ TEST(Overview, MoreDrivesThanTheListHolds) {
 
 // The machine file's BIOS disks: 80h named by its device path (its size is
 // not the drive's), 81h by its size, 82h (a USB stick) matches nothing and
-// has a row of its own; 83h has no extensions and is not shown.
+// has a row of its own; so has 83h, which has no extensions: its size is
+// the BIOS's geometry (INT 13h AH=08h), 248 cylinders of 255 heads.
 TEST(Overview, BiosDisksByPathBySizeAndOfTheirOwn) {
   const RunResult r = RunProgram(LoadMachineFile(Machines() / "bios-disks.json"), {"/B"});
   EXPECT_EQ(r.output,
             Banner() + OverviewHeadings() +
                 InThisBuild("   0 IDE 1F0h master  disk EXAMPLE DRIVE 5   528 MB PIO 0    80h  -\r\n"
                             "   1 IDE 1F0h slave   disk QEMU HARDDISK    8.45 GB UDMA 5   81h  -\r\n"
-                            "   - BIOS USB         disk -                1.02 GB -        82h  -\r\n",
+                            "   - BIOS USB         disk -                1.02 GB -        82h  -\r\n"
+                            "   - BIOS             disk -                2.03 GB -        83h  -\r\n",
                             "     0 IDE 1F0h ma\x8Ctre   DD   EXAMPLE DRIVE   528 Mo PIO 0    80h  -\r\n"
                             "     1 IDE 1F0h esclave  DD   QEMU HARDDISK  8,45 Go UDMA 5   81h  -\r\n"
-                            "     - BIOS USB          DD   -              1,02 Go -        82h  -\r\n"));
+                            "     - BIOS USB          DD   -              1,02 Go -        82h  -\r\n"
+                            "     - BIOS              DD   -              2,03 Go -        83h  -\r\n"));
+}
+
+// A PC with no drive at all: one line says so, in place of the headings.
+// A controller the program does not read is a row of its own; so is one
+// whose drives cannot be read, with the reason its report gave.
+TEST(Overview, NoDriveOrAControllerNotRead) {
+  MachineConfig empty;
+  empty.controller = false;
+  EXPECT_EQ(RunProgram(empty, {"/B"}).output, Banner() + M(MsgNoDriveFound) + "\r\n");
+
+  MachineConfig raid = empty;
+  PciFunctionConfig f;
+  f.device = 5;
+  f.vendor_id = 0x1000;
+  f.device_id = 0x0079;
+  f.class_code = 0x01;
+  f.subclass = 0x04;  // RAID
+  raid.pci = std::vector<PciFunctionConfig>{f};
+  EXPECT_EQ(RunProgram(raid, {"/B"}).output,
+            Banner() + OverviewHeadings() +
+                InThisBuild("   - PCI 00:05.0      -    RAID" + M(MsgNotRead) + "\r\n",
+                            "     - PCI 00:05.0       -    RAID" + M(MsgNotRead) + "\r\n"));
+}
+
+// Under /X a drive that hides capacity (here a host protected area) is
+// marked in its capacity cell, and a legend follows the table.
+TEST(Overview, HiddenCapacityMarkedWithALegend) {
+  MachineConfig m = LoadMachineFile(Machines() / "q35-ahci.json");
+  DriveConfig& d = m.ahci->ports[0]->drive;
+  d.identify[82] = static_cast<uint16_t>(d.identify[82] | 0x0400);  // host protected area
+  d.native_max = 16514064 * 2 - 1;
+  for (bool x : {false, true}) {
+    SCOPED_TRACE(x ? "/X" : "without /X");
+    const RunResult r = RunProgram(m, x ? std::vector<std::string>{"/B", "/X"} : std::vector<std::string>{"/B"});
+    const std::vector<std::string> lines = SplitLines(r.output);
+    const std::string row = InThisBuild("   8 SATA 00:1F.2 p0  disk QEMU HARDDISK   8.45 GB* 1.5 Gb/s",
+                                        "     8 SATA 00:1F.2 p0   DD   QEMU HARDDISK 8,45 Go* 1,5 Gb/s");
+    EXPECT_EQ(r.output.find(row) != std::string::npos, x) << r.output;
+    EXPECT_EQ(lines.back() == M(MsgLegendHides), x) << lines.back();
+  }
 }
 
 std::string BiosColumn(const std::string& row) { return row.substr(OverviewHeadings().find("BIOS"), 4); }
 
 // Two drives of one size and a BIOS disk of that size without a path: it
-// is one of them, which one is unknown: both are left blank, and no row of
-// its own is added. A SATA device path names its port.
+// is one of them, which one is unknown: both show its number marked "?",
+// the legend says what the mark means, and no row of its own is added. A
+// SATA device path names its port.
 TEST(Overview, BiosDiskOfASizeTwoDrivesShare) {
   MachineConfig m = LoadMachineFile(Machines() / "q35-ahci.json");
   m.ahci->ports[1] = AhciPortConfig{.drive = m.ahci->ports[0]->drive};  // two QEMU HARDDISKs
@@ -238,8 +282,11 @@ TEST(Overview, BiosDiskOfASizeTwoDrivesShare) {
   m.bios_disks = {disk};
   RunResult r = RunProgram(m, {"/B"});
   std::vector<std::string> rows = SplitLines(r.output.substr(r.output.find(OverviewHeadings()) + OverviewHeadings().size()));
-  ASSERT_EQ(rows.size(), 3u) << r.output;
-  for (const std::string& row : rows) EXPECT_EQ(BiosColumn(row), "-   ") << row;
+  ASSERT_EQ(rows.size(), 4u) << r.output;
+  EXPECT_EQ(BiosColumn(rows[0]), "80h?");
+  EXPECT_EQ(BiosColumn(rows[1]), "80h?");
+  EXPECT_EQ(BiosColumn(rows[2]), "-   ");
+  EXPECT_EQ(rows[3], M(MsgLegendBiosGuess));
 
   BiosDiskPath path;
   path.device = 0x1F;
@@ -314,9 +361,12 @@ TEST(Overview, NvmeNamespacesWithTheirHealth) {
                      : InThisBuild("   8 NVMe 00:03.0 n1  NVMe QEMU NVMe Ctrl   2.14 GB PCIe3 x4 -    FAILING\r\n",
                                    "     8 NVMe 00:03.0 n1   NVMe QEMU NVMe Ctr  2,14 Go PCIe3 x4 -    D\x90" "FAILLANT\r\n");
     EXPECT_NE(r.output.find(nvme_row), std::string::npos) << r.output;
-    // The AHCI disk after it, the disabled controller's namespace nowhere.
-    EXPECT_NE(r.output.find(InThisBuild("\r\n   9 SATA 00:1F.2 p0", "\r\n     9 SATA 00:1F.2 p0")), std::string::npos);
-    EXPECT_EQ(r.output.find("00:04.0"), std::string::npos) << r.output;
+    // The controller the BIOS left off is a row that says so, then the
+    // AHCI disk.
+    EXPECT_NE(r.output.find(InThisBuild("\r\n   - PCI 00:04.0      -    NVMe: not started\r\n   9 SATA 00:1F.2 p0",
+                                        "\r\n     - PCI 00:04.0       -    NVMe : non d\x82marr\x82\r\n     9 SATA 00:1F.2 p0")),
+              std::string::npos)
+        << r.output;
     EXPECT_EQ(r.exit_code, warning == 0 ? 0 : 3);
     EXPECT_EQ(r.not_as_found, std::vector<std::string>{});
   }

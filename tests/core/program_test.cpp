@@ -203,7 +203,7 @@ std::string SyntaxLines() {
 
 std::string Help() {
   return SyntaxLines() + M(MsgHelpDisk) + "\r\n" + M(MsgHelpDiskNumber) + "\r\n" + M(MsgHelpList) +
-         "\r\n" + M(MsgHelpSize) + "\r\n" + M(MsgHelpInvert) + "\r\n" + M(MsgHelpExtended) + "\r\n" +
+         "\r\n" + M(MsgHelpSize) + "\r\n" + M(MsgHelpSizeNvme) + "\r\n" + M(MsgHelpInvert) + "\r\n" + M(MsgHelpExtended) + "\r\n" +
          M(MsgHelpSmart) + "\r\n" + M(MsgHelpExitCode) + "\r\n" + M(MsgHelpChannel) + "\r\n" +
          M(MsgHelpAll) + "\r\n" + M(MsgHelpBrief) + "\r\n";
 }

@@ -129,9 +129,9 @@ std::vector<SmartCase> Cases() {
                            M(MsgSmartTypeLegend) + "\r\n",
                        std::string(kHeaderFr) +
                            "    5  P  Secteurs r\x82" "allou\x82" "s              36     36         36  12"
-                           "  EN D\x90" "FAUT\r\n"
+                           "  D\x90" "FAILLANT\r\n"
                            "    1  P  Erreurs de lecture brutes        5      5          6  123456789\r\n"
-                           "          EN D\x90" "FAUT\r\n"
+                           "          D\x90" "FAILLANT\r\n"
                            "    9  P  Heures sous tension             90     90          0  7\r\n" +
                            M(MsgSmartTypeLegend) + "\r\n") + NoLogs(),
        {0xDA, 0xD0, 0xD1, 0xD5}});
@@ -147,7 +147,7 @@ std::vector<SmartCase> Cases() {
                            M(MsgSmartTypeLegend) + "\r\n",
                        std::string(kHeaderFr) +
                            "    5  P  Secteurs r\x82" "allou\x82" "s             100     20         36  0\r\n"
-                           "          en d\x82" "faut par le pass\x82\r\n" +
+                           "          d\x82" "faillant par le pass\x82\r\n" +
                            M(MsgSmartTypeLegend) + "\r\n") + NoLogs(),
        {0xDA, 0xD0, 0xD1, 0xD5}});
 
@@ -167,7 +167,7 @@ std::vector<SmartCase> Cases() {
     cases.push_back({"disabled", m, Health("disabled", "d\x82" "sactiv\x82"), {}});
   }
   // The example drive's words 82 and 85 are 0000h: not filled in.
-  cases.push_back({"not supported", DefaultMachine(), Health("not supported", "non pris en charge"), {}});
+  cases.push_back({"not supported", DefaultMachine(), Health("not supported", "non support\x82"), {}});
   {
     MachineConfig m = SmartMachine(kHealthy);
     m.master->smart->abort = true;
@@ -210,7 +210,7 @@ std::vector<SmartCase> Cases() {
                            M(MsgSmartTypeLegend) + "\r\n",
                        std::string(kHeaderFr) +
                            "  193  U  Chargements des t\x88" "tes           20     20         20  600000\r\n"
-                           "          EN D\x90" "FAUT\r\n"
+                           "          D\x90" "FAILLANT\r\n"
                            "    5  P  Secteurs r\x82" "allou\x82" "s             100    100         36  0\r\n" +
                            M(MsgSmartTypeLegend) + "\r\n") + NoLogs(),
        {0xDA, 0xD0, 0xD1, 0xD5}});

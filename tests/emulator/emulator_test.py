@@ -324,6 +324,7 @@ EN = {
              "    With /A or /C, disk may also be the number a drive is reported under.",
              "  - /L to require a listing of hexadecimal codes given by identification.",
              "    [size] is the number of bytes to dump (1 to 512), 128 by default.",
+             "    For an NVMe drive's identify structure, 1 to 4096.",
              "  - /I asks for not inverting bytes (usually used with /L).",
              "  - /X adds extended identification and also identifies CD/DVD (ATAPI) drives.",
              "  - /S adds the drive's SMART health and attributes (read only).",
@@ -359,6 +360,7 @@ FR = {
              "    Avec /A ou /C, disque peut aussi être le numéro affiché d'un disque.",
              "  - /L indique d'afficher à l'écran les codes hexadécimaux d'identification.",
              "    [nombre] indique le nombre de codes à afficher (1 à 512), 128 par défaut.",
+             "    Pour la structure d'identification NVMe, 1 à 4096.",
              "  - /I demande de ne pas inverser les octets de texte.",
              "  - /X étend l'identification et identifie aussi les lecteurs CD/DVD (ATAPI).",
              "  - /S ajoute l'état SMART du disque et ses attributs (lecture seule).",
@@ -1131,9 +1133,10 @@ def every_channel_machine(blocks, secondary):
 
 
 def without_bios_column(out):
-    """The output with the BIOS cell of every overview row blanked: the
-    emulator's BIOS knows its disks, the simulated PC compared with it has
-    none described (the column has cases of its own)."""
+    """The output with the BIOS cell of every overview row blanked, and the
+    legend of its "?" left out: the emulator's BIOS knows its disks, the
+    simulated PC compared with it has none described (the column has cases
+    of its own)."""
     lines = out.split(b"\r\n")
     first = next((i for i, l in enumerate(lines) if l.startswith((b"Disk Where ", b"Disque Emplacement "))),
                  None)
@@ -1141,9 +1144,9 @@ def without_bios_column(out):
         return out
     at = lines[first].find(b"BIOS")
     for i in range(first + 1, len(lines)):
-        if re.fullmatch(rb"[0-9A-F]{2}h", lines[i][at:at + 3]):
-            lines[i] = lines[i][:at] + b"-  " + lines[i][at + 3:]
-    return b"\r\n".join(lines)
+        if re.fullmatch(rb"[0-9A-F]{2}h[? ]", lines[i][at:at + 4]):
+            lines[i] = lines[i][:at] + b"-   " + lines[i][at + 4:]
+    return b"\r\n".join(l for l in lines if not l.startswith((b"  ?: ", b"  ? : ")))
 
 
 def every_channel(emulator, secondary):
@@ -1199,11 +1202,11 @@ def _():
     expected = {"en": ["IDE channel 1F0h/3F6h, no controller", "", "IDE channel 170h/376h, no controller",
                        "", "IDE channel 1E8h/3EEh, no controller", "", "IDE channel 168h/36Eh, no controller",
                        "", "Controller PCI 00:1F.2 8086h:2922h, SATA AHCI: 6 ports, 0 in use", "",
-                       "Disk Where            Kind Model           Capacity Link     BIOS SMART", ""],
+                       "No drive found.", ""],
                 "fr": ["Canal IDE 1F0h/3F6h, pas de contrôleur", "", "Canal IDE 170h/376h, pas de contrôleur",
                        "", "Canal IDE 1E8h/3EEh, pas de contrôleur", "", "Canal IDE 168h/36Eh, pas de contrôleur",
                        "", "Contrôleur PCI 00:1F.2 8086h:2922h, SATA AHCI : 6 ports, 0 utilisés",
-                       "", "Disque Emplacement       Type Modèle        Capacité Liaison  BIOS SMART", ""]}
+                       "", "Aucun disque trouvé.", ""]}
     floats = {"en": "No IDE controller here: /A reads the SATA and NVMe drives.",
               "fr": "Pas de contrôleur IDE ici : /A lit les disques SATA et NVMe."}
     ticks = {}
@@ -1502,7 +1505,7 @@ NVME = {
            "health": "  SMART health        : passed", "version": "  NVMe version        : 1.4",
            "formats": "  LBA formats         : 512+0 best (in use), 512+8 best"},
     # 80 columns with the count: the count goes on a line of its own.
-    "fr": {"controller": "Contrôleur PCI %s 1B36h:0010h, NVMe 1.4, PCIe 2,5 GT/s x1:\r\n  1 espace de noms",
+    "fr": {"controller": "Contrôleur PCI %s 1B36h:0010h, NVMe 1.4, PCIe 2,5 GT/s x1 :\r\n  1 espace de noms",
            "namespace": "Espace de noms NVMe 1 (PCI %s 1B36h:0010h)",
            "summary": ["  Numéro de série       : NVME%04d", "  Référence             : 7.2.22",
                        "  Modèle                : QEMU NVMe Ctrl",
@@ -1913,7 +1916,7 @@ SMART = {
            "  Autotests SMART       : 0 enregistrés"],
 }
 SMART_NOT_SUPPORTED = {"en": "  SMART health        : not supported",
-                       "fr": "  État SMART            : non pris en charge"}
+                       "fr": "  État SMART            : non supporté"}
 SMART_LIST_HEADERS = {"en": ("SMART data sector : ", "SMART thresholds sector : "),
                       "fr": ("Secteur des données SMART : ", "Secteur des seuils SMART : ")}
 # The listing the English program wrote on QEMU 7.2, kept for the simulated PC.

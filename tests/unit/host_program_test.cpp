@@ -33,7 +33,21 @@ struct Outcome {
   std::string out, err;
   double seconds = 0;  // wall time
   long max_rss_kib = 0;
+  // The test's own resident set when it forked: the child's peak counts
+  // those pages too until it executes the program (ASan's quarantine makes
+  // them many late in a share of cases).
+  long inherited_rss_kib = 0;
 };
+
+// VmRSS of this process, in KiB.
+long ResidentKib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
 
 // Where the program's standard output goes.
 enum class Stdout { kFile, kDevFull, kClosedPipe };
@@ -50,6 +64,7 @@ Outcome RunProgramBinary(const fs::path& binary, const std::vector<std::string>&
   const fs::path out = dir / "stdout", err = dir / "stderr";
   int pipe_fds[2] = {-1, -1};
   if (where == Stdout::kClosedPipe && pipe(pipe_fds) != 0) return {};
+  const long inherited = ResidentKib();
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -83,6 +98,7 @@ Outcome RunProgramBinary(const fs::path& binary, const std::vector<std::string>&
   }
   o.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   o.max_rss_kib = usage.ru_maxrss;
+  o.inherited_rss_kib = inherited;
   if (WIFEXITED(raw)) o.status = WEXITSTATUS(raw);
   if (WIFSIGNALED(raw)) o.signal = WTERMSIG(raw);
   o.out = where == Stdout::kFile ? ReadWholeFile(out) : "";
@@ -138,7 +154,7 @@ TEST_P(HostProgramRefuses, OneLineAndStatus2AtOnce) {
     // A refused file costs at most its limit (1 MiB) in memory; the bound
     // leaves room for the sanitizers' own, while a file read without a
     // limit (/dev/zero) passes it well within the CPU time the run may take.
-    EXPECT_LT(o.max_rss_kib, 256 * 1024);
+    EXPECT_LT(o.max_rss_kib - o.inherited_rss_kib, 256 * 1024);
     std::printf("[ figures  ] %-28s %s %6.3f s, %6ld KiB peak\n", GetParam().name, lang, o.seconds,
                 o.max_rss_kib);
   }

@@ -61,6 +61,11 @@ TEST(NvmeOpen, EachConditionRefusedBeforeAnyWrite) {
        kNvmeQueueLayout},
       {"lcm(4095, 8192) commands to come round",
        [](Registers& r, PciFunction&, DmaMemory&) { r.values[0x24] = 0x0FFF0FFE; }, kNvmeCircleTooLong},
+      // The CQ head doorbell at 1000h + 4000h: past the registers.
+      {"doorbells 16 KiB apart", [](Registers& r, PciFunction&, DmaMemory&) { r.values[0x04] |= 12; },
+       kNvmeDoorbellStride},
+      {"doorbells 2 KiB apart, within the registers", [](Registers& r, PciFunction&, DmaMemory&) { r.values[0x04] |= 9; },
+       kNvmeUsable},
       {"phase tags changing twice",
        [](Registers&, PciFunction&, DmaMemory& m) { m.DmaWriteDword(kAcq + 16 * 100 + 12, 100 % 64); },
        kNvmeQueueUnclear},
@@ -93,7 +98,7 @@ TEST(NvmeOpen, EachConditionRefusedBeforeAnyWrite) {
       EXPECT_EQ(controller.found.head, 3) << c.what;
       EXPECT_EQ(controller.found.phase, 0) << c.what;
       EXPECT_EQ(controller.circle, 512u) << c.what;
-      EXPECT_EQ(controller.doorbell_stride, 4u) << c.what;
+      EXPECT_EQ(controller.doorbell_stride, 4u << (registers.values[0x04] & 0xF)) << c.what;
     }
   }
 }

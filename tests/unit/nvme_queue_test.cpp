@@ -140,6 +140,22 @@ TEST(NvmeQueueInference, RefusesAQueueWhoseMemoryTellsNoClearState) {
       {"the command before the tail has another ID",
        [](Model& m) { WriteImage(m.q.sq + 64u * 4, 0x06 | 0x7777u << 16); },
        kQueueNotMatching},
+      // One stale tag past the newest completion, naming SQ head 6 and
+      // command ID 0: the count agrees, but slot 5 was never submitted.
+      {"a stale completion naming a blank slot",
+       [](Model& m) {
+         WriteImage(m.q.cq + 16u * 5 + 8, 6);
+         WriteImage(m.q.cq + 16u * 5 + 12, 1u << 16);
+       },
+       kQueueNotMatching},
+      // The newest completion names slot 1's command (ID 1) and SQ head 2,
+      // but 5 completions in a 16-entry queue leave a tail of 5.
+      {"a tail that the count of completions does not give",
+       [](Model& m) {
+         WriteImage(m.q.cq + 16u * 4 + 8, 2);
+         WriteImage(m.q.cq + 16u * 4 + 12, 1 | 1u << 16);
+       },
+       kQueueNotMatching},
       {"an asynchronous event request in the SQ",
        [](Model& m) { WriteImage(m.q.sq + 64u * 9, 0x0C | 0x0009u << 16); },
        kQueueEventPending},

@@ -420,7 +420,13 @@ class SimMachineFileError : public SimMachineFile, public ::testing::WithParamIn
 
 TEST_P(SimMachineFileError, OneMessageNamingTheFile) {
   const BadFile& b = GetParam();
-  if (b.machine != nullptr) Write("m.json", b.machine);
+  if (b.machine != nullptr) {
+    std::string machine = b.machine;
+    // A NUL, then more: the parser would take the NUL for the end.
+    if (machine == "<NUL after the value>") machine = std::string("{\"controller\": false}") + '\0' + "garbage";
+    if (machine == "<NUL inside>") machine = std::string("{\"controller\": fa") + '\0' + "lse}";
+    Write("m.json", machine);
+  }
   if (b.identify != nullptr) {
     std::string identify = b.identify;
     if (identify == "<good>") identify = HexText(256);
@@ -445,6 +451,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"json_cut_short", "{\"master\": null", nullptr, "m.json",
                 "not valid JSON at line 1, column 16: the end of the file where \",\" or \"}\" is due"},
         BadFile{"not_an_object", "[1, 2]", nullptr, "m.json", "JSON object"},
+        BadFile{"nul_after_the_value", "<NUL after the value>", nullptr, "m.json",
+                "not valid JSON at line 1, column 22: byte 00h where the end of the file is due"},
+        BadFile{"nul_inside", "<NUL inside>", nullptr, "m.json", "not valid JSON at line 1, column 18: byte 00h"},
         BadFile{"unknown_key", R"({"master": null, "slaev": null})", nullptr, "m.json", "\"slaev\""},
         BadFile{"wrong_type", R"({"controller": "yes"})", nullptr, "m.json", "true or false"},
         BadFile{"unknown_key_in_secondary", R"({"secondary": {"maser": null}})", nullptr, "m.json",

@@ -299,6 +299,15 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{"memory_low", R"({"memory": [{"address": "b8000", "value": "0"}]})", "above the first MiB"},
         Bad{"memory_without_value", R"({"memory": [{"address": "200000"}]})",
             "needs \"address\" and \"value\""},
+        Bad{"cap_and_stride", R"({"cap": "0040182000000000", "doorbell_stride": 1})",
+            "has both \"cap\" and \"doorbell_stride\""},
+        Bad{"cap_too_long", R"({"cap": "10040182000000000"})", "hexadecimal number in a string"},
+        Bad{"csts_not_hex", R"({"csts": 2})", "hexadecimal number in a string"},
+        Bad{"active_namespaces_true", R"({"active_namespaces": true})", "must be false (the list refused)"},
+        Bad{"active_namespace_negative", R"({"active_namespaces": [1, -2]})", "from 0 to 4294967295"},
+        Bad{"status_without_error_after", R"({"faults": {"status": "0002"}})", "without \"error_after\""},
+        Bad{"status_past_15_bits", R"({"faults": {"error_after": 1, "status": "8000"}})", "0 to 7fff"},
+        Bad{"wrong_cid_at_zero", R"({"faults": {"wrong_cid_at": 0}})", "from 1 to 1000000"},
         Bad{"version_one_number", R"({"version": "1"})", "must be a version in a string"},
         Bad{"version_minor_too_large", R"({"version": "1.256"})", "must be a version in a string"},
         Bad{"version_four_numbers", R"({"version": "1.2.3.4"})", "must be a version in a string"},
@@ -373,6 +382,29 @@ TEST_F(SimNvmeMachineFile, EveryKeyIsRead) {
   ::Machine machine(m);
   EXPECT_EQ(machine.pci()->ConfigDword(0, 2, 0, 0x14), 1u);
   EXPECT_EQ(machine.ReadPhysical(0x00000000), 0u);
+}
+
+// The keys that build states no sound controller is in: the whole CAP,
+// extra CSTS bits, the active namespace list as given (or refused), and
+// one completion's faults.
+TEST_F(SimNvmeMachineFile, HostileStatesAreRead) {
+  const MachineConfig m = LoadMachineFile(Machine(R"({
+    "cap": "0040182A0F0107FF", "csts": "10", "active_namespaces": [3, 1, 1, 0],
+    "nn": 3, "namespaces": [{"id": 1, "blocks": 8}, {"id": 3, "blocks": 8}],
+    "faults": {"error_after": 4, "status": "10b", "wrong_cid_at": 5, "wrong_sqid_at": 6}})"));
+  const NvmeConfig& n = m.nvme[0];
+  EXPECT_EQ(n.cap, 0x0040182A0F0107FFull);
+  EXPECT_EQ(n.csts_extra, 0x10u);
+  EXPECT_EQ(n.active_list, (std::vector<uint32_t>{3, 1, 1, 0}));
+  EXPECT_FALSE(n.active_list_refused);
+  EXPECT_EQ(n.faults.error_after, 4u);
+  EXPECT_EQ(n.faults.error_status, 0x10B);
+  EXPECT_EQ(n.faults.wrong_cid_at, 5u);
+  EXPECT_EQ(n.faults.wrong_sqid_at, 6u);
+  ::Machine machine(m);
+  EXPECT_EQ(machine.ReadPhysical(0xFEBFC000 + 4), 0x0040182Au);  // CAP's upper dword: DSTRD 10
+  EXPECT_EQ(machine.ReadPhysical(0xFEBFC000 + 0x1C), 0x11u);     // CSTS: RDY and the extra bit
+  EXPECT_TRUE(LoadMachineFile(Machine(R"({"active_namespaces": false})")).nvme[0].active_list_refused);
 }
 
 TEST_F(SimNvmeMachineFile, RegistersOfTwoControllersMayNotOverlap) {

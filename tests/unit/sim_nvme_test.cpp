@@ -127,7 +127,11 @@ class Driver {
       if ((dw3 >> 16 & 1) == static_cast<uint32_t>(phase_)) break;
     }
     last_dw0_ = Read(cqe);
-    EXPECT_EQ(dw3 & 0xFFFF, cid);
+    last_dw2_ = Read(cqe + 8);
+    last_cid_ = static_cast<uint16_t>(dw3);
+    if (expect_own_cid_) {
+      EXPECT_EQ(dw3 & 0xFFFF, cid);
+    }
     head_ = static_cast<uint16_t>((head_ + 1) % cq_);
     if (head_ == 0) phase_ = !phase_;
     Write(kCqDoorbell, head_);
@@ -147,7 +151,9 @@ class Driver {
   uint32_t buffer() const { return buffer_; }
   uint16_t sq_ = 0, cq_ = 0, head_ = 0, tail_ = 0;
   bool phase_ = true;
-  uint32_t asq_ = 0, acq_ = 0, sent_ = 0, last_dw0_ = 0;
+  uint32_t asq_ = 0, acq_ = 0, sent_ = 0, last_dw0_ = 0, last_dw2_ = 0;
+  uint16_t last_cid_ = 0;
+  bool expect_own_cid_ = true;
 
  private:
   Machine& m_;
@@ -506,6 +512,69 @@ TEST(SimNvme, FaultsSilenceAndAStrayCompletion) {
   EXPECT_EQ(stray >> 16 & 1, d.phase_ ? 1u : 0u);
   EXPECT_EQ(stray & 0xFFFF, 0xA000u ^ 0x8000u);
   EXPECT_TRUE(m.nvme()[0]->FailedTheBorrower(m.Now()));
+}
+
+// The faults of one command's completion: an error status, another
+// command ID, another SQ; the commands around it are not touched. A
+// completion nobody can match fails the borrower, an error status does not.
+TEST(SimNvme, FaultsOfOneCompletion) {
+  struct Case {
+    const char* what;
+    void (*set)(NvmeFaults&);
+    int status;
+    uint16_t cid_flip;
+    uint32_t sqid;
+    bool failed;
+  };
+  const Case cases[] = {
+      {"error_after", [](NvmeFaults& f) { f.error_after = 2, f.error_status = 0x10B; }, 0x10B, 0, 0, false},
+      {"wrong_cid_at", [](NvmeFaults& f) { f.wrong_cid_at = 2; }, 0, 0x8000, 0, true},
+      {"wrong_sqid_at", [](NvmeFaults& f) { f.wrong_sqid_at = 2; }, 0, 0, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NvmeConfig n = Geometry(8, 8, 3);
+    c.set(n.faults);
+    Machine m(WithNvme(n));
+    Driver d(m);
+    ASSERT_TRUE(d.Infer());
+    d.expect_own_cid_ = false;
+    EXPECT_EQ(d.Send(kOpIdentify, 0, 0x01), 0);
+    EXPECT_EQ(d.last_cid_, 0xA000);
+    EXPECT_EQ(d.Send(kOpIdentify, 0, 0x01), c.status);
+    EXPECT_EQ(d.last_cid_, 0xA001 ^ c.cid_flip);
+    EXPECT_EQ(d.last_dw2_ >> 16, c.sqid);
+    EXPECT_EQ(d.Send(kOpIdentify, 0, 0x01), 0);
+    EXPECT_EQ(d.last_cid_, 0xA002);
+    EXPECT_EQ(m.nvme()[0]->FailedTheBorrower(m.Now()), c.failed);
+  }
+}
+
+// The BIOS's commands ran before bus mastering was turned off: the queue
+// stands where they left it, and nothing more is fetched.
+TEST(SimNvme, BusMasteringOffAfterTheBiosCommands) {
+  NvmeConfig n = Geometry(64, 256, 259);
+  n.command = 0x0103;
+  Machine m(WithNvme(n));
+  Driver d(m);
+  ASSERT_TRUE(d.Infer());
+  EXPECT_EQ(d.tail_, 3);
+  EXPECT_EQ(d.head_, 3);
+  EXPECT_FALSE(d.phase_);
+  EXPECT_EQ(d.Send(kOpIdentify, 0, 0x01), -1);
+  EXPECT_TRUE(m.nvme()[0]->Commands().empty());
+}
+
+// A completion due past the simulated clock's limit stops the run, as the
+// clock itself would, rather than wrapping to a time long past.
+TEST(SimNvmeDeath, ACommandTimePastTheClockLimitStopsTheRun) {
+  NvmeConfig n = Geometry(8, 8, 3);
+  n.command_time = Milliseconds(10000);
+  Machine m(WithNvme(n));
+  Driver d(m);
+  ASSERT_TRUE(d.Infer());
+  m.Idle(Milliseconds(178000));
+  EXPECT_DEATH(d.Send(kOpIdentify, 0, 0x01), "the simulated clock ran past its limit of 184 s");
 }
 
 // --- The guard ---
