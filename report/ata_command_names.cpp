@@ -77,12 +77,23 @@ void PutAtaCommand(uint8_t command, uint8_t features) {
   Console.Char(')');
 }
 
+void PutLogSeparator(uint8_t width) {
+  constexpr uint8_t kLineColumns = 79, kContinuation = 6;
+  if (Console.Column() + MsgLogComma.length + width <= kLineColumns) {
+    Console.Put(MsgLogComma);
+    return;
+  }
+  Console.Char(',').Line();
+  for (uint8_t i = 0; i < kContinuation; ++i) Console.Char(' ');
+}
+
 void PutAtaErrorBits(uint8_t error) {
   if (error == 0) PutHex(MsgAtaError, 0);
   bool first = true;
   for (uint8_t bit = 0; bit < 8; ++bit) {
     if ((error << bit & 0x80) == 0) continue;
-    if (!first) Console.Put(MsgLogComma);
+    // Room for the name and the comma after it.
+    if (!first) PutLogSeparator(static_cast<uint8_t>(kErrorBits[bit].length + 1));
     Console.Put(kErrorBits[bit]);
     first = false;
   }

@@ -9,5 +9,9 @@
 // "command 0Bh".
 void PutAtaCommand(uint8_t command, uint8_t features);
 // The error register's bits set, by name from bit 7 down ("ICRC, ABRT");
-// "error 00h" when none is.
+// "error 00h" when none is. A name that would pass column 79 (with the
+// comma after it) goes on the next line, indented.
 void PutAtaErrorBits(uint8_t error);
+// ", " and then `width` characters to come, or, where they would pass
+// column 79, "," and a new line indented under the log's entries.
+void PutLogSeparator(uint8_t width);

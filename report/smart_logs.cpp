@@ -108,7 +108,8 @@ void PrintErrorLog(const DecodedErrorLog& log) {
     PutAtaCommand(e.command, e.features);
     Console.Put(MsgLogComma);
     PutAtaErrorBits(e.error);
-    Console.Put(MsgLogComma).Put(MsgLogLbaOnly).Uint(e.lba).Line();
+    PutLogSeparator(static_cast<uint8_t>(MsgLogLbaOnly.length + 9));  // 28 bits: 9 digits at most
+    Console.Put(MsgLogLbaOnly).Uint(e.lba).Line();
   }
 }
 
@@ -128,13 +129,17 @@ void PrintSelfTestLog(const DecodedSelfTestLog& log) {
     PrintSelfTestResult(e.status);
     // The share of the test left (the in-progress result says it itself).
     const uint8_t result = static_cast<uint8_t>(e.status >> 4);
-    if (result != kSelfTestInProgress) Console.Put(MsgLogComma).Uint((e.status & 0x0Fu) * 10).Put(MsgSelfTestPercentLeft);
-    Console.Put(MsgLogComma);
+    if (result != kSelfTestInProgress) {
+      PutLogSeparator(static_cast<uint8_t>(3 + MsgSelfTestPercentLeft.length + 1));
+      Console.Uint((e.status & 0x0Fu) * 10).Put(MsgSelfTestPercentLeft);
+    }
+    PutLogSeparator(static_cast<uint8_t>(MsgLogAt.length + 5 + MsgLogHours.length + 1));
     PutHour(e.hour);
     // The first failing LBA, where the test failed on one.
     if (result >= kSelfTestFatal && result <= kSelfTestFailedHandling && e.failing_lba != 0 &&
         e.failing_lba != 0xFFFFFFFF) {
-      Console.Put(MsgLogComma).Put(MsgLogLbaOnly).Uint(e.failing_lba);
+      PutLogSeparator(static_cast<uint8_t>(MsgLogLbaOnly.length + 10));
+      Console.Put(MsgLogLbaOnly).Uint(e.failing_lba);
     }
     Console.Line();
   }

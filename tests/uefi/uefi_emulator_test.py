@@ -112,11 +112,14 @@ def table_rows(report):
 
 # The lines a UEFI run may differ in from DOS on the same machine
 # (docs/uefi.md): the BIOS column and the BIOS-only rows of the table, and
-# the NVMe health log's counts of data read and written, which count the
+# the NVMe health log's counts of data read and written, of host read and
+# write commands and the controller's busy time, which count the
 # firmware's own reads.
 BIOS_FIELD = re.compile(r" (8[0-9A-F]h|-  ) ( *\S+)$")
 BIOS_ROW = re.compile(r"^ +- ")  # a BIOS disk that matches no drive
-NVME_DATA = re.compile(r"^  (Data read|Data written|Donn\S+ lues|Donn\S+ \S+crites) *:")
+NVME_DATA = re.compile(r"^  (Data read|Data written|Donn\S+ lues|Donn\S+ \S+crites|Host read commands|"
+                       r"Host write commands|Controller busy|Commandes de lecture|Commandes d'\S+criture|"
+                       r"Contr\S+leur occup\S+) *:")
 
 
 def comparable(report):
