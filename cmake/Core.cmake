@@ -17,6 +17,10 @@ foreach(lang en fr)
                                                           ${PROJECT_SOURCE_DIR}/platform/sim)
   # The core must stay free of what the real-mode build cannot have.
   target_compile_options(drvscope_core_${lang} PRIVATE -fno-rtti -ffreestanding)
+  # The simulated PC has a stand-in for the firmware's pass-through
+  # protocols (platform/sim/sim_firmware.h), so the core's side of them is
+  # tested there; the DOS programs have none.
+  target_compile_definitions(drvscope_core_${lang} PUBLIC DRVSCOPE_FIRMWARE_PASS_THRU=1)
   if(lang STREQUAL "fr")
     target_compile_definitions(drvscope_core_${lang} PUBLIC DRVSCOPE_FRENCH=1)
   endif()

@@ -17,3 +17,11 @@ inline constexpr bool kFailedWriteIsFatal = kFrenchBuild;
 // Elapsed seconds worked out in 80-bit extended precision (English) or
 // entirely in the 6-byte real format (French).
 inline constexpr bool kElapsedInExtendedPrecision = !kFrenchBuild;
+
+// The UEFI programs (DRVSCOPE.EFI): their help names /R, the option that
+// reads every drive directly instead of through the firmware.
+#if defined(DRVSCOPE_UEFI) && DRVSCOPE_UEFI
+inline constexpr bool kUefiProgram = true;
+#else
+inline constexpr bool kUefiProgram = false;
+#endif

@@ -1,13 +1,15 @@
 #include "driver/nvme_drives.h"
 
 #include "common/console_writer.h"
+#include "driver/firmware_choice.h"
 #include "driver/options.h"
 #include "hw/ata.h"
 #include "hw/nvme_identify.h"
 #include "hw/pci_capabilities.h"
 #include "messages/catalogue.h"
-#include "driver/program.h"
+#include "driver/drive_choice.h"
 #include "report/drive_list.h"
+#include "report/firmware_lines.h"
 #include "report/item_text.h"
 #include "report/nvme_fields.h"
 #include "report/nvme_sections.h"
@@ -82,10 +84,14 @@ void AddNamespace(const PciFunction& function, const NvmeNamespace& ns, uint8_t 
 // Without the controller's structure (`whole` false) the namespace has its
 // header alone: its size is in the table.
 void ReportNamespace(const PciFunction& function, const NvmeController& c, const NvmeNamespace& ns,
-                     uint8_t disk, bool whole, DriveHealth verdict) {
+                     uint8_t disk, bool whole, bool through_firmware, DriveHealth verdict) {
   Console.Put(MsgNvmeNamespace).Uint(ns.nsid).Put(MsgSataPci);
   ReportPciAddress(function);
-  Console.Char(')').Line();
+  Console.Char(')');
+  if constexpr (kFirmwarePassThru) {
+    if (through_firmware) PutThroughFirmware(MsgThroughFirmware);
+  }
+  Console.Line();
   Console.Put(MsgPhysicalDisk).Uint(disk).Put(MsgColon).End();
   if (!whole) {
     Console.Line();
@@ -134,18 +140,42 @@ void PrintCountLine(const PciFunction& function, const ItemText& tail) {
 
 }  // namespace
 
+// What the controller's line is printed from, again above a chosen
+// namespace.
+struct NvmeLine {
+  const PciFunction* function;
+  const ItemText* tail;
+};
+
+void PrintNvmeLine(const void* controller) {
+  const NvmeLine& line = *static_cast<const NvmeLine*>(controller);
+  PrintCountLine(*line.function, *line.tail);
+}
+
 // Out of line: its locals would otherwise sit in the frame of the whole
 // scan, under every IDE drive's report too (one 64 KiB segment holds the
 // program, its data and its stack).
-[[gnu::noinline]] bool ReportNvmeController(const PciFunction& function, uint8_t& next_disk, uint8_t chosen) {
+[[gnu::noinline]] void ReportNvmeController(const PciFunction& function, uint8_t& next_disk) {
   NvmeController c;
-  const NvmeRefusal refusal = NvmeOpen(function, c);
-  if (refusal == kNvmeUsable) {
-    // Everything is asked before anything is printed: no system call may
-    // come while the admin queue is borrowed.
-    NvmeReadController(c, found, Options.Smart ? HealthLog() : nullptr);
+  NvmeRefusal refusal = NvmeOpen(function, c);
+  const uint8_t firmware = FirmwareControllerOf(function);
+  if (firmware != kNoFirmwareDrive) {
+    // The look at the registers wrote nothing: it gave the version and
+    // CAP.MPSMIN where it got that far. The commands go to the firmware,
+    // whatever stands in the way of a borrow.
+    if (refusal == kNvmeUsable) NvmeClose();
+    if (refusal < kNvmeNotStarted) c.mpsmin_shift = 12;
+    if (c.version == 0) c.version = FirmwareNvmeVersion(firmware);
+    refusal = kNvmeUsable;
+    NvmeReadThroughFirmware(firmware, c, found, Options.Smart ? HealthLog() : nullptr);
+  } else {
+    if (refusal == kNvmeUsable) {
+      // Everything is asked before anything is printed: no system call may
+      // come while the admin queue is borrowed.
+      NvmeReadController(c, found, Options.Smart ? HealthLog() : nullptr);
+    }
+    if (refusal == kNvmeUsable) NvmeClose();
   }
-  if (refusal == kNvmeUsable) NvmeClose();
   PciCapabilities caps;
   ReadPciCapabilities(function, caps);
   const ItemText tail = LineTail(caps, c.version);
@@ -156,7 +186,7 @@ void PrintCountLine(const PciFunction& function, const ItemText& tail) {
     if (refusal != kNvmeUsable) {
       Console.Put(*kRefusals[refusal]).Line();
       AddControllerRow(function, kRefusals[refusal]);
-      return false;
+      return;
     }
   } else {
     PrintCountLine(function, tail);
@@ -165,6 +195,13 @@ void PrintCountLine(const PciFunction& function, const ItemText& tail) {
   if (found.stop == kNvmeTimeout) stop = &MsgNvmeTimeout;
   if (found.stop == kNvmeForeign) stop = &MsgNvmeForeign;
   if (stop != nullptr) Console.Put(*stop).Line();
+  if constexpr (kFirmwarePassThru) {
+    if (found.stop == kNvmeRefused) {
+      stop = &MsgTableFirmwareRefused;
+      Console.Char(' ').Char(' ');
+      PrintFirmwareRefusal();
+    }
+  }
   if (found.stop == kNvmeOverTime) {
     stop = &MsgNvmeOverTime;
     Console.Put(MsgNvmeOverTime).Uint(c.now.tail).Put(MsgNvmeHead).Uint(c.now.head).Char('.').Line();
@@ -180,7 +217,7 @@ void PrintCountLine(const PciFunction& function, const ItemText& tail) {
     // row says the controller was not read.
     if (found.stop == kNvmeDone) stop = &MsgNvmeIdentifyFailed;
     AddControllerRow(function, stop);
-    return false;
+    return;
   }
   // The namespaces past the records are counted, not identified.
   if (found.active > found.kept) Console.Put(MsgNvmeNotReported).Uint(found.active - found.kept).Line();
@@ -191,23 +228,20 @@ void PrintCountLine(const PciFunction& function, const ItemText& tail) {
   if (!shown && found.stop == kNvmeDone) Console.Put(MsgNvmeIdentifyAgain).Line();
   // The health log is the controller's: one verdict for all its namespaces.
   const DriveHealth verdict = Options.Smart && found.health ? NvmeHealthVerdict(HealthLog()) : kHealthNotRead;
-  bool chosen_shown = false;
+  const NvmeLine line_data = {&function, &tail};
+  const ControllerLine line = {PrintNvmeLine, &line_data};
   for (uint8_t i = 0; i < found.kept; ++i) {
     const uint8_t disk = next_disk++;
     AddNamespace(function, found.ns[i], disk, caps, verdict);
     // With /D only the chosen namespace is printed, under its controller's
     // line; otherwise the first namespace stands under its controller's
     // line, the others apart by an empty line, as SATA ports are.
-    if (chosen != kNoDiskNumber) {
-      if (chosen != disk) continue;
-      ShowScan(true);
-      chosen_shown = true;
-      PrintCountLine(function, tail);
+    if (!Choice.Every()) {
+      if (!Choice.ShowDrive(disk, &line)) continue;
     } else if (i != 0) {
       Console.Line();
     }
-    ReportNamespace(function, c, found.ns[i], disk, shown, verdict);
-    if (chosen != kNoDiskNumber) ShowScan(false);
+    ReportNamespace(function, c, found.ns[i], disk, shown, firmware != kNoFirmwareDrive, verdict);
+    Choice.DriveDone();
   }
-  return chosen_shown;
 }

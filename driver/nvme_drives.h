@@ -9,7 +9,7 @@
 
 // Reports the controller's namespaces, numbering the drives from
 // `next_disk` on, which it advances past the last one it numbered, and
-// adds each to the drive list. With `chosen` a disk number (not
-// kNoDiskNumber) only that namespace is printed, with its controller's
-// line; the result says whether it was one of this controller's.
-bool ReportNvmeController(const PciFunction& function, uint8_t& next_disk, uint8_t chosen);
+// adds each to the drive list. When /D chose a drive
+// (driver/drive_choice.h) only that namespace is printed, with its
+// controller's line.
+void ReportNvmeController(const PciFunction& function, uint8_t& next_disk);

@@ -1,6 +1,7 @@
 #include "driver/options.h"
 
 #include "common/console_writer.h"
+#include "hw/firmware_pass_thru.h"
 #include "messages/catalogue.h"
 #include "os/os_services.h"
 
@@ -34,6 +35,7 @@ void PrintHelp() {
   Console.Put(MsgHelpChannel).Line();
   Console.Put(MsgHelpAll).Line();
   Console.Put(MsgHelpBrief).Line();
+  if constexpr (kUefiProgram) Console.Put(MsgHelpRaw).Line();
 }
 
 int8_t HexDigitValue(uint8_t c) {
@@ -59,6 +61,7 @@ void ResetOptions() {
   Options.DiskGiven = false;
   Options.ChannelGiven = false;
   Options.DiskValue = kDiskNumber;
+  if constexpr (kFirmwarePassThru) Options.Raw = false;
 }
 
 bool TailContains(const char* option) { return FindOption(option) >= 0; }
@@ -163,6 +166,8 @@ bool ParseCommandTail() {
   // The overview alone still needs every drive identified as /A does.
   Options.Brief = TailContains("/B");
   Options.AllChannels = TailContains("/A") || Options.Brief;
+  // Elsewhere /R is text that is not an option, as on DOS.
+  if constexpr (kFirmwarePassThru) Options.Raw = TailContains("/R");
   Options.ListCodes = TailContains("/L");
   if (Options.ListCodes) {
     const uint16_t size = ParseNumber(OptionValue("/L", 2));

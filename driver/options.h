@@ -1,4 +1,5 @@
-// The command line: /D disk, /L[size], /I, /X, /S, /C channel, /A, /B and the help request /?.
+// The command line: /D disk, /L[size], /I, /X, /S, /C channel, /A, /B, the help request /?
+// and, in the programs that can read drives through the firmware, /R.
 #pragma once
 #include <stdint.h>
 
@@ -22,6 +23,7 @@ struct OptionsRecord {
   bool DiskGiven;      // /D occurs: under /A and /C it chooses by printed number
   bool ChannelGiven;   // /C occurs
   DiskTyped DiskValue;  // with DiskGiven
+  bool Raw;            // /R (UEFI): every drive read directly, none through the firmware
 };
 
 extern OptionsRecord Options;

@@ -2,6 +2,8 @@
 
 #include "common/console_writer.h"
 #include "driver/bios_disks.h"
+#include "driver/drive_choice.h"
+#include "driver/firmware_choice.h"
 #include "driver/nvme_drives.h"
 #include "driver/options.h"
 #include "driver/sata_drives.h"
@@ -12,6 +14,7 @@
 #include "messages/catalogue.h"
 #include "os/os_services.h"
 #include "report/drive_list.h"
+#include "report/firmware_lines.h"
 #include "report/identify_fields.h"
 #include "report/overview.h"
 #include "report/sections.h"
@@ -21,8 +24,6 @@ static_assert(sizeof(MsgChannelRefused) / sizeof(MsgChannelRefused[0]) == kChann
 
 namespace {
 
-// The chosen drive's report was printed (/A with /D).
-bool chosen_shown = false;
 // A drive of a plain run found its bus floating: no IDE controller there.
 bool primary_floats = false;
 
@@ -44,8 +45,19 @@ void ResetProgramState() {
   StartStamp = TickStamp{0, 0, 0};
   ResetOptions();
   ClearDriveList();
-  chosen_shown = false;
+  Choice.Begin(kNoDiskNumber, false);
   primary_floats = false;
+}
+
+// The channel left with its master selected. A channel whose drives are
+// both the firmware's is not reset: its commands were the firmware's, and
+// only the drive selects of the speed sections were written.
+void LeaveChannelOf(const IdeChannel& channel) {
+  if (FirmwareUnitsOf(channel) == kBothUnits) {
+    SelectDrive(channel, 0);
+  } else {
+    LeaveChannel(channel);
+  }
 }
 
 // Under /X and under /A a packet device is asked IDENTIFY PACKET DEVICE.
@@ -77,16 +89,21 @@ bool IdentifiesPacketDevices() { return Options.Extended || Options.AllChannels;
 // Under /A both, always; with /D only the one of that number is printed.
 void ReportChannelDrives(const IdeChannel& channel) {
   if (Options.AllChannels) {
-    const uint8_t chosen = ChosenDisk();
+    // The channel's header is already above: no line to print again.
     for (uint8_t unit = 0; unit < kUnitsPerChannel; ++unit) {
-      const uint8_t number = static_cast<uint8_t>(channel.first_disk + unit);
-      ShowScan(chosen == kNoDiskNumber || chosen == number);
-      if (chosen == number) chosen_shown = true;
+      Choice.ShowDrive(static_cast<uint8_t>(channel.first_disk + unit), nullptr);
       ReportDrive(channel, unit);
-      ShowScan(chosen == kNoDiskNumber);
+      Choice.DriveDone();
       if (unit == 0) Console.Line();
     }
     return;
+  }
+  // Without /A no channel line is printed, but one with drives read
+  // through the firmware says so first.
+  if (const uint8_t units = FirmwareUnitsOf(channel)) {
+    ReportChannelName(channel);
+    PutChannelThroughFirmware(units);
+    Console.Line();
   }
   bool master = Options.Disk <= 0;
   bool slave = Options.Disk == -1 || Options.Disk == 1;
@@ -100,11 +117,11 @@ void ReportChannelDrives(const IdeChannel& channel) {
   if (master) {
     ReportDrive(channel, 0);
     Console.Line();
-    chosen_shown = true;
+    Choice.MarkShown();
   }
   if (slave) {
     ReportDrive(channel, 1);
-    chosen_shown = true;
+    Choice.MarkShown();
   }
 }
 
@@ -124,16 +141,16 @@ void ReportChosenChannels() {
   for (uint8_t i = 0; i < Channels.count; ++i) {
     if (!ChannelChosen(i)) continue;
     // An empty line after a channel whose drives were printed.
-    if (!first && chosen_shown) Console.Line();
+    if (!first && Choice.Shown()) Console.Line();
     first = false;
     ReportChannelDrives(Channels.channels[i]);
   }
   // Every channel looked at is left reset, with its master selected.
   for (uint8_t i = 0; i < Channels.count; ++i) {
-    if (ChannelChosen(i)) LeaveChannel(Channels.channels[i]);
+    if (ChannelChosen(i)) LeaveChannelOf(Channels.channels[i]);
   }
   // /C with a number that none of the channels' drives has.
-  if (Options.ChannelGiven && !chosen_shown) PrintNoSuchDisk(static_cast<uint8_t>(Options.Disk));
+  if (Options.ChannelGiven && !Choice.Shown()) PrintNoSuchDisk(static_cast<uint8_t>(Options.Disk));
   // A plain run's /D2 to /D127 reports no drive, and says why.
   if (!Options.ChannelGiven && Options.Disk > 1) Console.Put(MsgDiskNeedsAllOrChannel).Line();
   if (primary_floats) Console.Put(MsgPrimaryFloats).Line();
@@ -145,15 +162,14 @@ void ReportChosenChannels() {
 // were written to, and only they are reset at the end. Then the overview
 // of every drive found, or, when /D chose one, nothing more.
 void ReportEveryChannel() {
-  const uint8_t chosen = ChosenDisk();
+  const uint8_t chosen = Choice.Number();
   bool reported[kMaxChannels];
   for (uint8_t i = 0; i < Channels.count; ++i) {
     const IdeChannel& channel = Channels.channels[i];
     reported[i] = false;
-    ShowScan(chosen == kNoDiskNumber);
+    Choice.ShowScan();
     if (i != 0) Console.Line();
-    ShowScan(chosen == kNoDiskNumber ||
-             (chosen >= channel.first_disk && chosen < channel.first_disk + kUnitsPerChannel));
+    Choice.ShowChannel(channel.first_disk);
     ReportChannelName(channel);
     if ((channel.flags & kChannelUsable) == 0) {
       // Nothing of such a channel is read either: a read of a system port
@@ -166,6 +182,7 @@ void ReportEveryChannel() {
       ReportChannelState(MsgNoController);
       continue;
     }
+    if (const uint8_t units = FirmwareUnitsOf(channel)) PutChannelThroughFirmware(units);
     Console.Line();
     reported[i] = true;
     ReportChannelDrives(channel);
@@ -182,19 +199,19 @@ void ReportEveryChannel() {
   for (uint8_t i = 0; i < StorageScan.count; ++i) {
     const PciFunction& f = StorageScan.functions[i];
     if (f.subclass == kPciSubclassIde) continue;
-    ShowScan(chosen == kNoDiskNumber);
+    Choice.ShowScan();
     Console.Line();
     if (IsAhciFunction(f)) {
-      if (ReportAhciController(f, next_disk, chosen)) chosen_shown = true;
+      ReportAhciController(f, next_disk);
     } else if (IsNvmeFunction(f)) {
-      if (ReportNvmeController(f, next_disk, chosen)) chosen_shown = true;
+      ReportNvmeController(f, next_disk);
     } else {
       ReportUnreadController(f);
       AddControllerRow(f, nullptr);
     }
   }
   for (uint8_t i = 0; i < Channels.count; ++i) {
-    if (reported[i]) LeaveChannel(Channels.channels[i]);
+    if (reported[i]) LeaveChannelOf(Channels.channels[i]);
   }
   MatchBiosDisks();
   Console.Mute(false);
@@ -205,7 +222,7 @@ void ReportEveryChannel() {
       ReportOverview(chosen);
     }
   } else if (chosen != kNoDiskNumber) {
-    if (!chosen_shown) PrintNoSuchDisk(chosen);
+    if (!Choice.Shown()) PrintNoSuchDisk(chosen);
   } else {
     Console.Line();
     ReportOverview(kNoDiskNumber);
@@ -216,7 +233,7 @@ void ReportEveryChannel() {
 // /D under /A or /B only the chosen one is reported (the scan reads them
 // all); a plain run and /C keep only the drives they report.
 bool HealthFailing() {
-  const uint8_t chosen = ChosenDisk();
+  const uint8_t chosen = Choice.Number();
   for (uint8_t i = 0; i < Drives.count; ++i) {
     const DriveRecord& d = Drives.drives[i];
     if ((chosen == kNoDiskNumber || d.number == chosen) && d.health == kHealthFailing) return true;
@@ -237,18 +254,16 @@ void PrintTypedDisk() {
 
 }  // namespace
 
-uint8_t ChosenDisk() {
-  if (!Options.AllChannels || !Options.DiskGiven) return kNoDiskNumber;
-  return static_cast<uint8_t>(Options.Disk);
-}
-
-void ShowScan(bool shown) { Console.Mute(Options.Brief || !shown); }
-
 void ReportDrive(const IdeChannel& channel, uint8_t unit) {
   DriveRecord& drive = IdeDrive(channel, unit);
   // The header is flushed before the slow hardware steps begin.
   Console.Put(MsgPhysicalDisk).Uint(drive.number).Put(MsgColon).End();
-  const CommandResult result = IdentifyDrive(channel, unit, IdentifyBuffer);
+  // Through the firmware's driver no reset comes first: the firmware's
+  // identify alone, with the same outcomes.
+  const uint8_t firmware = FirmwareDriveOf(channel, unit);
+  const DriveLink link = ChannelLink(channel, unit, firmware);
+  const CommandResult result = firmware != kNoFirmwareDrive ? IdentifyOverLink(link, IdentifyBuffer)
+                                                            : IdentifyDrive(channel, unit, IdentifyBuffer);
   switch (result.outcome) {
     case kAbsent:
       Console.Put(MsgNotFound).Line();
@@ -268,7 +283,9 @@ void ReportDrive(const IdeChannel& channel, uint8_t unit) {
       // The code IDENTIFY DEVICE was refused with is the line printed when
       // IDENTIFY PACKET DEVICE is not sent, or fails.
       if (IdentifiesPacketDevices() &&
-          IdentifyPacketDevice(channel, unit, IdentifyBuffer).outcome == kIdentified) {
+          (firmware != kNoFirmwareDrive ? IdentifyPacketOverLink(link, IdentifyBuffer)
+                                        : IdentifyPacketDevice(channel, unit, IdentifyBuffer))
+                  .outcome == kIdentified) {
         FillDriveFromIdentify(drive, IdentifyBuffer, true, Options.SwapTextBytes);
         AddDrive(drive);
         if (Options.ListCodes) {
@@ -292,7 +309,7 @@ void ReportDrive(const IdeChannel& channel, uint8_t unit) {
       if (Options.ListCodes) {
         ReportListing(IdentifyBuffer, Options.DumpSize);  // listed whatever the block holds
         if (Options.Smart) {
-          const DriveHealth health = ReportSmartListing(channel, unit, IdentifyBuffer);
+          const DriveHealth health = ReportSmartListing(link, IdentifyBuffer);
           if (kept != nullptr) kept->health = health;
         }
       } else if (!present) {
@@ -303,23 +320,39 @@ void ReportDrive(const IdeChannel& channel, uint8_t unit) {
         ReportSummary(IdentifyBuffer, Options.SwapTextBytes);
         if (Options.Extended) {
           ReportExtended(IdentifyBuffer);
-          if (ReportHiddenCapacity(channel, unit, IdentifyBuffer) && kept != nullptr) kept->hides = true;
+          if (ReportHiddenCapacity(link, IdentifyBuffer) && kept != nullptr) kept->hides = true;
         }
         if (Options.Smart) {
-          const DriveHealth health = ReportSmart(channel, unit, IdentifyBuffer);
+          const DriveHealth health = ReportSmart(link, IdentifyBuffer);
           if (kept != nullptr) kept->health = health;
         }
       }
       break;
     }
-    case kPortBusy:
+    case kFirmwareRefused:
+      if constexpr (kFirmwarePassThru) {
+        PrintFirmwareRefusal();
+        AddFailedDrive(drive, kFailFirmware, 0);
+      }
+      return;
     case kNoAnswer:
+      if constexpr (kFirmwarePassThru) {
+        if (firmware != kNoFirmwareDrive) {
+          Console.Put(MsgNoAnswer).Line();
+          AddFailedDrive(drive, kFailNoAnswer, 0);
+        }
+      }
+      return;
+    case kPortBusy:
     case kControllerError:
       return;  // only a SATA port's command ends so
   }
   if (Options.ListCodes) return;
   // A speed nobody sees is not timed: 200 revolutions per drive.
   if (Console.Muted()) return;
+  // The firmware's driver left selected whichever drive it spoke to last:
+  // the index pulses timed must be this drive's.
+  if (firmware != kNoFirmwareDrive) SelectDrive(channel, unit);
   ReportSpeed(channel, Options.Extended);
 }
 
@@ -334,6 +367,10 @@ void DrvscopeMain() {
     PrintTypedDisk();
     EndProgram();
   }
+  // Under /A and /B, /D chooses the drive by the number it is printed
+  // under (bad values ended the run above).
+  Choice.Begin(Options.AllChannels && Options.DiskGiven ? static_cast<uint8_t>(Options.Disk) : kNoDiskNumber,
+               Options.Brief);
   DiscoverChannels(Options.AllChannels);
   if (Options.AllChannels) {
     ReportEveryChannel();

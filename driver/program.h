@@ -15,13 +15,6 @@ void ReportDrive(const IdeChannel& channel, uint8_t unit);
 // The exit code of a run under /S in which a drive's health is failing.
 inline constexpr uint8_t kExitHealthFailing = 3;
 
-// Under /A, the disk number /D chose (only that drive is printed), or
-// kNoDiskNumber when every drive is.
-uint8_t ChosenDisk();
-// Lets the scan's output through, or with `shown` false mutes it; under /B
-// it is always muted (the overview is printed alone).
-void ShowScan(bool shown);
-
 // Writes out what the console still buffers and ends the program: exit code
 // 0, or FailedWriteExitCode of a failed write to standard output, or under
 // /S kExitHealthFailing when a drive said its health is failing.

@@ -1,9 +1,11 @@
 #include "driver/sata_drives.h"
 
 #include "common/console_writer.h"
+#include "driver/drive_choice.h"
+#include "driver/firmware_choice.h"
 #include "driver/options.h"
-#include "driver/program.h"
 #include "messages/catalogue.h"
+#include "report/firmware_lines.h"
 #include "report/identify_fields.h"
 #include "report/drive_list.h"
 #include "report/sections.h"
@@ -86,6 +88,10 @@ bool PrintFailure(const CommandResult& r, DriveRecord& drive) {
       Console.Put(MsgControllerError).Line();
       drive.failure = kFailController;
       break;
+    case kFirmwareRefused:
+      if constexpr (kFirmwarePassThru) PrintFirmwareRefusal();
+      drive.failure = kFailFirmware;
+      break;
     case kIdentified: return false;
     default:
       PrintErrorLine(r.error);
@@ -113,8 +119,8 @@ constexpr TaskFile kIdentifyPacketDevice = {kAtaCmdIdentifyPacketDevice, 0, 0, 0
 
 // As an IDE channel's packet device under /A: its IDENTIFY PACKET DEVICE
 // data, listed or decoded.
-void ReportPacketDrive(const SataPort& port, DriveRecord& drive) {
-  if (PrintFailure(SendDataInCommand(port, kIdentifyPacketDevice, IdentifyBuffer), drive)) return;
+void ReportPacketDrive(const DriveLink& link, DriveRecord& drive) {
+  if (PrintFailure(SendDataIn(link, kIdentifyPacketDevice, IdentifyBuffer), drive)) return;
   AddSataDrive(drive, true);
   if (Options.ListCodes) {
     ReportListing(IdentifyBuffer, Options.DumpSize);
@@ -124,8 +130,8 @@ void ReportPacketDrive(const SataPort& port, DriveRecord& drive) {
   ReportPacketDevice(IdentifyBuffer, Options.SwapTextBytes);
 }
 
-void ReportDisk(const SataPort& port, DriveRecord& drive) {
-  if (PrintFailure(SendDataInCommand(port, kIdentifyDevice, IdentifyBuffer), drive)) return;
+void ReportDisk(const DriveLink& link, DriveRecord& drive) {
+  if (PrintFailure(SendDataIn(link, kIdentifyDevice, IdentifyBuffer), drive)) return;
   const bool present = DrivePresent(IdentifyBuffer);
   DriveRecord* kept = nullptr;
   if (present) {
@@ -134,7 +140,7 @@ void ReportDisk(const SataPort& port, DriveRecord& drive) {
   if (Options.ListCodes) {
     ReportListing(IdentifyBuffer, Options.DumpSize);
     if (Options.Smart) {
-      const DriveHealth health = ReportSmartListing(port, IdentifyBuffer);
+      const DriveHealth health = ReportSmartListing(link, IdentifyBuffer);
       if (kept != nullptr) kept->health = health;
     }
   } else if (!present) {
@@ -144,10 +150,10 @@ void ReportDisk(const SataPort& port, DriveRecord& drive) {
     ReportSummary(IdentifyBuffer, Options.SwapTextBytes);
     if (Options.Extended) {
       ReportExtended(IdentifyBuffer);
-      if (ReportHiddenCapacity(port, IdentifyBuffer) && kept != nullptr) kept->hides = true;
+      if (ReportHiddenCapacity(link, IdentifyBuffer) && kept != nullptr) kept->hides = true;
     }
     if (Options.Smart) {
-      const DriveHealth health = ReportSmart(port, IdentifyBuffer);
+      const DriveHealth health = ReportSmart(link, IdentifyBuffer);
       if (kept != nullptr) kept->health = health;
     }
     ReportLinkSpeed(IdentifyBuffer);
@@ -170,12 +176,24 @@ void PrintPortCounts(uint8_t implemented, uint8_t with_device) {
   Console.Put(with_device == 1 ? MsgPortsInUseOne : MsgPortsInUse).Line();
 }
 
+// What the controller's line is printed from, again above a chosen drive.
+struct AhciLine {
+  const PciFunction* function;
+  uint8_t implemented, with_device;
+};
+
+void PrintAhciLine(const void* controller) {
+  const AhciLine& line = *static_cast<const AhciLine*>(controller);
+  ReportControllerName(*line.function);
+  Console.Put(MsgPortsColon);
+  PrintPortCounts(line.implemented, line.with_device);
+}
+
 }  // namespace
 
 // Out of line: its port table would otherwise sit in the frame of the whole
 // scan, under every IDE drive's report too.
-[[gnu::noinline]] bool ReportAhciController(const PciFunction& function, uint8_t& next_disk, uint8_t chosen) {
-  bool chosen_shown = false;
+[[gnu::noinline]] void ReportAhciController(const PciFunction& function, uint8_t& next_disk) {
   ReportControllerName(function);
   AhciHost host;
   const AhciRefusal refusal = AhciOpen(function, host);
@@ -183,7 +201,7 @@ void PrintPortCounts(uint8_t implemented, uint8_t with_device) {
     Console.Put(MsgNotRead).Line();
     Console.Put(*Refusal(refusal)).Line();
     AddControllerRow(function, Refusal(refusal));
-    return false;
+    return;
   }
   Console.Put(MsgPortsColon);
   // Every port is looked at before anything is printed: printing is a
@@ -198,6 +216,8 @@ void PrintPortCounts(uint8_t implemented, uint8_t with_device) {
     if (ports[n].kind != kAhciPortEmpty) ++with_device;
   }
   PrintPortCounts(implemented, with_device);
+  const AhciLine line_data = {&function, implemented, with_device};
+  const ControllerLine line = {PrintAhciLine, &line_data};
 
   bool first_port = true;
   ports_without_answer = 0;
@@ -209,40 +229,44 @@ void PrintPortCounts(uint8_t implemented, uint8_t with_device) {
     // With /D only the chosen drive is printed, under its controller's
     // line and its port's header; a port that is not read has no number.
     const bool numbered = NotRead(state.kind) == nullptr;
-    const bool shown = chosen == kNoDiskNumber || (numbered && chosen == next_disk);
     if (!first_port) Console.Line();
     first_port = false;
     if (ports_without_answer >= kPortsWithoutAnswer) {
       Console.Put(MsgOtherPortsSkipped).Line();
       break;
     }
-    if (chosen != kNoDiskNumber && shown) {
-      ShowScan(true);
-      chosen_shown = true;
-      ReportControllerName(function);
-      Console.Put(MsgPortsColon);
-      PrintPortCounts(implemented, with_device);
-    }
+    if (numbered) Choice.ShowDrive(next_disk, &line);
     Console.Put(MsgSataPort).Uint(n).Put(MsgSataPci);
     PutPciAddress(function);
     Console.Put(MsgSataAhci);
     PutAhciVersion(host.version);
-    Console.Put(MsgSataLink).Put(LinkRate(state.link_generation)).Line();
-    if (const Message* line = NotRead(state.kind)) {
+    Console.Put(MsgSataLink).Put(LinkRate(state.link_generation));
+    const Message* line = NotRead(state.kind);
+    const SataPort port = {host.abar, n};
+    DriveLink link = {nullptr, 0, &port};
+    if constexpr (kFirmwarePassThru) {
+      // Where the firmware's driver publishes the drive, its commands go
+      // there and the port is not borrowed; the port line says so.
+      const uint8_t firmware = line != nullptr ? kNoFirmwareDrive : FirmwareDriveOf(function, n);
+      if (firmware != kNoFirmwareDrive) {
+        link = FirmwareLink(firmware);
+        PutThroughFirmware(MsgThroughFirmware);
+      }
+    }
+    Console.Line();
+    if (line != nullptr) {
       Console.Put(*line).Line();
       continue;
     }
     DriveRecord& drive = SataDrive(function, next_disk, n, state.link_generation);
     // The header is flushed before the command, as on an IDE channel.
     Console.Put(MsgPhysicalDisk).Uint(next_disk++).Put(MsgColon).End();
-    const SataPort port = {host.abar, n};
     if (state.kind == kAhciPortPacket) {
-      ReportPacketDrive(port, drive);
+      ReportPacketDrive(link, drive);
     } else {
-      ReportDisk(port, drive);
+      ReportDisk(link, drive);
     }
-    if (chosen != kNoDiskNumber) ShowScan(false);
+    Choice.DriveDone();
   }
   AhciClose();
-  return chosen_shown;
 }

@@ -11,8 +11,6 @@
 
 // Reports the controller's ports, numbering the drives from `next_disk`
 // on, which it advances past the last one it numbered, and adds each to
-// the drive list. With `chosen` (a disk number, not kNoDiskNumber) only
-// that drive is printed, under its controller's line and its port's
-// header, the rest muted; returns whether it was one of this controller's.
-bool ReportAhciController(const PciFunction& function, uint8_t& next_disk,
-                          uint8_t chosen = kNoDiskNumber);
+// the drive list. When /D chose a drive (driver/drive_choice.h) only that
+// one is printed, under its controller's line and its port's header.
+void ReportAhciController(const PciFunction& function, uint8_t& next_disk);

@@ -96,6 +96,8 @@ enum CommandOutcome : uint8_t {
   kPortBusy,        // the port's engine would not stop: left as it was
   kNoAnswer,        // no answer within the bound
   kControllerError, // the HBA stopped with an interface or bus error
+  // Through the firmware's pass-through (hw/firmware_pass_thru.h) only:
+  kFirmwareRefused, // the protocol did not carry the command out
 };
 
 // What the drive's registers said when the command was over.

@@ -51,6 +51,7 @@ NvmeRefusal CheckRegisters(const PciFunction& f, NvmeController& c) {
   Read(c, kCap);
   const uint32_t cap_high = Read(c, kCap + 4);
   c.version = Read(c, kVs);
+  c.mpsmin_shift = static_cast<uint8_t>(12 + ((cap_high >> 16) & 0xF));  // CAP.MPSMIN, 51:48
   c.cc = Read(c, kCc);
   c.csts = Read(c, kCsts);
   c.intms = Read(c, kIntms);
@@ -85,7 +86,6 @@ NvmeRefusal CheckRegisters(const PciFunction& f, NvmeController& c) {
   c.doorbell_stride = 4ul << (cap_high & 0xF);  // CAP.DSTRD, bits 35:32
   if (!DoorbellsInside(caps, c.doorbell_stride)) return kNvmeDoorbellStride;
   c.page_bytes = 0x1000ul << ((c.cc >> 7) & 0xF);
-  c.mpsmin_shift = static_cast<uint8_t>(12 + ((cap_high >> 16) & 0xF));  // CAP.MPSMIN, 51:48
   switch (InferAdminQueue(c.queue, PhysicalReadFresh, c.found)) {
     case kQueueFound: break;
     case kQueueEventPending: return kNvmeEventPending;

@@ -85,6 +85,7 @@ enum NvmeOutcome : uint8_t {
   kNvmeTimeout,  // no completion within 5 s: the borrowing stops there
   kNvmeForeign,  // a completion of a command that is not ours: consumed, stop
   kNvmeOverTime,  // the borrow's whole time is spent: not sent, stop
+  kNvmeRefused,  // through the firmware only: its protocol refused the command
 };
 
 // Masks the controller's interrupt for the borrow (INTMS bit 0).

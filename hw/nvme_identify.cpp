@@ -1,6 +1,7 @@
 #include "hw/nvme_identify.h"
 
 #include "common/little_endian.h"
+#include "hw/firmware_pass_thru.h"
 #include "hw/shared_buffers.h"
 
 DriveBuffers SharedBuffers;
@@ -14,19 +15,36 @@ constexpr uint32_t kCnsNamespace = 0x00, kCnsController = 0x01, kCnsActiveList =
 constexpr uint32_t kHealthLog = 0x007F0002;
 constexpr uint32_t kAllNamespaces = 0xFFFFFFFF;
 
+// The firmware's controller the commands go to (hw/firmware_pass_thru.h),
+// or kNoFirmwareDrive while the admin queue is borrowed.
+[[maybe_unused]] uint8_t through_firmware = kNoFirmwareDrive;
+
+// A command that completed with an error status is kept, the last one,
+// for the report to say which it was and why.
+void NoteFailure(NvmeFindings& found, const NvmeController& c, uint8_t opcode, uint32_t nsid, uint32_t cdw10) {
+  if (found.stop != kNvmeDone || c.last_status == 0) return;
+  found.failed_opcode = opcode;
+  found.failed_cdw10 = static_cast<uint8_t>(cdw10);
+  found.failed_nsid = nsid;
+  found.failed_status = c.last_status;
+}
+
 // Sends one command into `data`, cleared first; true when it completed
-// with success. A timeout or another's completion ends the borrow.
+// with success. A timeout or another's completion ends the borrow; through
+// the firmware, a refusal ends the reading too.
 bool Ask(NvmeController& c, NvmeFindings& found, uint8_t opcode, uint32_t nsid, uint32_t cdw10,
          uint8_t* data) {
   if (found.stop != kNvmeDone) return false;
   for (uint16_t i = 0; i < kNvmeIdentifyBytes; ++i) data[i] = 0;
-  found.stop = NvmeAdminCommand(c, opcode, nsid, cdw10, data);
-  if (found.stop == kNvmeDone && c.last_status != 0) {
-    found.failed_opcode = opcode;
-    found.failed_cdw10 = static_cast<uint8_t>(cdw10);
-    found.failed_nsid = nsid;
-    found.failed_status = c.last_status;
+  if constexpr (kFirmwarePassThru) {
+    if (through_firmware != kNoFirmwareDrive) {
+      found.stop = FirmwareNvmeCommand(through_firmware, opcode, nsid, cdw10, data, c.last_status);
+      NoteFailure(found, c, opcode, nsid, cdw10);
+      return found.stop == kNvmeDone && c.last_status == 0;
+    }
   }
+  found.stop = NvmeAdminCommand(c, opcode, nsid, cdw10, data);
+  NoteFailure(found, c, opcode, nsid, cdw10);
   return found.stop == kNvmeDone && c.last_status == 0;
 }
 
@@ -88,9 +106,8 @@ void ScanNamespaces(NvmeController& c, NvmeFindings& found, uint32_t count) {
   }
 }
 
-}  // namespace
-
-void NvmeReadController(NvmeController& c, NvmeFindings& found, uint8_t* health) {
+// The commands of one reading, through the borrowed queue or the firmware.
+void AskEverything(NvmeController& c, NvmeFindings& found, uint8_t* health) {
   found.stop = kNvmeDone;
   found.came_back = false;
   found.controller_again = false;
@@ -99,7 +116,6 @@ void NvmeReadController(NvmeController& c, NvmeFindings& found, uint8_t* health)
   found.active = 0;
   found.looked_at = 0;
   found.kept = 0;
-  NvmeBorrow(c);
   found.controller = Ask(c, found, kOpIdentify, 0, kCnsController, NvmeControllerData);
   if (found.controller) {
     const uint32_t count = LeDword(NvmeControllerData + 516);  // NN
@@ -111,10 +127,27 @@ void NvmeReadController(NvmeController& c, NvmeFindings& found, uint8_t* health)
     // The report shows the controller's structure: asked again.
     found.controller_again = Ask(c, found, kOpIdentify, 0, kCnsController, NvmeControllerData);
   }
+}
+
+}  // namespace
+
+void NvmeReadController(NvmeController& c, NvmeFindings& found, uint8_t* health) {
+  NvmeBorrow(c);
+  AskEverything(c, found, health);
   if (found.stop == kNvmeDone) found.stop = NvmeGiveBack(c);
   // A timeout leaves the queue as it stands (and the interrupt masked): a
   // late completion must find the head where the controller expects it.
   // Every other end has consumed every completion it met.
   if (found.stop != kNvmeTimeout) NvmeUnmask(c);
   found.came_back = found.stop == kNvmeDone && NvmeCameBack(c);
+}
+
+void NvmeReadThroughFirmware(uint8_t controller, NvmeController& c, NvmeFindings& found, uint8_t* health) {
+  if constexpr (kFirmwarePassThru) {
+    through_firmware = controller;
+    AskEverything(c, found, health);
+    through_firmware = kNoFirmwareDrive;
+    // Nothing was borrowed: nothing to give back.
+    found.came_back = found.stop == kNvmeDone;
+  }
 }

@@ -53,3 +53,7 @@ struct NvmeFindings {
 // controller must have been opened (NvmeOpen gave kNvmeUsable).
 // With `health` (512 bytes), the health log is read too, into it.
 void NvmeReadController(NvmeController& c, NvmeFindings& found, uint8_t* health);
+// The same commands through the firmware's NVMe pass-through
+// (hw/firmware_pass_thru.h): nothing is borrowed, `c` keeps only the last
+// completion's status. A refusal stops the reading with kNvmeRefused.
+void NvmeReadThroughFirmware(uint8_t controller, NvmeController& c, NvmeFindings& found, uint8_t* health);

@@ -430,3 +430,28 @@ extern const Message MsgFormatBeyond;
 extern const Message MsgFormatsDescribed;
 extern const Message MsgBlockSizeOutside;
 extern const Message MsgPowerOfTwo;
+// Drives read through the firmware's pass-through protocols (the UEFI
+// programs): the words on the channel, port or namespace line, a refusal
+// in words, and the help of /R.
+extern const Message MsgThroughFirmware;    // "through the firmware", after MsgCommaBlank
+extern const Message MsgMasterThroughFirmware;  // an IDE channel's master alone
+extern const Message MsgSlaveThroughFirmware;   // its slave alone
+extern const Message MsgFirmwareRefused;    // "firmware refused the command (EFI status " before the code
+extern const Message MsgFirmwareShortData;  // " bytes of " between what came and what was due
+extern const Message MsgFirmwareBytes;      // " bytes" after them
+extern const Message MsgFirmwareAtaStatus;  // ", ATA status " before the drive's status
+extern const Message MsgFirmwareAtaError;   // ", error " before its error register
+extern const Message MsgFirmwareNvmeType;   // ", status code type " before the SCT
+extern const Message MsgFirmwareNvmeCode;   // ", status code " before the SC
+extern const Message MsgTableFirmwareRefused;
+extern const Message MsgEfiInvalidParameter;
+extern const Message MsgEfiUnsupported;
+extern const Message MsgEfiBadBufferSize;
+extern const Message MsgEfiNotReady;
+extern const Message MsgEfiDeviceError;
+extern const Message MsgEfiOutOfResources;
+extern const Message MsgEfiNoMedia;
+extern const Message MsgEfiNotFound;
+extern const Message MsgEfiTimeout;
+extern const Message MsgEfiAborted;
+extern const Message MsgHelpRaw;

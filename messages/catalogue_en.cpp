@@ -526,3 +526,28 @@ constexpr Message MsgKindSata = MakeMessage("SATA");
 constexpr Message MsgKindSas = MakeMessage("SAS");
 constexpr Message MsgKindNvme = MakeMessage("NVMe");
 constexpr Message MsgOtherPortsSkipped = MakeMessage("  The other ports are not read: three gave no answer.");
+
+// Drives read through the firmware's pass-through protocols (UEFI).
+constexpr Message MsgThroughFirmware = MakeMessage("through the firmware");
+constexpr Message MsgMasterThroughFirmware = MakeMessage("master through the firmware");
+constexpr Message MsgSlaveThroughFirmware = MakeMessage("slave through the firmware");
+constexpr Message MsgFirmwareRefused = MakeMessage("firmware refused the command (EFI status ");
+constexpr Message MsgFirmwareShortData = MakeMessage(" bytes of ");
+constexpr Message MsgFirmwareBytes = MakeMessage(" bytes");
+constexpr Message MsgFirmwareAtaStatus = MakeMessage(", ATA status ");
+constexpr Message MsgFirmwareAtaError = MakeMessage(", error ");
+constexpr Message MsgFirmwareNvmeType = MakeMessage(", status code type ");
+constexpr Message MsgFirmwareNvmeCode = MakeMessage(", status code ");
+constexpr Message MsgTableFirmwareRefused = MakeMessage("refused by the firmware");
+constexpr Message MsgEfiInvalidParameter = MakeMessage("invalid parameter");
+constexpr Message MsgEfiUnsupported = MakeMessage("unsupported");
+constexpr Message MsgEfiBadBufferSize = MakeMessage("bad buffer size");
+constexpr Message MsgEfiNotReady = MakeMessage("not ready");
+constexpr Message MsgEfiDeviceError = MakeMessage("device error");
+constexpr Message MsgEfiOutOfResources = MakeMessage("out of resources");
+constexpr Message MsgEfiNoMedia = MakeMessage("no media");
+constexpr Message MsgEfiNotFound = MakeMessage("not found");
+constexpr Message MsgEfiTimeout = MakeMessage("timeout");
+constexpr Message MsgEfiAborted = MakeMessage("aborted");
+constexpr Message MsgHelpRaw =
+    MakeMessage("  - /R (raw) reads every drive directly, never through the firmware.");

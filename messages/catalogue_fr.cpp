@@ -363,8 +363,8 @@ constexpr Message MsgStatusQueueDeleted = MakeMessage("abandon : file supprim\x8
 constexpr Message MsgStatusInvalidNamespace = MakeMessage("espace de noms ou format invalide");
 constexpr Message MsgStatusInvalidLogPage = MakeMessage("page de journal invalide");
 constexpr Message MsgStatusGeneric = MakeMessage("\x82tat g\x82n\x82rique ");
-constexpr Message MsgStatusCommandSpecific = MakeMessage("\x82tat propre \x85 la commande ");
-constexpr Message MsgStatusMediaErrors = MakeMessage("\x82tat d'erreur du support ");
+constexpr Message MsgStatusCommandSpecific = MakeMessage("\x82tat de commande ");
+constexpr Message MsgStatusMediaErrors = MakeMessage("\x82tat du support ");
 constexpr Message MsgStatusPathRelated = MakeMessage("\x82tat du chemin ");
 constexpr Message MsgStatusVendor = MakeMessage("\x82tat du fabricant ");
 constexpr Message MsgStatusType = MakeMessage("\x82tat de type ");
@@ -379,7 +379,7 @@ constexpr Message MsgNvmeMemoryOff = MakeMessage("  Acc\x8A" "s m\x82" "moire ou
 constexpr Message MsgNvmeVirtual8086 = MakeMessage(
     "  Mode virtuel 8086 (EMM386 ou autre) : les disques s'affichent sans lui.");
 constexpr Message MsgNvmeA20 = MakeMessage("  La ligne A20 ne s'ouvre pas : non lu.");
-constexpr Message MsgNvmeBusMasterOff = MakeMessage("  En marche, mais le bus master est d\x82" "sactiv\x82" " : non lu.");
+constexpr Message MsgNvmeBusMasterOff = MakeMessage("  Bus master d\x82" "sactiv\x82" " : non lu.");
 constexpr Message MsgNvmeIdentifyFailed =
     MakeMessage("  L'identification du contr\x93" "leur a \x82" "chou\x82" " : non lu.");
 constexpr Message MsgNvmeDoorbellStride =
@@ -464,7 +464,7 @@ constexpr Message MsgBlocks = MakeMessage(" blocs");
 constexpr Message MsgFormatNumber = MakeMessage("format ");
 constexpr Message MsgFormatBeyond = MakeMessage(" utilis\x82, au-del\x85 des ");
 constexpr Message MsgFormatsDescribed = MakeMessage(" d\x82" "crits");
-constexpr Message MsgBlockSizeOutside = MakeMessage(" octets, hors de 512 octets \x85 64 Kio");
+constexpr Message MsgBlockSizeOutside = MakeMessage(" octets, hors limites");
 constexpr Message MsgPowerOfTwo = MakeMessage("2^");
 constexpr Message MsgPlus = MakeMessage("+");
 constexpr Message MsgMoreThan = MakeMessage("plus de ");
@@ -543,3 +543,29 @@ constexpr Message MsgKindSas = MakeMessage("SAS");
 constexpr Message MsgKindNvme = MakeMessage("NVMe");
 constexpr Message MsgOtherPortsSkipped =
     MakeMessage("  Les autres ports ne sont pas lus : trois n'ont pas r\x82" "pondu.");
+
+// Drives read through the firmware's pass-through protocols (UEFI).
+constexpr Message MsgThroughFirmware = MakeMessage("par le micrologiciel");
+constexpr Message MsgMasterThroughFirmware = MakeMessage("ma\x8C" "tre par le micrologiciel");
+constexpr Message MsgSlaveThroughFirmware = MakeMessage("esclave par le micrologiciel");
+constexpr Message MsgFirmwareRefused =
+    MakeMessage("commande refus\x82" "e par le micrologiciel (\x82" "tat EFI ");
+constexpr Message MsgFirmwareShortData = MakeMessage(" octets sur ");
+constexpr Message MsgFirmwareBytes = MakeMessage(" octets");
+constexpr Message MsgFirmwareAtaStatus = MakeMessage(", \x82" "tat ATA ");
+constexpr Message MsgFirmwareAtaError = MakeMessage(", erreur ");
+constexpr Message MsgFirmwareNvmeType = MakeMessage(", type d'\x82" "tat ");
+constexpr Message MsgFirmwareNvmeCode = MakeMessage(", code d'\x82" "tat ");
+constexpr Message MsgTableFirmwareRefused = MakeMessage("refus\x82" " par le micrologiciel");
+constexpr Message MsgEfiInvalidParameter = MakeMessage("param\x8A" "tre incorrect");
+constexpr Message MsgEfiUnsupported = MakeMessage("non pris en charge");
+constexpr Message MsgEfiBadBufferSize = MakeMessage("taille de tampon incorrecte");
+constexpr Message MsgEfiNotReady = MakeMessage("pas pr\x88" "t");
+constexpr Message MsgEfiDeviceError = MakeMessage("erreur du p\x82" "riph\x82" "rique");
+constexpr Message MsgEfiOutOfResources = MakeMessage("ressources \x82" "puis\x82" "es");
+constexpr Message MsgEfiNoMedia = MakeMessage("pas de support");
+constexpr Message MsgEfiNotFound = MakeMessage("introuvable");
+constexpr Message MsgEfiTimeout = MakeMessage("d\x82" "lai d\x82" "pass\x82");
+constexpr Message MsgEfiAborted = MakeMessage("abandonn\x82" "e");
+constexpr Message MsgHelpRaw = MakeMessage(
+    "  - /R (brut) lit chaque disque directement, jamais par le micrologiciel.");

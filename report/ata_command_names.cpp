@@ -1,5 +1,6 @@
 #include "report/ata_command_names.h"
 
+#include "common/build_variant.h"
 #include "common/console_writer.h"
 #include "messages/attribute_names.h"
 #include "messages/catalogue.h"
@@ -61,7 +62,9 @@ void PutHex(const Message& before, uint8_t value) { Console.Put(before).Hex(valu
 
 void PutAtaCommand(uint8_t command, uint8_t features) {
   Message name;
-  if (!Named(kPackedCommands.bytes, command, name)) {
+  // The UEFI programs must stay within 64 KiB: they name the command by
+  // its opcode alone.
+  if (kUefiProgram || !Named(kPackedCommands.bytes, command, name)) {
     PutHex(MsgAtaCommand, command);
     return;
   }
@@ -88,7 +91,10 @@ void PutLogSeparator(uint8_t width) {
 }
 
 void PutAtaErrorBits(uint8_t error) {
-  if (error == 0) PutHex(MsgAtaError, 0);
+  if (kUefiProgram || error == 0) {  // the UEFI programs: the register in hexadecimal
+    PutHex(MsgAtaError, error);
+    return;
+  }
   bool first = true;
   for (uint8_t bit = 0; bit < 8; ++bit) {
     if ((error << bit & 0x80) == 0) continue;

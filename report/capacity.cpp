@@ -106,3 +106,7 @@ bool ReportHiddenCapacity(const IdeChannel& channel, uint8_t unit, const Identif
 bool ReportHiddenCapacity(const SataPort& port, const IdentifyBlock& identify) {
   return CapacitySection(DriveLink{nullptr, 0, &port}, identify);
 }
+
+bool ReportHiddenCapacity(const DriveLink& link, const IdentifyBlock& identify) {
+  return CapacitySection(link, identify);
+}

@@ -74,6 +74,7 @@ enum DriveFailure : uint8_t {
   kFailPortBusy,        // an AHCI port still busy with the BIOS's command
   kFailNoAnswer,        // the command never completed
   kFailController,      // the controller signalled an error of its own
+  kFailFirmware,        // the firmware's pass-through refused the command
 };
 
 struct DriveRecord {

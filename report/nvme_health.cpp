@@ -1,5 +1,6 @@
 // The SMART / health log of an NVMe controller (/S): the critical warning
 // bit by bit and the counters, which are 128 bits wide.
+#include "common/build_variant.h"
 #include "common/console_writer.h"
 #include "messages/catalogue.h"
 #include "report/item_text.h"
@@ -56,8 +57,9 @@ void ReportNvmeHealth(const uint8_t* log, DriveHealth verdict) {
     Console.Line();
   }
   // A thermal management temperature the controller never throttled at
-  // shows no line.
-  for (uint8_t n = 0; n < 2; ++n) {
+  // shows no line. (Not in the UEFI programs, which must stay within 64
+  // KiB.)
+  for (uint8_t n = 0; n < (kUefiProgram ? 0 : 2); ++n) {
     const uint32_t count = LeDword(log + kThermalCounts + 4 * n);
     const uint32_t seconds = LeDword(log + kThermalTimes + 4 * n);
     if (count == 0 && seconds == 0) continue;

@@ -1,6 +1,7 @@
 // A failed NVMe command in words: which command, and why, from the status
 // its completion carried (the type SCT and the code SC), as the ATA path
 // prints the drive's error register.
+#include "common/build_variant.h"
 #include "common/console_writer.h"
 #include "messages/catalogue.h"
 #include "report/nvme_sections.h"
@@ -31,6 +32,9 @@ void PutHexByte(uint8_t value) { Console.Hex(value).Put(MsgHexSuffix); }
 constexpr uint8_t kLineColumns = 79;
 
 const Message* StatusName(uint8_t type, uint8_t code) {
+  // The UEFI programs must stay within 64 KiB: the type in words, the
+  // code as its number.
+  if constexpr (kUefiProgram) return nullptr;
   for (const NamedStatus& s : kStatusNames) {
     if (s.type == type && s.code == code) return s.name;
   }

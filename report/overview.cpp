@@ -4,6 +4,7 @@
 #include "common/decimal.h"
 #include "hw/ata.h"
 #include "messages/catalogue.h"
+#include "report/firmware_lines.h"
 #include "report/sections.h"
 
 namespace {
@@ -148,6 +149,12 @@ const Message& KindWord(const DriveRecord& d) {
 // Why a drive shows no model: the error in words.
 [[gnu::noinline]] void OutFailure(const DriveRecord& d) {
   static const Message* const kFailures[] = {&MsgTablePortBusy, &MsgTableNoAnswer, &MsgTableControllerError};
+  if constexpr (kFirmwarePassThru) {
+    if (d.failure == kFailFirmware) {
+      Console.Put(MsgTableFirmwareRefused);
+      return;
+    }
+  }
   if (d.failure >= kFailPortBusy) {
     Console.Put(*kFailures[d.failure - kFailPortBusy]);
     return;
@@ -257,6 +264,12 @@ void PutFailureWords(const CommandResult& result) {
     case kPortBusy: Console.Put(MsgTablePortBusy); return;
     case kNoAnswer: Console.Put(MsgTableNoAnswer); return;
     case kControllerError: Console.Put(MsgTableControllerError); return;
+    case kFirmwareRefused:
+      if constexpr (kFirmwarePassThru) {
+        PutFirmwareRefusal(FirmwareLastRefusal());
+        return;
+      }
+      break;
     default: break;
   }
   if ((result.error & kAtaErrorAbort) != 0) {

@@ -6,6 +6,7 @@
 #include "hw/ahci.h"
 #include "hw/ata.h"
 #include "hw/channel.h"
+#include "hw/drive_link.h"
 #include "hw/pci.h"
 #include "report/drive_list.h"
 
@@ -36,6 +37,9 @@ DriveHealth ReportSmartListing(const IdeChannel& channel, uint8_t unit, const Id
 // The same for a drive on a SATA port.
 DriveHealth ReportSmart(const SataPort& port, const IdentifyBlock& identify);
 DriveHealth ReportSmartListing(const SataPort& port, const IdentifyBlock& identify);
+// The same on any link (the firmware's pass-through among them).
+DriveHealth ReportSmart(const DriveLink& link, const IdentifyBlock& identify);
+DriveHealth ReportSmartListing(const DriveLink& link, const IdentifyBlock& identify);
 // The capacity the drive of the channel identified last may hide (/X),
 // after the extended block: its native maximum (host protected area) and
 // its configuration overlay's largest capacity and hidden modes and
@@ -43,6 +47,7 @@ DriveHealth ReportSmartListing(const SataPort& port, const IdentifyBlock& identi
 // drive answers. True when either hides sectors, for the overview's mark.
 bool ReportHiddenCapacity(const IdeChannel& channel, uint8_t unit, const IdentifyBlock& identify);
 bool ReportHiddenCapacity(const SataPort& port, const IdentifyBlock& identify);
+bool ReportHiddenCapacity(const DriveLink& link, const IdentifyBlock& identify);
 // The ATAPI block of a packet device (/X), from its IDENTIFY PACKET DEVICE
 // data: device type, the three texts (put in reading order with swap),
 // packet size, ATA versions, transfer modes and checksum.

@@ -153,3 +153,11 @@ DriveHealth ReportSmart(const SataPort& port, const IdentifyBlock& identify) {
 DriveHealth ReportSmartListing(const SataPort& port, const IdentifyBlock& identify) {
   return SmartListing(DriveLink{nullptr, 0, &port}, identify);
 }
+
+DriveHealth ReportSmart(const DriveLink& link, const IdentifyBlock& identify) {
+  return SmartSection(link, identify);
+}
+
+DriveHealth ReportSmartListing(const DriveLink& link, const IdentifyBlock& identify) {
+  return SmartListing(link, identify);
+}

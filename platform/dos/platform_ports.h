@@ -1,43 +1,15 @@
 // The machine operations of the real-mode DOS program, inline so that a
 // polling loop such as the wait for the index pulse compiles to the IN, the
-// test and the branch with no call in between.
-//
-// The code runs in real mode with 32-bit operand and address prefixes
-// (gcc -m16): the port goes in DX ("Nd" lets a port below 0x100 be an
-// immediate), the data in AL/AX. None of these touch memory the compiler
-// knows about, so they carry no "memory" clobber; being volatile they keep
-// their order among themselves.
+// test and the branch with no call in between. The code runs in real mode
+// with 32-bit operand and address prefixes (gcc -m16); the port
+// instructions are those of platform/common/x86_port_io.h.
 #pragma once
 #include <stdint.h>
 
 // Flat real mode reaches the low 4 GiB only: a physical address is 32 bits.
 using PhysicalAddress = uint32_t;
 
-[[gnu::always_inline]] inline uint8_t PortInByte(uint16_t port) {
-  uint8_t value;
-  asm volatile("inb %w1, %b0" : "=a"(value) : "Nd"(port));
-  return value;
-}
-
-[[gnu::always_inline]] inline uint16_t PortInWord(uint16_t port) {
-  uint16_t value;
-  asm volatile("inw %w1, %w0" : "=a"(value) : "Nd"(port));
-  return value;
-}
-
-[[gnu::always_inline]] inline void PortOutByte(uint16_t port, uint8_t value) {
-  asm volatile("outb %b0, %w1" : : "a"(value), "Nd"(port));
-}
-
-[[gnu::always_inline]] inline uint32_t PortInDword(uint16_t port) {
-  uint32_t value;
-  asm volatile("inl %w1, %0" : "=a"(value) : "Nd"(port));
-  return value;
-}
-
-[[gnu::always_inline]] inline void PortOutDword(uint16_t port, uint32_t value) {
-  asm volatile("outl %0, %w1" : : "a"(value), "Nd"(port));
-}
+#include "platform/common/x86_port_io.h"
 
 // The BIOS data area is at segment 0x0040. The compiler assumes ES equals
 // DS (it copies blocks with rep movs through ES:EDI), so the far read goes

@@ -1,6 +1,8 @@
 // Standard output under UEFI: the firmware's console (ConOut), each byte
-// shown as its code page 437 character, mirrored byte for byte on the
-// debug port when there is one. Under the Shell, ConOut is also where its
+// shown as its code page 437 character. What the console is given is
+// mirrored byte for byte on the debug port when there is one: the
+// program's output, and in a boot-manager start the pager's prompts and
+// the last lines too, as the screen shows them. Under the Shell, ConOut is also where its
 // redirections (`>`, `>a`) catch the output.
 #pragma once
 #include <stdint.h>

@@ -10,7 +10,7 @@
 // Reads both ports once, at start.
 void DebugPortsDetect();
 bool DebugPortsPresent();
-void DebugOutput(uint8_t c);         // the program's output, at E9h
+void DebugOutput(uint8_t c);         // what the console is given, at E9h
 void DebugControl(const char* line);  // one line of the control stream, at EAh
 void DebugControlNumber(const char* label, uint32_t value);  // "label value"
 void DebugControlHex(const char* label, uint64_t value);     // "label 16 hex digits"

@@ -11,6 +11,7 @@
 #include "firmware_disks.h"
 #include "move_below_4gib.h"
 #include "os/os_services.h"
+#include "pass_thru_enumeration.h"
 #include "report_capture.h"
 #include "tick_clock.h"
 
@@ -46,6 +47,7 @@ EFI_STATUS EFIAPI Start(EFI_HANDLE image, EFI_SYSTEM_TABLE* system) {
   ConnectEveryController();
   TickClockCalibrate();
   FindFirmwareDisks();
+  FindPassThruDrives();
   if (shell == nullptr) ReportCaptureStart();
   DrvscopeMain();
 }

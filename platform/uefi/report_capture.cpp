@@ -75,6 +75,10 @@ void ReportCaptureStart() {
   }
   pager.Start(static_cast<uint16_t>(columns > 255 ? 255 : columns), static_cast<uint16_t>(rows > 255 ? 255 : rows));
   DropTypedKeys();
+  skipping = false;
+  lost = false;
+  kept = nullptr;
+  used = capacity = 0;
   active = true;
 }
 
@@ -98,4 +102,5 @@ void ReportCaptureFinish() {
   ConsoleShowText(kTextReturn);
   WaitForKey();
   ConsoleShowText("\r\n");
+  active = false;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "driver/drive_choice.h"
 #include "capture.h"
 #include "core/nvme_registers.h"
 #include "driver/nvme_drives.h"
@@ -56,7 +57,10 @@ TEST(NvmeController, RefusedWithItsReasonUnderTheLineAndNoDiskNumber) {
     c.change(registers, f);
     ResetOptions();
     uint8_t next_disk = 8;
-    const std::string out = CaptureOutput([&] { ReportNvmeController(f, next_disk, kNoDiskNumber); });
+    const std::string out = CaptureOutput([&] {
+      Choice.Begin(kNoDiskNumber, false);  // every drive shown, whatever a run before chose
+      ReportNvmeController(f, next_disk);
+    });
     EXPECT_EQ(out, M(MsgControllerPci) + "00:02.0 1B36h:0010h" + M(MsgNvmeKind) + M(*c.version_line_end) +
                        M(MsgNotRead) + "\r\n" + M(*c.reason) + "\r\n")
         << c.what;

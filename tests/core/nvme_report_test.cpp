@@ -126,9 +126,9 @@ TEST(NvmeSummary, AFormatBeyondTheDescribedOrOfNoUsableSize) {
       {8, 8, 9, "format 8 in use, beyond the 8 described", "format 8 utilis\x82, au-del\x85 des 8 d\x82" "crits"},
       {1, 15, 12, "format 15 in use, beyond the 1 described",
        "format 15 utilis\x82, au-del\x85 des 1 d\x82" "crits"},
-      {8, 0, 8, "2^8 bytes, not 512 bytes to 64 KiB", "2^8 octets, hors de 512 octets \x85 64 Kio"},
-      {8, 0, 17, "2^17 bytes, not 512 bytes to 64 KiB", "2^17 octets, hors de 512 octets \x85 64 Kio"},
-      {8, 0, 255, "2^255 bytes, not 512 bytes to 64 KiB", "2^255 octets, hors de 512 octets \x85 64 Kio"},
+      {8, 0, 8, "2^8 bytes, not 512 bytes to 64 KiB", "2^8 octets, hors limites"},
+      {8, 0, 17, "2^17 bytes, not 512 bytes to 64 KiB", "2^17 octets, hors limites"},
+      {8, 0, 255, "2^255 bytes, not 512 bytes to 64 KiB", "2^255 octets, hors limites"},
   };
   QemuController();
   for (const Case& c : cases) {
@@ -434,12 +434,12 @@ TEST(NvmeFailure, WhichCommandAndWhy) {
        "  Identify Namespace 3 en \x82" "chec :\r\n    espace de noms ou format invalide (\x82tat g\x82n\x82rique 0Bh)."},
       {0x02, 0x02, 0xFFFFFFFF, 0x0109,
        "  Get Log Page 02h failed: invalid log page (command specific status 09h).",
-       "  Get Log Page 02h en \x82" "chec :\r\n    page de journal invalide (\x82tat propre \x85 la commande 09h)."},
+       "  Get Log Page 02h en \x82" "chec : page de journal invalide (\x82tat de commande 09h)."},
       // DNR and More above the type are not part of the words.
       {0x06, 0x02, 0, 0x4001, "  Identify CNS 02h failed: invalid command opcode (generic status 01h).",
        "  Identify CNS 02h en \x82" "chec : code de commande invalide (\x82tat g\x82n\x82rique 01h)."},
       {0x0A, 0x07, 0, 0x0281, "  command 0Ah failed: media error status 81h.",
-       "  commande 0Ah en \x82" "chec : \x82tat d'erreur du support 81h."},
+       "  commande 0Ah en \x82" "chec : \x82tat du support 81h."},
       {0x06, 0x01, 0, 0x0512, "  Identify Controller failed: status type 5, code 12h.",
        "  Identify Controller en \x82" "chec : \x82tat de type 5, code 12h."},
       {0x06, 0x01, 0, 0x07C0, "  Identify Controller failed: vendor status C0h.",

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/drive_choice.h"
 #include "driver/options.h"
 #include "driver/sata_drives.h"
 #include "expected_output.h"
@@ -72,7 +73,10 @@ SataRun Report(const MachineConfig& config, std::function<void()> options = [] {
   options();
   uint8_t next = 8;
   SataRun run;
-  run.output = CaptureOutput([&] { ReportAhciController(FunctionOf(config), next); });
+  run.output = CaptureOutput([&] {
+    Choice.Begin(kNoDiskNumber, false);  // every drive shown, whatever a run before chose
+    ReportAhciController(FunctionOf(config), next);
+  });
   run.left_changed = machine.ahci()->DifferencesFromStart(machine.Now());
   run.a20_as_found = machine.memory().a20() == config.a20;
   run.commands = machine.ahci()->Commands();

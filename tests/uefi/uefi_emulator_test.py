@@ -122,9 +122,22 @@ NVME_DATA = re.compile(r"^  (Data read|Data written|Donn\S+ lues|Donn\S+ \S+crit
                        r"Contr\S+leur occup\S+) *:")
 
 
+# And the words that end the line of a drive read through the firmware's
+# pass-through protocols (the default on UEFI), after ", " or, where the
+# line would pass column 79, on the next line; without /A the line of a
+# channel with such a drive stands alone before its drives.
+FIRMWARE_WORDS = re.compile(r",(?: |\r\n  )(?:(?:master|slave) )?through the firmware"
+                            r"|,(?: |\r\n  )(?:(?:ma\u00eetre|esclave) )?par le micrologiciel")
+FIRMWARE_CHANNEL = re.compile(r"(?:IDE channel|Canal IDE) [0-9A-F]+h/[0-9A-F]+h\r\n")
+
+
+def without_firmware_words(report_text):
+    return FIRMWARE_CHANNEL.sub("", FIRMWARE_WORDS.sub("", report_text))
+
+
 def comparable(report):
     out = []
-    for part in sections(report):
+    for part in sections(without_firmware_words(text(report)).encode("cp437")):
         lines = part.split("\r\n")
         if lines[0].startswith("Disk ") or lines[0].startswith("Disque "):
             lines = [lines[0]] + [BIOS_FIELD.sub(r" BIOS\2", l) for l in lines[1:] if not BIOS_ROW.match(l)]
@@ -222,13 +235,15 @@ def pc_ide(lang):
             if args == ["/A"]:
                 check_equal(comparable(out), comparable(ref), "%s /A against DOS" % lang)
             else:
-                check_equal(text(out), text(ref), "%s %s against DOS" % (lang, " ".join(args) or "plain run"))
+                check_equal(without_firmware_words(text(out)), text(ref),
+                            "%s %s against DOS" % (lang, " ".join(args) or "plain run"))
 
 
 @case("q35_overview_only")
 def q35_overview_only():
     """/B: the overview table alone, its drive rows those of /A."""
-    out, _, _, _ = uefi(Q35 + ["/B"])
+    out, err, _, _ = uefi(Q35 + ["--read-disks-after", "/B"])
+    check_disks_read(err, ["ahci0.img", "nvme1.img"])
     full, _, _, _ = uefi(Q35 + ["/A"])
     check(len(sections(out)) == 2, "/B: the banner and the table only")
     check_equal("\r\n".join(table_rows(out)), "\r\n".join(table_rows(full)), "/B's rows against /A's")
@@ -238,44 +253,60 @@ def dos_differential(lang):
     """The same q35 machine under DOS (SeaBIOS) and UEFI (OVMF), /A /X /S:
     every drive's section byte for byte."""
     if True:
-        out, _, _, _ = uefi(Q35 + ["/A", "/X", "/S"], lang)
+        out, err, _, _ = uefi(Q35 + ["--read-disks-after", "/A", "/X", "/S"], lang)
+        check_disks_read(err, ["ahci0.img", "nvme1.img"])
         ref = dos(Q35 + ["/A", "/X", "/S"], lang)
         check_equal(comparable(out), comparable(ref), "%s: UEFI against DOS" % lang)
         nvme_lines = [l for l in text(out).splitlines() if NVME_DATA.match(l)]
-        check(len(nvme_lines) == 2, "%s: the NVMe data lines left out of the comparison: %r" % (lang, nvme_lines))
+        check(len(nvme_lines) == 5, "%s: the NVMe data lines left out of the comparison: %r" % (lang, nvme_lines))
+
+
+PROMPT = {"en": b"-- Any key: next page, Esc: the table --",
+          "fr": b"-- Une touche : page suivante, \x90chap : le tableau --"}
+LAST = {"en": b"The report has been written to \\DRVSCOPE.TXT.\r\nPress a key to return to the firmware.\r\n",
+        "fr": b"Le rapport a \x82t\x82 \x82crit dans \\DRVSCOPE.TXT.\r\nUne touche pour revenir au micrologiciel.\r\n"}
+
+
+def without_pager(screen, lang):
+    """What a boot-manager start showed, less its prompts (each erased
+    again with blanks) and its last lines: the report, if every page was
+    shown."""
+    prompt = PROMPT[lang] + b"\r" + b" " * len(PROMPT[lang]) + b"\r"
+    check(screen.endswith(LAST[lang]), "%s: the last lines say the report was written: %r" % (lang, screen[-200:]))
+    return screen[:-len(LAST[lang])].replace(prompt, b""), screen.count(prompt)
 
 
 def boot_manager(lang):
     """Started by the boot manager with no Shell: /A /S paged, \\DRVSCOPE.TXT
     written with the report's bytes (CR LF, code page 437), the same as
     DOS's `/A /S > file` but for the lines docs/uefi.md lists, said so, a
-    key waited for. Enter pages on (English), Esc skips to the table
-    (French). The firmware reads every disk after such a start."""
-    for keys in ({"en": "enter", "fr": "esc"}[lang],):
-        report = os.path.join(WORKDIR, "report-%s.txt" % lang)
-        out, _, ctl, con = uefi(Q35 + ["--boot-manager", "--keys", keys, "--save-report", report], lang)
-        with open(report, "rb") as f:
-            saved = f.read()
-        check(saved == out, "%s: \\DRVSCOPE.TXT holds the report as written (%d bytes, %d shown)"
-              % (lang, len(saved), len(out)))
-        check(b"\n" not in saved.replace(b"\r\n", b""), "%s: CR LF line ends only" % lang)
-        check(len(sections(saved)) > 4 and table_rows(saved), "%s: the whole report of /A /S" % lang)
-        ref = dos(Q35 + ["/A", "/S"], lang)
-        check_equal(comparable(saved), comparable(ref), "%s: the report file against DOS's /A /S > file" % lang)
-        waits = ctl.splitlines().count("KEY")
-        check(waits >= 2, "%s: a page prompt and the last key: %d waits" % (lang, waits))
-        said = b"The report has been written to \\DRVSCOPE.TXT." if lang == "en" else \
-            b"Le rapport a \xc3\xa9t\xc3\xa9 \xc3\xa9crit dans \\DRVSCOPE.TXT."
-        plain = re.sub(rb"\x1b\[[0-9;]*[A-Za-z]", b"", con)
-        check(said in plain or said.replace(b"\xc3\xa9", b"?") in plain, "%s: the line saying so" % lang)
-        # The SATA disk's speed line ends its section, past the first
-        # screen: after Esc at the first prompt it is not shown, the table is.
-        speed = b"cannot be timed on this link" if lang == "en" else b"non mesurable sur ce lien"
-        check(b"SATA 00:1F.2 p0" in plain, "%s: the table shown (its SATA row)" % lang)
-        if keys == "esc":
-            check(speed not in plain, "%s: after Esc, the rest of the drives not shown" % lang)
-        else:
-            check(speed in plain, "%s: every page shown" % lang)
+    key waited for. Enter pages on (English): the screen is the report and
+    its prompts; Esc skips to the table (French). The firmware reads every
+    disk after such a start."""
+    keys = {"en": "enter", "fr": "esc"}[lang]
+    report = os.path.join(WORKDIR, "report-%s.txt" % lang)
+    screen, _, ctl, _ = uefi(Q35 + ["--boot-manager", "--keys", keys, "--save-report", report], lang)
+    with open(report, "rb") as f:
+        saved = f.read()
+    check(b"\n" not in saved.replace(b"\r\n", b""), "%s: CR LF line ends only" % lang)
+    check(len(sections(saved)) > 4 and table_rows(saved), "%s: the whole report of /A /S" % lang)
+    ref = dos(Q35 + ["/A", "/S"], lang)
+    check_equal(comparable(saved), comparable(ref), "%s: the report file against DOS's /A /S > file" % lang)
+    shown, prompts = without_pager(screen, lang)
+    waits = ctl.splitlines().count("KEY")
+    check(waits == prompts + 1, "%s: %d key waits for %d prompts and the last key" % (lang, waits, prompts))
+    if keys == "enter":
+        check(prompts >= 1, "%s: the report takes more than a screen" % lang)
+        check_equal(text(shown), text(saved), "%s: the pages shown against \\DRVSCOPE.TXT" % lang)
+    else:
+        # Esc at the first prompt: the first screen, then the table alone.
+        check(prompts == 1, "%s: one prompt before Esc, %d seen" % (lang, prompts))
+        table = sections(saved)[-1]
+        check(text(shown).endswith("\r\n\r\n" + table), "%s: the table shown after Esc" % lang)
+        check(saved.startswith(shown[:-len(table.encode("cp437")) - 4]), "%s: the first screen as the report begins" % lang)
+        # The SATA disk's speed line ends its section, past the first screen.
+        check(b"non mesurable sur ce lien" in saved and b"non mesurable sur ce lien" not in shown,
+              "%s: the rest of the drives not shown" % lang)
     out, err, _, _ = uefi(Q35 + ["--boot-manager", "--read-disks-after"], lang)
     check_disks_read(err, ["ahci0.img", "nvme1.img"])
 
@@ -297,9 +328,11 @@ def stick_image():
     readme = subprocess.run(["mtype", "-i", "%s@@%d" % (image, start), "::/README.TXT"], capture_output=True).stdout
     check(b"Secure Boot" in readme and b"\r\n" in readme, "the README (CR LF) says to turn Secure Boot off")
     report = os.path.join(WORKDIR, "stick-report.txt")
-    out, _, _, _ = uefi(Q35 + ["--image", image, "--save-report", report])
+    screen, _, _, _ = uefi(Q35 + ["--image", image, "--save-report", report])
+    shown, _ = without_pager(screen, "en")
     with open(report, "rb") as f:
-        check(f.read() == out and len(sections(out)) > 4, "\\DRVSCOPE.TXT on the stick holds the report")
+        saved = f.read()
+    check(saved == shown and len(sections(saved)) > 4, "\\DRVSCOPE.TXT on the stick holds the report")
 
 
 @case("shell_redirect")
@@ -307,7 +340,8 @@ def shell_redirect():
     """The Shell's `>` (UCS-2) and `>a` (ASCII) catch the report: the file
     holds the same text as the debug port's bytes."""
     mirror, _, _, _ = uefi(PC + ["/A"], "fr")
-    unicode_out, _, _, _ = uefi(PC + ["--redirect", "unicode", "/A"], "fr")
+    unicode_out, err, _, _ = uefi(PC + ["--redirect", "unicode", "--read-disks-after", "/A"], "fr")
+    check_disks_read(err, ["master.img", "slave.img"])
     check(unicode_out[:2] == b"\xff\xfe", "the Shell's UCS-2 file starts with its byte order mark")
     check_equal(unicode_out[2:].decode("utf-16-le"), text(mirror), "`>` against the report")
     mirror, _, _, _ = uefi(PC + ["/A"])
