@@ -1,6 +1,7 @@
 #include "driver/bios_disks.h"
 
 #include "common/little_endian.h"
+#include "hw/edd_table.h"
 
 namespace {
 
@@ -9,9 +10,6 @@ constexpr uint8_t kFirstHardDisk = 0x80;
 // A count above this is not a BIOS's: the drive numbers would run out.
 constexpr uint8_t kMaxBiosDisks = 0x7F;
 
-constexpr uint8_t kOffsetSectors = 0x10, kOffsetSectorBytes = 0x18, kOffsetKey = 0x1E,
-                  kOffsetPathLength = 0x20, kOffsetHostBus = 0x24, kOffsetInterface = 0x28,
-                  kOffsetInterfacePath = 0x30, kOffsetDevicePath = 0x38;
 constexpr uint16_t kPathKey = 0xBEDD;
 constexpr uint8_t kPathLength = 0x24;  // EDD 3.0: from the key to the checksum
 // The first four characters of the text fields, as one little-endian dword.
@@ -24,11 +22,33 @@ constexpr uint32_t kHostPci = Chars("PCI "), kAta = Chars("ATA "), kAtapi = Char
 
 // The drive's total size in bytes, as the BIOS counts it.
 uint64_t BiosBytes(const uint8_t* t) {
-  const uint64_t sectors = LeQword(t + kOffsetSectors);
-  uint16_t bytes = LeWord(t + kOffsetSectorBytes);
+  const uint64_t sectors = LeQword(t + kEddSectors);
+  uint16_t bytes = LeWord(t + kEddSectorBytes);
   // A sector size the BIOS makes up (0, odd, huge) is not believed.
   if (bytes < 512 || bytes > 4096 || (bytes & 511) != 0) bytes = 512;
   return sectors * bytes;
+}
+
+// A namespace the BIOS names on a controller whose namespaces were read,
+// but not this one (past the ones reported): its row says where it is,
+// not only what the BIOS calls it.
+void NameUnreportedNamespace(const uint8_t* table, DriveRecord& row) {
+  const uint8_t* where = table + kEddInterfacePath;
+  if (LeDword(table + kEddHostBus) != kHostPci || LeDword(table + kEddInterface) != kNvme) return;
+  for (uint8_t i = 0; i < Drives.count; ++i) {
+    const DriveRecord& d = Drives.drives[i];
+    if (d.bus == kBusNvme && d.number != kNoDiskNumber && where[0] == d.pci_bus && where[1] == d.pci_device &&
+        where[2] == d.pci_function) {
+      row.bus = kBusNvme;
+      row.kind = kKindNvme;
+      row.on_pci = true;
+      row.pci_bus = d.pci_bus;
+      row.pci_device = d.pci_device;
+      row.pci_function = d.pci_function;
+      row.nsid = LeDword(table + kEddDevicePath);
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -37,28 +57,28 @@ bool EddHasPath(const uint8_t table[kEddBufferBytes]) {
   // The size word is not asked to cover it: SeaBIOS fills the device path
   // and leaves the size at 1Eh. The buffer is cleared before the call, so
   // a path the BIOS did not write has no key.
-  if (LeWord(table + kOffsetKey) != kPathKey || table[kOffsetPathLength] != kPathLength) {
+  if (LeWord(table + kEddKey) != kPathKey || table[kEddPathLength] != kPathLength) {
     return false;
   }
   uint8_t sum = 0;
-  for (uint8_t i = kOffsetKey; i < kEddBufferBytes; ++i) sum = static_cast<uint8_t>(sum + table[i]);
+  for (uint8_t i = kEddKey; i < kEddBufferBytes; ++i) sum = static_cast<uint8_t>(sum + table[i]);
   return sum == 0;
 }
 
 bool EddPathNames(const uint8_t table[kEddBufferBytes], const DriveRecord& drive) {
-  const uint8_t* where = table + kOffsetInterfacePath;
-  if (LeDword(table + kOffsetHostBus) != kHostPci || !drive.on_pci || where[0] != drive.pci_bus ||
+  const uint8_t* where = table + kEddInterfacePath;
+  if (LeDword(table + kEddHostBus) != kHostPci || !drive.on_pci || where[0] != drive.pci_bus ||
       where[1] != drive.pci_device || where[2] != drive.pci_function) {
     return false;
   }
-  const uint32_t interface = LeDword(table + kOffsetInterface);
-  const uint32_t device = LeDword(table + kOffsetDevicePath);
+  const uint32_t interface = LeDword(table + kEddInterface);
+  const uint32_t device = LeDword(table + kEddDevicePath);
   switch (drive.bus) {
     case kBusIde:
       // A channel of FFh: the BIOS does not say which of the function's two.
       return (interface == kAta || interface == kAtapi) && device == drive.position &&
              (where[3] == 0xFF || where[3] == drive.ide_channel);
-    case kBusSata: return interface == kSata && table[kOffsetDevicePath] == drive.position;
+    case kBusSata: return interface == kSata && table[kEddDevicePath] == drive.position;
     case kBusNvme: return interface == kNvme && device == drive.nsid;
     case kBusBios:
     case kBusController: break;
@@ -79,7 +99,7 @@ bool EddPathNames(const uint8_t table[kEddBufferBytes], const DriveRecord& drive
     // A table too short for a sector count is no answer either. Without
     // the extensions the BIOS's geometry gives the size (of whole
     // cylinders, a little short of the drive's, so it rarely matches one).
-    if (BiosDiskParameters(number, table) && LeWord(table + 0) >= kOffsetSectorBytes + 2) {
+    if (BiosDiskParameters(number, table) && LeWord(table + 0) >= kEddSectorBytes + 2) {
       path = EddHasPath(table);
       bytes = BiosBytes(table);
     } else {
@@ -102,8 +122,10 @@ bool EddPathNames(const uint8_t table[kEddBufferBytes], const DriveRecord& drive
         match = &d;
       }
     }
-    if (same_size == 1) {
-      if (match->bios == 0) match->bios = number;
+    // A drive another BIOS disk already named is not this one too: the
+    // disk keeps a row of its own.
+    if (same_size == 1 && match->bios == 0) {
+      match->bios = number;
       continue;
     }
     if (same_size > 1) {
@@ -123,7 +145,8 @@ bool EddPathNames(const uint8_t table[kEddBufferBytes], const DriveRecord& drive
     row.bytes = bytes;
     row.bios = number;
     if (path) {
-      for (uint8_t i = 0; i < 8; ++i) row.bios_interface[i] = table[kOffsetInterface + i];
+      for (uint8_t i = 0; i < 8; ++i) row.bios_interface[i] = table[kEddInterface + i];
+      NameUnreportedNamespace(table, row);
     }
     AddDrive(row);
   }

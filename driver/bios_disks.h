@@ -8,19 +8,7 @@
 // own in the overview; one whose size several drives share is shown in
 // each of their columns, marked as a guess.
 //
-// The parameter table of INT 13h AH=48h (enhanced disk drive services,
-// EDD 3.0), as far as it is read here:
-//
-//   00h  word   size of the table (set by the caller, then by the BIOS)
-//   10h  qword  total sectors          18h  word  bytes per sector
-//   1Eh  word   BEDDh: the device path below is present
-//   20h  byte   length of the device path information, from 1Eh (24h)
-//   24h  4 ch.  host bus: "PCI " (or "ISA ", not matched here)
-//   28h  8 ch.  interface: "ATA", "ATAPI", "SATA", "NVME", "USB", ...
-//   30h  4 b.   PCI bus, device, function, channel (FFh: not given)
-//   38h  8 b.   device path: ATA 0 master / 1 slave; SATA the port; NVMe
-//               the namespace ID (dword)
-//   41h  byte   checksum: bytes 1Eh to 41h sum to 0
+// The parameter table of INT 13h AH=48h is laid out in hw/edd_table.h.
 //
 // Everything in it comes from the BIOS and is checked before it is used.
 #pragma once

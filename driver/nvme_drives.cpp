@@ -5,6 +5,7 @@
 #include "driver/options.h"
 #include "hw/ata.h"
 #include "hw/nvme_identify.h"
+#include "hw/nvme_layouts.h"
 #include "hw/pci_capabilities.h"
 #include "messages/catalogue.h"
 #include "driver/drive_choice.h"
@@ -44,7 +45,9 @@ constexpr uint8_t kPciNameColumns = 19;  // "00:02.0 1B36h:0010h"
 ItemText LineTail(const PciCapabilities& caps, uint32_t version) {
   ItemText tail;
   tail.Put(MsgNvmeKind);
-  if (version != 0) {
+  // Shown when it is a version's (1.0 to 9.99.99): a register of 1s, or
+  // other nonsense, would push the line past column 79.
+  if (version >= 0x00010000 && version < 0x000A0000 && ((version >> 8) & 0xFF) < 100 && (version & 0xFF) < 100) {
     tail.Put(MakeMessage(" ")).Decimal(version >> 16).Put(MakeMessage(".")).Decimal((version >> 8) & 0xFF);
     if ((version & 0xFF) != 0) tail.Put(MakeMessage(".")).Decimal(version & 0xFF);
   }

@@ -163,6 +163,7 @@ void ReportChosenChannels() {
 // of every drive found, or, when /D chose one, nothing more.
 void ReportEveryChannel() {
   const uint8_t chosen = Choice.Number();
+  Drives.wanted = chosen;
   bool reported[kMaxChannels];
   for (uint8_t i = 0; i < Channels.count; ++i) {
     const IdeChannel& channel = Channels.channels[i];
@@ -238,7 +239,8 @@ bool HealthFailing() {
     const DriveRecord& d = Drives.drives[i];
     if ((chosen == kNoDiskNumber || d.number == chosen) && d.health == kHealthFailing) return true;
   }
-  return false;
+  // Past the records only the chosen drive is kept, under a choice.
+  return PastDriveFailing();
 }
 
 // /D under /A or /C with what no drive can be reported under: the line

@@ -57,10 +57,15 @@ inline constexpr uint8_t kAtaPacketSignatureHigh = 0xEB;
 inline constexpr uint16_t kBusyPollLimit = 1000;
 inline constexpr uint16_t kIdentifyWords = 256;
 
-// The answer to IDENTIFY (PACKET) DEVICE: word i as read from the data register.
+// The answer to IDENTIFY (PACKET) DEVICE: word i as read from the data
+// register. Its words are laid out by the ATA command sets' "IDENTIFY
+// DEVICE data" and "IDENTIFY PACKET DEVICE data" tables, whose offsets
+// report/identify_fields.cpp names (kWord...). The SMART sectors and logs
+// read into blocks of the same size (report/smart_layouts.h).
 struct IdentifyBlock {
   uint16_t words[kIdentifyWords];
 };
+static_assert(sizeof(IdentifyBlock) == 512, "one sector of 256 words");
 
 // The block of the drive being reported. The driver hands it to the
 // identify routines, which fill it; the report sections read it through a

@@ -1,11 +1,15 @@
 #include "hw/nvme_identify.h"
 
 #include "common/little_endian.h"
+#include "hw/nvme_layouts.h"
 #include "hw/firmware_pass_thru.h"
 #include "hw/shared_buffers.h"
 
 DriveBuffers SharedBuffers;
 uint8_t (&NvmeControllerData)[kNvmeIdentifyBytes] = SharedBuffers.nvme;
+static_assert(kNvmeIdentifyBytes == sizeof(NvmeIdentifyController) && kNvmeIdentifyBytes == sizeof(NvmeIdentifyNamespace),
+              "the buffer holds either identify structure");
+static_assert(kNvmeHealthBytes == sizeof(NvmeHealthLog), "the health log's length");
 
 namespace {
 
@@ -52,17 +56,19 @@ bool Ask(NvmeController& c, NvmeFindings& found, uint8_t opcode, uint32_t nsid, 
 // failed or the namespace is not active (size 0).
 bool Identify(NvmeController& c, NvmeFindings& found, uint32_t nsid) {
   if (!Ask(c, found, kOpIdentify, nsid, kCnsNamespace, NvmeControllerData)) return false;
-  const uint64_t blocks = LeQword(NvmeControllerData);
+  const uint64_t blocks = LeQword(NvmeControllerData + offsetof(NvmeIdentifyNamespace, nsze));
   if (blocks == 0) return false;
   NvmeNamespace& ns = found.ns[found.kept++];
   ns.nsid = nsid;
   ns.blocks = blocks;
-  // NLBAF is 0's based; the descriptors take 64 slots from byte 128.
-  const uint8_t flbas = NvmeControllerData[26];
-  ns.formats = static_cast<uint8_t>(NvmeControllerData[25] < 63 ? NvmeControllerData[25] + 1 : 64);
+  // NLBAF is 0's based; the descriptors take 64 slots from LBAF0.
+  const uint8_t nlbaf = NvmeControllerData[offsetof(NvmeIdentifyNamespace, nlbaf)];
+  const uint8_t flbas = NvmeControllerData[offsetof(NvmeIdentifyNamespace, flbas)];
+  const uint8_t* lbaf = NvmeControllerData + offsetof(NvmeIdentifyNamespace, lbaf);
+  ns.formats = static_cast<uint8_t>(nlbaf < 63 ? nlbaf + 1 : 64);
   ns.current = static_cast<uint8_t>((flbas & 0x0F) | (flbas & 0x60) >> 1);
-  for (uint8_t f = 0; f < kNvmeMaxFormats; ++f) ns.format[f] = LeDword(NvmeControllerData + 128 + 4 * f);
-  ns.in_use = ns.current < ns.formats ? LeDword(NvmeControllerData + 128 + 4 * ns.current) : 0;
+  for (uint8_t f = 0; f < kNvmeMaxFormats; ++f) ns.format[f] = LeDword(lbaf + 4 * f);
+  ns.in_use = ns.current < ns.formats ? LeDword(lbaf + 4 * ns.current) : 0;
   return true;
 }
 
@@ -100,7 +106,7 @@ void ScanNamespaces(NvmeController& c, NvmeFindings& found, uint32_t count) {
     if (found.kept < kNvmeMaxNamespaces) {
       if (Identify(c, found, nsid)) ++found.active;
     } else if (Ask(c, found, kOpIdentify, nsid, kCnsNamespace, NvmeControllerData) &&
-               (LeDword(NvmeControllerData) | LeDword(NvmeControllerData + 4)) != 0) {
+               LeQword(NvmeControllerData + offsetof(NvmeIdentifyNamespace, nsze)) != 0) {
       ++found.active;
     }
   }
@@ -118,7 +124,7 @@ void AskEverything(NvmeController& c, NvmeFindings& found, uint8_t* health) {
   found.kept = 0;
   found.controller = Ask(c, found, kOpIdentify, 0, kCnsController, NvmeControllerData);
   if (found.controller) {
-    const uint32_t count = LeDword(NvmeControllerData + 516);  // NN
+    const uint32_t count = LeDword(NvmeControllerData + offsetof(NvmeIdentifyController, nn));
     if (!ReadActiveList(c, found, count) && found.stop == kNvmeDone) ScanNamespaces(c, found, count);
     if (health != nullptr &&
         (found.health = Ask(c, found, kOpGetLogPage, kAllNamespaces, kHealthLog, NvmeControllerData))) {

@@ -160,6 +160,7 @@ extern const Message MsgOverlayHides;
 extern const Message MsgSectorsUnit;
 extern const Message MsgHiddenOpen;
 extern const Message MsgOverlayUnchecked;
+extern const Message MsgOverlayBeyond48;
 extern const Message MsgOverlayNothing;
 extern const Message MsgUltraDmaMode;
 extern const Message MsgMultiwordDmaMode;

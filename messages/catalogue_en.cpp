@@ -181,6 +181,7 @@ constexpr Message MsgOverlayHides = MakeMessage("  Overlay hides       : ");
 constexpr Message MsgSectorsUnit = MakeMessage(" sectors");
 constexpr Message MsgHiddenOpen = MakeMessage(" hidden (");
 constexpr Message MsgOverlayUnchecked = MakeMessage("not shown: its checksum is wrong");
+constexpr Message MsgOverlayBeyond48 = MakeMessage("not shown: beyond the 48 bits of an address");
 constexpr Message MsgOverlayNothing = MakeMessage("nothing");
 constexpr Message MsgUltraDmaMode = MakeMessage("Ultra DMA ");
 constexpr Message MsgMultiwordDmaMode = MakeMessage("Multiword DMA ");

@@ -190,6 +190,7 @@ constexpr Message MsgOverlayHides = MakeMessage("  Masqu\x82 par l'overlay  : ")
 constexpr Message MsgSectorsUnit = MakeMessage(" secteurs");
 constexpr Message MsgHiddenOpen = MakeMessage(" cach\x82s (");
 constexpr Message MsgOverlayUnchecked = MakeMessage("non affich\x82 : somme de contr\x93le fausse");
+constexpr Message MsgOverlayBeyond48 = MakeMessage("non affich\x82 : au-del\x85 des 48 bits d'une adresse");
 constexpr Message MsgOverlayNothing = MakeMessage("rien");
 constexpr Message MsgUltraDmaMode = MakeMessage("Ultra DMA ");
 constexpr Message MsgMultiwordDmaMode = MakeMessage("DMA multimot ");
@@ -433,7 +434,7 @@ constexpr Message MsgWarningNames[6] = {
     MakeMessage("fiabilit\x82" " d\x82" "grad\x82" "e"), MakeMessage("lecture seule"),
     MakeMessage("sauvegarde de la m\x82" "moire volatile en \x82" "chec"),
     MakeMessage("m\x82" "moire persistante en lecture seule ou peu fiable")};
-constexpr Message MsgUnknownWarningBit = MakeMessage("bit d'alerte inconnu ");
+constexpr Message MsgUnknownWarningBit = MakeMessage("bit inconnu ");
 constexpr Message MsgNvmeFailing = MakeMessage("D\x90" "FAILLANT : une alerte critique est lev\x82" "e");
 constexpr Message MsgHealthLogListHeader = MakeMessage("Journal SMART / sant\x82" " : ");
 constexpr Message MsgTemperature = MakeMessage("  Temp\x82" "rature           : ");
@@ -462,7 +463,7 @@ constexpr Message MsgMediaErrors = MakeMessage("  Erreurs du support    : ");
 constexpr Message MsgErrorLogEntries = MakeMessage("  Entr\x82" "es du journal    : ");
 constexpr Message MsgBlocks = MakeMessage(" blocs");
 constexpr Message MsgFormatNumber = MakeMessage("format ");
-constexpr Message MsgFormatBeyond = MakeMessage(" utilis\x82, au-del\x85 des ");
+constexpr Message MsgFormatBeyond = MakeMessage(" hors des ");
 constexpr Message MsgFormatsDescribed = MakeMessage(" d\x82" "crits");
 constexpr Message MsgBlockSizeOutside = MakeMessage(" octets, hors limites");
 constexpr Message MsgPowerOfTwo = MakeMessage("2^");

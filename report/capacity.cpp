@@ -66,7 +66,14 @@ bool PrintOverlay(const DecodedIdentify& f) {
   }
   uint64_t max = 0;
   for (uint8_t k = 4; k-- > 0;) max = max << 16 | Overlay.words[kOverlayMaxAddress + k];
-  const bool hides = PrintSectors(MsgOverlayMaximum, max + 1, f);
+  // An address takes 48 bits: a maximum beyond is no drive's (and the
+  // count, one more, could wrap to 0); it is not believed to hide any.
+  bool hides = false;
+  if ((max >> 48) != 0) {
+    ValueLine(MsgOverlayMaximum).Item(MsgOverlayBeyond48).Close();
+  } else {
+    hides = PrintSectors(MsgOverlayMaximum, max + 1, f);
+  }
 
   ValueLine line(MsgOverlayHides);
   bool any = PutHiddenModes(line, MsgMultiwordDmaMode, Overlay.words[kOverlayMultiwordDma] & 0x07,

@@ -22,12 +22,19 @@ DriveRecord& NewDrive(uint8_t number, DriveBus bus) {
 void ClearDriveList() {
   Drives.count = 0;
   Drives.overflow = false;
+  Drives.wanted = kNoDiskNumber;
+  Drives.past_kept = false;
+  Drives.past_failing = false;
 }
 
 DriveRecord* AddDrive(const DriveRecord& drive) {
   if (Drives.count == kMaxDrives) {
     Drives.overflow = true;
-    return nullptr;
+    if (Drives.wanted != kNoDiskNumber && drive.number != Drives.wanted) return &scratch;
+    if (PastDriveFailing()) Drives.past_failing = true;
+    Drives.past = drive;
+    Drives.past_kept = true;
+    return &Drives.past;
   }
   DriveRecord& kept = Drives.drives[Drives.count++];
   kept = drive;
@@ -54,7 +61,12 @@ const DriveRecord* FindDrive(uint8_t number) {
   for (uint8_t i = 0; i < Drives.count; ++i) {
     if (Drives.drives[i].number == number && Drives.drives[i].bus != kBusBios) return &Drives.drives[i];
   }
+  if (Drives.past_kept && Drives.past.number == number && Drives.past.bus != kBusBios) return &Drives.past;
   return nullptr;
+}
+
+bool PastDriveFailing() {
+  return Drives.past_failing || (Drives.past_kept && Drives.past.health == kHealthFailing);
 }
 
 
@@ -74,10 +86,10 @@ void FillDriveFromIdentify(DriveRecord& drive, const IdentifyBlock& block, bool 
   DecodeIdentify(block, f);
   drive.kind = packet ? kKindPacket : kKindDisk;
   drive.packet_type = f.packet_type;
-  // A logical sector size the drive claims beyond 64 KiB is not believed:
-  // it would make the capacity overflow, and no drive has one.
-  const uint32_t sector_bytes = f.logical_sector_bytes <= 65536 ? static_cast<uint32_t>(f.logical_sector_bytes) : 512;
-  if (!packet) drive.bytes = f.user_sectors * sector_bytes;
+  // The size /X shows, by the same rule; none (a dash) when it cannot be
+  // trusted.
+  uint64_t bytes;
+  if (!packet && TrueCapacityBytes(f, bytes)) drive.bytes = bytes;
   if (f.ultra_dma.active >= 0) {
     drive.link = kLinkUdma;
     drive.link_value = static_cast<uint8_t>(f.ultra_dma.active);

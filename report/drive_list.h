@@ -114,7 +114,16 @@ struct DriveRecord {
 struct DriveList {
   DriveRecord drives[kMaxDrives];
   uint8_t count;
-  bool overflow;  // some drive found was not kept
+  bool overflow;  // some drive found was not kept in `drives`
+  // The drive chosen by its number (/D under /A or /B), kNoDiskNumber for
+  // none: set by the scan before the first drive is added.
+  uint8_t wanted;
+  // Past the records: the chosen drive when it comes there, so that it can
+  // still be shown and counted; without a choice each drive in turn, until
+  // the next comes, its verdict then kept in `past_failing`.
+  bool past_kept;
+  bool past_failing;
+  DriveRecord past;
 };
 
 extern DriveList Drives;
@@ -125,8 +134,10 @@ extern DriveList Drives;
 DriveRecord& NewDrive(uint8_t number, DriveBus bus);
 // Empties the list at the start of a scan.
 void ClearDriveList();
-// Puts the record at the end of the list and returns where it is, or
-// nullptr when the list is full (the overflow is noted). The scan finds the
+// Puts the record at the end of the list and returns where it is; when
+// the list is full (the overflow is noted) it goes to `past` instead, or,
+// under a choice of another drive, nowhere (the caller's own record comes
+// back). The scan finds the
 // drives in the order of their numbers, and so adds them; the BIOS disks of
 // their own come last, under kNoDiskNumber.
 DriveRecord* AddDrive(const DriveRecord& drive);
@@ -138,6 +149,9 @@ struct PciFunction;
 void AddControllerRow(const PciFunction& function, const Message* reason);
 // The record of disk `number`, or nullptr.
 const DriveRecord* FindDrive(uint8_t number);
+// Did a drive past the records (the chosen one, under a choice) say its
+// health is failing?
+bool PastDriveFailing();
 
 // Fills the kind, capacity, transfer mode and model of a drive from its
 // IDENTIFY DEVICE (or, with `packet`, IDENTIFY PACKET DEVICE) data: the

@@ -30,14 +30,13 @@ void PrintDeviceType(const DecodedIdentify& f) {
   line.Close();
 }
 
-// Bytes = user sectors x logical sector size; a product beyond 64 bits can
-// only come from nonsense in the block, and leaves the line out.
+// Bytes = user sectors x logical sector size, by the table's rule: a size
+// not to be trusted leaves the line out.
 void PrintCapacity(const DecodedIdentify& f) {
-  if (f.user_sectors == 0) return;
-  const U128 bytes = MultiplyWide(f.user_sectors, f.logical_sector_bytes);
-  if (bytes.high != 0) return;
+  uint64_t bytes;
+  if (!TrueCapacityBytes(f, bytes)) return;
   ValueLine(MsgCapacity)
-      .Item(ItemText().Decimal(bytes.low).Put(MsgBytesOpen).Size(bytes.low).Put(MsgClose))
+      .Item(ItemText().Decimal(bytes).Put(MsgBytesOpen).Size(bytes).Put(MsgClose))
       .Number(f.logical_sector_bytes, MsgBytesPerSector)
       .Close();
 }

@@ -1,6 +1,7 @@
 #include "report/identify_fields.h"
 
 #include "common/text.h"
+#include "common/wide_arith.h"
 #include "messages/catalogue.h"
 
 namespace {
@@ -177,6 +178,13 @@ const FeatureRow kFeatureRows[kFeatureCount] = {
     {kWordCommandSet2, 10, kWordEnabled2, &MsgFeatureLba48},
     {kWordDataSetManagement, 0, 0, &MsgFeatureTrim},  // TRIM supported
 };
+
+bool TrueCapacityBytes(const DecodedIdentify& f, uint64_t& bytes) {
+  if (f.user_sectors == 0 || f.logical_sector_bytes > 0x10000) return false;
+  const U128 product = MultiplyWide(f.user_sectors, f.logical_sector_bytes);
+  bytes = product.low;
+  return product.high == 0;
+}
 
 void DecodeIdentify(const IdentifyBlock& block, DecodedIdentify& f) {
   const uint16_t general = block.words[kWordGeneral];

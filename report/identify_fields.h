@@ -120,6 +120,12 @@ ChecksumState BlockChecksum(const IdentifyBlock& block);
 // Decodes block into fields; never fails, whatever the block holds.
 void DecodeIdentify(const IdentifyBlock& block, DecodedIdentify& fields);
 
+// The drive's true size in bytes, user sectors x logical sector size, as
+// the table and /X both show it; false when there is none to trust: no
+// sectors, a logical sector the drive claims beyond 64 KiB (no drive has
+// one), or a product beyond 64 bits (nonsense in the block).
+bool TrueCapacityBytes(const DecodedIdentify& fields, uint64_t& bytes);
+
 // The three text fields, as byte ranges of the block.
 enum class IdentifyTextField : uint8_t {
   kSerial,    // bytes 18-39 (words 9-19: the range starts at word 9)

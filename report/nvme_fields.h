@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "common/wide_arith.h"
 #include "hw/nvme_identify.h"
+#include "hw/nvme_layouts.h"
 
 // A 128-bit counter of the health log, lowest byte first.
 inline U128 NvmeOword(const uint8_t* at) { return U128{LeQword(at + 8), LeQword(at)}; }
@@ -17,8 +18,10 @@ inline U128 NvmeOword(const uint8_t* at) { return U128{LeQword(at + 8), LeQword(
 void NvmeText(const uint8_t* field, uint8_t length, Text& text);
 
 // Offsets in Identify Controller.
-inline constexpr uint16_t kNvmeSerial = 4, kNvmeModel = 24, kNvmeFirmware = 64;
-inline constexpr uint16_t kNvmeNamespaceCount = 516;
+inline constexpr uint16_t kNvmeSerial = offsetof(NvmeIdentifyController, sn),
+                          kNvmeModel = offsetof(NvmeIdentifyController, mn),
+                          kNvmeFirmware = offsetof(NvmeIdentifyController, fr);
+inline constexpr uint16_t kNvmeNamespaceCount = offsetof(NvmeIdentifyController, nn);
 
 // Bytes of the namespace in its current LBA format; false when the block
 // size is not 512 bytes to 64 KiB or the product does not fit 64 bits.

@@ -49,7 +49,7 @@ void ReportNvmeHealth(const uint8_t* log, DriveHealth verdict) {
   }
   line.Close();
   PrintNvmeFields(log, kHealthFields, sizeof kHealthFields / sizeof kHealthFields[0]);
-  for (uint8_t n = 0; n < 8; ++n) {
+  for (uint8_t n = 0; n < (kUefiProgram ? 0 : 8); ++n) {  // not in the UEFI programs (64 KiB)
     const uint16_t kelvin = LeWord(log + kSensors + 2 * n);
     if (kelvin == 0) continue;
     Console.Put(MsgSensor).Uint(n + 1u).Put(MsgSensorColon);

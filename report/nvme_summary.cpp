@@ -1,6 +1,7 @@
 // The summary of an NVMe namespace, in the ATA summary's columns: the
 // controller's three texts, the namespace's capacity in its current block
 // size, and how many namespaces the controller has.
+#include "common/build_variant.h"
 #include "common/console_writer.h"
 #include "messages/catalogue.h"
 #include "report/nvme_fields.h"
@@ -36,6 +37,9 @@ void ReportNvmeSummary(const NvmeFindings& found, const NvmeNamespace& ns) {
   Console.Put(MsgBlockSize);
   if (NvmeFormatDescribed(ns) && shift >= 9 && shift <= 16) {
     Console.Uint(1ul << shift).Put(MsgPacketBytes);
+  } else if (kUefiProgram) {
+    // The UEFI programs (64 KiB) say the size is not known, not why.
+    Console.Put(MsgPowerOfTwo).Char('?');
   } else if (!NvmeFormatDescribed(ns)) {
     Console.Put(MsgFormatNumber).Uint(ns.current).Put(MsgFormatBeyond).Uint(ns.formats).Put(MsgFormatsDescribed);
   } else {

@@ -254,6 +254,8 @@ uint8_t FormatCapacity(uint64_t bytes, uint8_t out[8]) {
     hides |= d.hides;
     guess |= d.bios_guess;
   }
+  // A drive chosen past the records has its row all the same.
+  if (only != kNoDiskNumber && FindDrive(only) == &Drives.past) PrintRow(Drives.past);
   if (Drives.overflow) Console.Put(MsgTooManyDrives).Uint(kMaxDrives).Put(MsgTooManyDrivesEnd).Line();
   if (hides) Console.Put(MsgLegendHides).Line();
   if (guess) Console.Put(MsgLegendBiosGuess).Line();

@@ -8,6 +8,7 @@
 #include "report/overview.h"
 #include "report/sections.h"
 #include "report/smart_fields.h"
+#include "report/smart_layouts.h"
 #include "report/smart_lines.h"
 #include "report/smart_logs.h"
 
@@ -80,7 +81,7 @@ bool ReadLog(const DriveLink& d, uint8_t address, IdentifyBlock& sector) {
 // Identify word 84 (valid when bits 15:14 = 01b) bit 0, or bit 0 of the
 // SMART data's error logging capability (byte 370): the drive logs errors.
 constexpr uint16_t kWordFeaturesExtension = 84;
-constexpr uint16_t kErrorLoggingByte = 370;
+constexpr uint16_t kErrorLoggingByte = offsetof(SmartDataSector, error_logging);
 
 bool LogsErrors(const IdentifyBlock& identify, const IdentifyBlock& data) {
   const uint16_t word = identify.words[kWordFeaturesExtension];

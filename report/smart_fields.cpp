@@ -1,14 +1,17 @@
 #include "report/smart_fields.h"
 
+#include "report/smart_layouts.h"
+
 namespace {
 constexpr uint16_t kWordCommandSets = 82;
 constexpr uint16_t kWordEnabledSets = 85;
 constexpr uint16_t kSmartBit = 0x0001;
-constexpr uint8_t kEntryBytes = 12;
-constexpr uint8_t kFirstEntry = 2;
-constexpr uint16_t kOfflineStatusByte = 362;
-constexpr uint16_t kSelfTestByte = 363;
-constexpr uint16_t kSectorBytes = 512;
+constexpr uint8_t kEntryBytes = sizeof(SmartAttributeSlot);
+static_assert(sizeof(SmartThresholdSlot) == kEntryBytes, "the two sectors' entries line up");
+constexpr uint8_t kFirstEntry = offsetof(SmartDataSector, attributes);
+constexpr uint16_t kOfflineStatusByte = offsetof(SmartDataSector, offline_status);
+constexpr uint16_t kSelfTestByte = offsetof(SmartDataSector, self_test_status);
+constexpr uint16_t kSectorBytes = sizeof(SmartDataSector);
 
 bool Filled(uint16_t word) { return word != 0x0000 && word != 0xFFFF; }
 

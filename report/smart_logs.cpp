@@ -4,19 +4,22 @@
 #include "common/console_writer.h"
 #include "messages/catalogue.h"
 #include "report/ata_command_names.h"
+#include "report/smart_layouts.h"
 #include "report/smart_lines.h"
 
 namespace {
 constexpr uint8_t kErrorStructures = 5;
-constexpr uint8_t kErrorStructureBytes = 90;
-constexpr uint16_t kErrorCountByte = 452;
-constexpr uint8_t kFailedCommandByte = 4 * 12 + 7;  // command register of the fifth command structure
-constexpr uint8_t kErrorDataByte = 60;              // the error structure in a log structure
+constexpr uint8_t kErrorStructureBytes = sizeof(SmartErrorStructure);
+constexpr uint16_t kErrorCountByte = offsetof(SmartErrorLog, error_count);
+// The command register of the fifth command structure: the one that failed.
+constexpr uint8_t kFailedCommandByte = offsetof(SmartErrorStructure, commands[4].command);
+constexpr uint8_t kErrorDataByte = offsetof(SmartErrorStructure, error);
 constexpr uint8_t kSelfTestDescriptors = 21;
-constexpr uint16_t kSelfTestDescriptorBytes = 24;
-constexpr uint8_t kDescriptorUsedBytes = 9;  // the standard's fields; the rest is the vendor's
-constexpr uint16_t kSelfTestIndexByte = 508;
-constexpr uint16_t kFirstStructure = 2;
+constexpr uint16_t kSelfTestDescriptorBytes = sizeof(SmartSelfTestDescriptor);
+constexpr uint8_t kDescriptorUsedBytes = kSelfTestDefinedBytes;
+constexpr uint16_t kSelfTestIndexByte = offsetof(SmartSelfTestLog, index);
+constexpr uint16_t kFirstStructure = offsetof(SmartErrorLog, structures);
+static_assert(kFirstStructure == offsetof(SmartSelfTestLog, descriptors), "both rings start at byte 2");
 
 // The sector's bytes in memory order (byte 2k is word k's low byte).
 const uint8_t* BytesOf(const IdentifyBlock& s) { return reinterpret_cast<const uint8_t*>(s.words); }
@@ -43,11 +46,12 @@ uint8_t SlotBefore(uint8_t index, uint8_t back, uint8_t slots) {
 void DecodeErrorEntry(const uint8_t* structure, ErrorLogEntry& e) {
   const uint8_t* data = structure + kErrorDataByte;
   e.command = structure[kFailedCommandByte];
-  e.features = structure[kFailedCommandByte - 6];
-  e.error = data[1];
-  e.lba = LeDword(data + 3) & 0x0FFFFFFF;  // LBA low, mid, high and the device register's head bits
-  e.status = data[7];
-  e.hour = LeWord(data + 28);
+  e.features = structure[offsetof(SmartErrorStructure, commands[4].features)];
+  e.error = data[offsetof(SmartErrorData, error)];
+  // LBA low, mid, high and the device register's head bits.
+  e.lba = LeDword(data + offsetof(SmartErrorData, lba_low)) & 0x0FFFFFFF;
+  e.status = data[offsetof(SmartErrorData, status)];
+  e.hour = LeWord(data + offsetof(SmartErrorData, hour));
 }
 
 void PrintChecksum(bool ok, const Message& which) {
@@ -86,10 +90,10 @@ void DecodeSelfTestLog(const IdentifyBlock& sector, DecodedSelfTestLog& log) {
         b + kFirstStructure + SlotBefore(index, back, kSelfTestDescriptors) * kSelfTestDescriptorBytes;
     if (AllZero(at, kDescriptorUsedBytes)) continue;
     SelfTestEntry& e = log.entries[log.shown++];
-    e.test = at[0];
-    e.status = at[1];
-    e.hour = LeWord(at + 2);
-    e.failing_lba = LeDword(at + 5);
+    e.test = at[offsetof(SmartSelfTestDescriptor, test)];
+    e.status = at[offsetof(SmartSelfTestDescriptor, status)];
+    e.hour = LeWord(at + offsetof(SmartSelfTestDescriptor, hour));
+    e.failing_lba = LeDword(at + offsetof(SmartSelfTestDescriptor, failing_lba));
   }
 }
 

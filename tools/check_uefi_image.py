@@ -76,7 +76,8 @@ def main():
         print(f"{args.image}: {p}", file=sys.stderr)
     if problems:
         return 1
-    print(f"{args.image}: {len(data)} bytes of {args.max_bytes}, no initialiser")
+    print(f"{args.image}: {len(data)} bytes of {args.max_bytes}, no initialiser; "
+          f"left: {args.max_bytes - len(data)} bytes of the {args.max_bytes} of the file")
     if args.out:
         shutil.copyfile(args.image, args.out)
     return 0

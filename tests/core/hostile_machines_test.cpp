@@ -25,6 +25,7 @@
 #include "messages/catalogue.h"
 #include "platform/sim/runner.h"
 #include "sim/config/machine_config.h"
+#include "sim/nvme/nvme_identify.h"
 #include "sim/time/sim_time.h"
 
 namespace {
@@ -60,6 +61,16 @@ NvmeNamespaceConfig RandomNamespace(Draw& d, uint32_t id) {
     ns.lba_formats.push_back(lbaf);
   }
   ns.current_format = static_cast<uint8_t>(d.Below(formats));
+  if (d.Chance(15)) {
+    // The whole structure as a hostile drive has it: bytes of the size,
+    // NLBAF, FLBAS and the formats scrambled.
+    NvmeIdentifyBytes id = IdentifyNamespaceBytes(ns);
+    for (uint64_t k = 1 + d.Below(6); k-- > 0;) {
+      const size_t places[] = {0, 7, 25, 26, 128, 129, 130, 131, 134, 190, static_cast<size_t>(d.Below(4096))};
+      id[d.Of(places)] = static_cast<uint8_t>(d.Below(256));
+    }
+    ns.identify = id;
+  }
   return ns;
 }
 
@@ -132,6 +143,12 @@ NvmeConfig RandomController(Draw& d, uint8_t slot, bool slow) {
   if (slow) n.command_time = Milliseconds(1 + d.Below(4900));
   else if (d.Chance(10)) n.command_time = Microseconds(1 + d.Below(2000));
   if (d.Chance(20)) n.pcie_link.reset();
+  if (d.Chance(10)) n.pcie_link = std::pair<uint8_t, uint8_t>{static_cast<uint8_t>(1 + d.Below(5)), 32};
+  if (d.Chance(10)) {
+    const uint32_t versions[] = {0, 0x00010000, 0x00010100, 0x00020000, 0xFFFFFFFF, 0x0009FFFF,
+                                 static_cast<uint32_t>(d.Below(1ull << 32))};
+    n.version = d.Of(versions);
+  }
   return n;
 }
 

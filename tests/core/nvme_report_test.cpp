@@ -123,9 +123,9 @@ TEST(NvmeSummary, AFormatBeyondTheDescribedOrOfNoUsableSize) {
     const char* fr;
   };
   const Case cases[] = {
-      {8, 8, 9, "format 8 in use, beyond the 8 described", "format 8 utilis\x82, au-del\x85 des 8 d\x82" "crits"},
+      {8, 8, 9, "format 8 in use, beyond the 8 described", "format 8 hors des 8 d\x82" "crits"},
       {1, 15, 12, "format 15 in use, beyond the 1 described",
-       "format 15 utilis\x82, au-del\x85 des 1 d\x82" "crits"},
+       "format 15 hors des 1 d\x82" "crits"},
       {8, 0, 8, "2^8 bytes, not 512 bytes to 64 KiB", "2^8 octets, hors limites"},
       {8, 0, 17, "2^17 bytes, not 512 bytes to 64 KiB", "2^17 octets, hors limites"},
       {8, 0, 255, "2^255 bytes, not 512 bytes to 64 KiB", "2^255 octets, hors limites"},

@@ -1644,8 +1644,12 @@ def _():
                       "  Not started: the BIOS left the controller off (CC.EN 0), not read.\r\n",
                 "fr": "Contrôleur PCI 00:02.0 1B36h:0010h, NVMe 1.4, PCIe 2,5 GT/s x1 : non lu\r\n"
                       "  Non démarré : le BIOS a laissé le contrôleur éteint (CC.EN 0), non lu.\r\n"}[lang]
-        # The controller's lines close the report; the overview follows.
+        # The controller's lines close the report; the overview follows,
+        # with a row that says the controller was found and why it was not read.
         check(enc(line + "\r\n") in out, "%s: %r" % (lang, out[-400:]))
+        row = {"en": "   - PCI 00:02.0      -    NVMe: not started\r\n",
+               "fr": "     - PCI 00:02.0       -    NVMe : non démarré\r\n"}[lang]
+        check(enc(row) in out, "%s row of the controller: %r" % (lang, out[-400:]))
         with open(trace) as f:
             events = [l.split()[0] for l in f if l.startswith("pci_nvme_mmio")]
         check(events and all(e == "pci_nvme_mmio_read" for e in events),

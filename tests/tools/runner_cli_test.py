@@ -92,6 +92,23 @@ def bad_command_lines(work):
               ("qemu-run", ("q35_has_no_primary_channel", ["--machine", "q35", "--slave", "cdrom"],
                             "--slave: the q35 machine has no legacy IDE channel")),
               ("bochs-run", ("bochs_has_one_machine", ["--machine", "q35"], "Bochs has one machine"))]
+    # The UEFI runner: its own options, the drive options it shares.
+    cases += [("uefi-run", c) for c in [
+        ("unknown_option", ["--frobnicate"], "unknown option --frobnicate"),
+        ("machine_unknown", ["--machine", "isapc"], "pc or q35"),
+        ("geometry_not_chs", ["--master", "12/34"], "expected C/H/S"),
+        ("ahci_port_out_of_range", ["--ahci-port", "6", "cdrom"], "a port of 0 to 5"),
+        ("nvme_cdrom", ["--nvme", "cdrom"], "an NVMe drive is a disk"),
+        ("q35_has_no_ide", ["--machine", "q35", "--slave", "cdrom"], "q35 has no IDE channel"),
+        ("root_port_is_q35s", ["--root-port"], "PCIe root ports are q35's"),
+        ("mem_too_small", ["--mem", "64"], "128 to 65536 MiB"),
+        ("boot_manager_takes_no_options", ["--boot-manager", "/A"], "with no arguments"),
+        ("report_needs_boot_manager", ["--save-report", "x.txt"], "only a --boot-manager start"),
+        ("redirect_is_the_shells", ["--boot-manager", "--redirect", "ascii"], "not with --boot-manager"),
+        ("redirect_kind", ["--redirect", "utf8"], "unicode or ascii"),
+        ("key_unknown", ["--boot-manager", "--keys", "enter,f10"], "is no key"),
+        ("timeout_zero", ["--timeout", "0"], "above 0"),
+    ]]
     for tool, (name, args, message) in cases:
         res, seconds = run(tool, args)
         err = res.stderr.decode(errors="replace")
@@ -114,7 +131,7 @@ def own_options_anywhere(work):
     check("bochs-run.help", res.returncode == 0 and res.stdout.startswith(b"usage: bochs-run"),
           res.stdout[:200])
     # The usage is read on an 80-column terminal: no line may wrap there.
-    for tool in ("qemu-run", "bochs-run"):
+    for tool in ("qemu-run", "bochs-run", "uefi-run"):
         res, _ = run(tool, ["--help"])
         long_lines = [line for line in res.stdout.splitlines() if len(line) > 79]
         check("%s.help_fits_80_columns" % tool, res.returncode == 0 and not long_lines, long_lines)

@@ -239,6 +239,21 @@ def pc_ide(lang):
                             "%s %s against DOS" % (lang, " ".join(args) or "plain run"))
 
 
+def pc_options(lang):
+    """The other options on pc, byte for byte the DOS program's on the same
+    machine but for the words that say a drive was read through the
+    firmware: /I, /C1, /L, the help (which has one option more, /R)."""
+    for args in (["/I"], ["/C1"], ["/L"], ["/?"]):
+        out, _, _, _ = uefi(PC + args, lang)
+        got = without_firmware_words(text(out))
+        if args == ["/?"]:
+            # The one option only the UEFI program has: /R, direct access.
+            extra = [l for l in got.split("\r\n") if l.startswith("  - /R")]
+            check(len(extra) == 1, "%s: the help names /R once: %r" % (lang, extra))
+            got = got.replace(extra[0] + "\r\n", "")
+        check_equal(got, text(dos(PC + args, lang)), "%s %s against DOS" % (lang, " ".join(args)))
+
+
 @case("q35_overview_only")
 def q35_overview_only():
     """/B: the overview table alone, its drive rows those of /A."""
@@ -350,7 +365,8 @@ def shell_redirect():
 
 
 for _lang in ("en", "fr"):
-    for _name, _fn in (("pc_ide", pc_ide), ("dos_differential", dos_differential), ("boot_manager", boot_manager)):
+    for _name, _fn in (("pc_ide", pc_ide), ("pc_options", pc_options), ("dos_differential", dos_differential),
+                       ("boot_manager", boot_manager)):
         CASES["%s.%s" % (_name, _lang)] = (lambda fn, lang: lambda: fn(lang))(_fn, _lang)
 
 
