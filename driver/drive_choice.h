@@ -22,6 +22,18 @@ class DriveChoice {
   // At the start of a run: `chosen` the number /D gave under /A or /B, or
   // kNoDiskNumber; `brief` under /B.
   void Begin(uint8_t chosen, bool brief);
+  // The same from the options, once they are read: /D's value in its
+  // three readings (a plain run's fallback, /C's unit or number, the
+  // number under /A and /B) is read here and nowhere else.
+  void BeginFromOptions();
+  // Without /A: the drives of the channel whose master is disk
+  // `first_disk` that /D chooses, bit 0 the master, bit 1 the slave.
+  uint8_t UnitsOf(uint8_t first_disk) const;
+  // Without /A: the number /D gave, for the line that says no drive has
+  // it (/C), and whether it is one a plain run reports no drive for (2 to
+  // 127).
+  uint8_t PlainNumber() const { return static_cast<uint8_t>(disk_); }
+  bool PlainNoDrive() const { return !by_number_ && disk_ > 1; }
   // The chosen number, or kNoDiskNumber when every drive is shown.
   uint8_t Number() const;
   bool Every() const { return !one_; }
@@ -46,6 +58,11 @@ class DriveChoice {
   // drive.
   bool one_;  // a drive is chosen: chosen_
   uint8_t chosen_;
+  // Without /A: /D's value as a plain run reads it (-1 both drives, as
+  // Begin leaves it), and whether /C reads it as a unit or a printed
+  // number instead.
+  int8_t disk_;
+  bool by_number_;
   bool brief_;
   bool shown_;
 };

@@ -1,5 +1,6 @@
 #include "driver/nvme_drives.h"
 
+#include "common/build_variant.h"
 #include "common/console_writer.h"
 #include "driver/firmware_choice.h"
 #include "driver/options.h"
@@ -158,20 +159,28 @@ void PrintNvmeLine(const void* controller) {
 // Out of line: its locals would otherwise sit in the frame of the whole
 // scan, under every IDE drive's report too (one 64 KiB segment holds the
 // program, its data and its stack).
-[[gnu::noinline]] void ReportNvmeController(const PciFunction& function, uint8_t& next_disk) {
+// `firmware`: the firmware's controller, or kNoFirmwareDrive; `scanned`:
+// the function is the PCI scan's, not one only the firmware knows (behind
+// VMD, in another PCI segment), whose configuration space the program's
+// own reads do not reach.
+[[gnu::noinline]] void ReportNvme(const PciFunction& function, uint8_t& next_disk, uint8_t firmware, bool scanned) {
   NvmeController c;
   NvmeRefusal refusal = NvmeOpen(function, c);
-  const uint8_t firmware = FirmwareControllerOf(function);
-  if (firmware != kNoFirmwareDrive) {
-    // The look at the registers wrote nothing: it gave the version and
-    // CAP.MPSMIN where it got that far. The commands go to the firmware,
-    // whatever stands in the way of a borrow.
-    if (refusal == kNvmeUsable) NvmeClose();
-    if (refusal < kNvmeNotStarted) c.mpsmin_shift = 12;
-    if (c.version == 0) c.version = FirmwareNvmeVersion(firmware);
-    refusal = kNvmeUsable;
-    NvmeReadThroughFirmware(firmware, c, found, Options.Smart ? HealthLog() : nullptr);
-  } else {
+  bool through_firmware = false;
+  if constexpr (kFirmwarePassThru) {
+    if (firmware != kNoFirmwareDrive) {
+      // The look at the registers wrote nothing: it gave the version and
+      // CAP.MPSMIN where it got that far. The commands go to the firmware,
+      // whatever stands in the way of a borrow.
+      if (refusal == kNvmeUsable) NvmeClose();
+      if (refusal < kNvmeNotStarted) c.mpsmin_shift = 12;
+      if (c.version == 0) c.version = FirmwareNvmeVersion(firmware);
+      refusal = kNvmeUsable;
+      NvmeReadThroughFirmware(firmware, c, found, Options.Smart ? HealthLog() : nullptr);
+      through_firmware = true;
+    }
+  }
+  if (!through_firmware) {
     if (refusal == kNvmeUsable) {
       // Everything is asked before anything is printed: no system call may
       // come while the admin queue is borrowed.
@@ -180,7 +189,11 @@ void PrintNvmeLine(const void* controller) {
     if (refusal == kNvmeUsable) NvmeClose();
   }
   PciCapabilities caps;
-  ReadPciCapabilities(function, caps);
+  if (scanned) {
+    ReadPciCapabilities(function, caps);
+  } else {
+    caps = PciCapabilities{};
+  }
   const ItemText tail = LineTail(caps, c.version);
   if (refusal != kNvmeUsable || !found.controller) {
     ReportPciFunctionName(function);
@@ -214,7 +227,10 @@ void PrintNvmeLine(const void* controller) {
     Console.Put(*stop).Line();
   }
   // Which command failed, and why.
-  if (found.failed_status != 0) ReportNvmeFailure(found);
+  // (The UEFI programs, which must stay within 64 KiB, say only that
+  // Identify Controller failed.)
+  if (!kUefiProgram && found.failed_status != 0) ReportNvmeFailure(found);
+  if (kUefiProgram && !found.controller && found.stop == kNvmeDone) Console.Put(MsgNvmeIdentifyFailed).Line();
   if (!found.controller) {
     // Identify Controller failed: its line above says why; the table's
     // row says the controller was not read.
@@ -244,7 +260,23 @@ void PrintNvmeLine(const void* controller) {
     } else if (i != 0) {
       Console.Line();
     }
-    ReportNamespace(function, c, found.ns[i], disk, shown, firmware != kNoFirmwareDrive, verdict);
+    ReportNamespace(function, c, found.ns[i], disk, shown, through_firmware, verdict);
     Choice.DriveDone();
+  }
+}
+
+void ReportNvmeController(const PciFunction& function, uint8_t& next_disk) {
+  ReportNvme(function, next_disk, FirmwareControllerOf(function), true);
+}
+
+void ReportFirmwareOnlyNvme(uint8_t& next_disk) {
+  if constexpr (kFirmwarePassThru) {
+    if (Options.Raw) return;  // no direct way to them
+    PciFunction f;
+    for (uint8_t i = 0; (i = FirmwareUnaskedNvme(i, f)) != kNoFirmwareDrive; ++i) {
+      Choice.ShowScan();
+      Console.Line();
+      ReportNvme(f, next_disk, i, false);
+    }
   }
 }

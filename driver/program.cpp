@@ -105,21 +105,13 @@ void ReportChannelDrives(const IdeChannel& channel) {
     PutChannelThroughFirmware(units);
     Console.Line();
   }
-  bool master = Options.Disk <= 0;
-  bool slave = Options.Disk == -1 || Options.Disk == 1;
-  if (Options.ChannelGiven && Options.DiskGiven) {
-    // A number from 0 to 254 (bad ones ended the run): 0 or 1 the unit,
-    // else the number printed.
-    const uint8_t number = static_cast<uint8_t>(Options.Disk);
-    master = number == 0 || number == channel.first_disk;
-    slave = number == 1 || number == channel.first_disk + 1;
-  }
-  if (master) {
+  const uint8_t units = Choice.UnitsOf(channel.first_disk);
+  if ((units & 1) != 0) {
     ReportDrive(channel, 0);
     Console.Line();
     Choice.MarkShown();
   }
-  if (slave) {
+  if ((units & 2) != 0) {
     ReportDrive(channel, 1);
     Choice.MarkShown();
   }
@@ -150,9 +142,9 @@ void ReportChosenChannels() {
     if (ChannelChosen(i)) LeaveChannelOf(Channels.channels[i]);
   }
   // /C with a number that none of the channels' drives has.
-  if (Options.ChannelGiven && !Choice.Shown()) PrintNoSuchDisk(static_cast<uint8_t>(Options.Disk));
+  if (Options.ChannelGiven && !Choice.Shown()) PrintNoSuchDisk(Choice.PlainNumber());
   // A plain run's /D2 to /D127 reports no drive, and says why.
-  if (!Options.ChannelGiven && Options.Disk > 1) Console.Put(MsgDiskNeedsAllOrChannel).Line();
+  if (!Options.ChannelGiven && Choice.PlainNoDrive()) Console.Put(MsgDiskNeedsAllOrChannel).Line();
   if (primary_floats) Console.Put(MsgPrimaryFloats).Line();
 }
 
@@ -211,6 +203,7 @@ void ReportEveryChannel() {
       AddControllerRow(f, nullptr);
     }
   }
+  if constexpr (kFirmwarePassThru) ReportFirmwareOnlyNvme(next_disk);
   for (uint8_t i = 0; i < Channels.count; ++i) {
     if (reported[i]) LeaveChannelOf(Channels.channels[i]);
   }
@@ -369,10 +362,7 @@ void DrvscopeMain() {
     PrintTypedDisk();
     EndProgram();
   }
-  // Under /A and /B, /D chooses the drive by the number it is printed
-  // under (bad values ended the run above).
-  Choice.Begin(Options.AllChannels && Options.DiskGiven ? static_cast<uint8_t>(Options.Disk) : kNoDiskNumber,
-               Options.Brief);
+  Choice.BeginFromOptions();
   DiscoverChannels(Options.AllChannels);
   if (Options.AllChannels) {
     ReportEveryChannel();

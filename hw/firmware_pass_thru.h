@@ -79,6 +79,11 @@ void FirmwareAtaAnswerAddress(bool ext, uint8_t address[6]);
 
 // The firmware's NVMe controller at bus/device/function, or kNoFirmwareDrive.
 uint8_t FirmwareNvmeController(uint8_t bus, uint8_t device, uint8_t function);
+// The first NVMe controller from index `from` on that no FirmwareNvmeController
+// asked for (the scan did not show its function: behind VMD, in another
+// PCI segment), its place and IDs in `f` (class 01h/08h/02h, no BAR); or
+// kNoFirmwareDrive when there is none.
+uint8_t FirmwareUnaskedNvme(uint8_t from, PciFunction& f);
 // The NVMe version the protocol reports (VS), 0 when it gives none.
 uint32_t FirmwareNvmeVersion(uint8_t controller);
 // One admin command (Identify or Get Log Page), its data (up to 4096 bytes)

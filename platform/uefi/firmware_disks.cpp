@@ -51,12 +51,17 @@ void FindFirmwareDisks() {
   }
   FirmwareDisk found[kMaxFirmwareDisks];
   const EFI_DEVICE_PATH_PROTOCOL* paths[kMaxFirmwareDisks];
+  const EFI_DEVICE_PATH_PROTOCOL* partitions[kMaxFirmwarePartitions];
   uint8_t order[kMaxFirmwareDisks];
-  uint8_t n = 0;
+  uint8_t n = 0, parts = 0;
   for (UINTN i = 0; i < count && n < kMaxFirmwareDisks; ++i) {
     auto* block = ProtocolOf<EFI_BLOCK_IO_PROTOCOL>(handles[i], kBlockIoProtocolGuid);
-    if (block == nullptr || block->Media == nullptr || !IsHardDisk(*block->Media)) continue;
+    if (block == nullptr || block->Media == nullptr) continue;
     auto* path = ProtocolOf<EFI_DEVICE_PATH_PROTOCOL>(handles[i], kDevicePathProtocolGuid);
+    if (block->Media->LogicalPartition && path != nullptr && parts < kMaxFirmwarePartitions) {
+      partitions[parts++] = path;
+    }
+    if (!IsHardDisk(*block->Media)) continue;
     found[n] = Describe(*block->Media, path);
     paths[n] = path;
     order[n] = n;
@@ -64,7 +69,8 @@ void FindFirmwareDisks() {
   }
   Uefi.boot->FreePool(handles);
   BootOptionPath first;
-  MoveBootDiskFirst(paths, n, order, FirstBootOptionPath(first) ? first.path() : nullptr);
+  const EFI_DEVICE_PATH_PROTOCOL* boot = FirstBootOptionPath(first) ? first.path() : nullptr;
+  MoveBootDiskFirst(paths, n, order, FullBootPath(boot, partitions, parts));
   for (uint8_t i = 0; i < n; ++i) Disks.disk[i] = found[order[i]];
   Disks.count = n;
 }

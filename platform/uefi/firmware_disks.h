@@ -25,3 +25,12 @@ void FindFirmwareDisks();
 // Returns whether one did. Separate from the firmware calls for its tests.
 bool MoveBootDiskFirst(const EFI_DEVICE_PATH_PROTOCOL* const* paths, uint8_t count, uint8_t* order,
                        const EFI_DEVICE_PATH_PROTOCOL* boot_path);
+
+// A boot option in short form begins with its partition's hard drive node
+// (HD(): partition number, start, size, signature), as an operating
+// system's boot manager entry often does: the full path of the partition
+// with that very node, which begins with its disk's path; any other path
+// as it is.
+const EFI_DEVICE_PATH_PROTOCOL* FullBootPath(const EFI_DEVICE_PATH_PROTOCOL* boot_path,
+                                             const EFI_DEVICE_PATH_PROTOCOL* const* partitions, uint8_t count);
+inline constexpr uint8_t kMaxFirmwarePartitions = 32;

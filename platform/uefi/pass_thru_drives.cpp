@@ -61,8 +61,29 @@ void FirmwareAtaAnswerAddress(bool ext, uint8_t address[6]) {
 
 uint8_t FirmwareNvmeController(uint8_t bus, uint8_t device, uint8_t function) {
   for (uint8_t i = 0; i < PassThru.nvme_count; ++i) {
+    PassThruNvme& c = PassThru.nvme[i];
+    if (c.segment == 0 && c.bus == bus && c.device == device && c.function == function) {
+      c.asked = true;
+      return i;
+    }
+  }
+  return kNoFirmwareDrive;
+}
+
+uint8_t FirmwareUnaskedNvme(uint8_t from, PciFunction& f) {
+  for (uint8_t i = from; i < PassThru.nvme_count; ++i) {
     const PassThruNvme& c = PassThru.nvme[i];
-    if (c.segment == 0 && c.bus == bus && c.device == device && c.function == function) return i;
+    if (c.asked) continue;
+    f = PciFunction{};
+    f.bus = c.bus;
+    f.device = c.device;
+    f.function = c.function;
+    f.vendor_id = c.vendor_id;
+    f.device_id = c.device_id;
+    f.class_code = 0x01;
+    f.subclass = 0x08;
+    f.prog_if = 0x02;
+    return i;
   }
   return kNoFirmwareDrive;
 }

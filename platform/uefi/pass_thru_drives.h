@@ -27,6 +27,9 @@ struct PassThruNvme {
   uint8_t bus;
   uint8_t device;
   uint8_t function;
+  uint16_t vendor_id;
+  uint16_t device_id;
+  bool asked;  // the scan found its function and asked for it
 };
 
 struct PassThruDrives {

@@ -18,6 +18,7 @@ EFI_PCI_IO_PROTOCOL* PciIoOf(EFI_HANDLE handle) {
 
 struct PciPlace {
   UINTN segment, bus, device, function;
+  uint32_t ids;          // offset 00h: vendor, device
   uint32_t class_dword;  // offset 08h: revision, prog-if, subclass, class
   uint32_t bars[6];
 };
@@ -25,7 +26,8 @@ struct PciPlace {
 bool PlaceOf(EFI_HANDLE handle, PciPlace& p) {
   EFI_PCI_IO_PROTOCOL* io = PciIoOf(handle);
   if (io == nullptr || EfiError(io->GetLocation(io, &p.segment, &p.bus, &p.device, &p.function))) return false;
-  return !EfiError(io->PciRead(io, PciWidthUint32, 0x08, 1, &p.class_dword)) &&
+  return !EfiError(io->PciRead(io, PciWidthUint32, 0x00, 1, &p.ids)) &&
+         !EfiError(io->PciRead(io, PciWidthUint32, 0x08, 1, &p.class_dword)) &&
          !EfiError(io->PciRead(io, PciWidthUint32, 0x10, 6, p.bars));
 }
 
@@ -68,6 +70,9 @@ void AddNvmeController(EFI_HANDLE handle) {
   c.bus = static_cast<uint8_t>(pci.bus);
   c.device = static_cast<uint8_t>(pci.device);
   c.function = static_cast<uint8_t>(pci.function);
+  c.vendor_id = static_cast<uint16_t>(pci.ids);
+  c.device_id = static_cast<uint16_t>(pci.ids >> 16);
+  c.asked = false;
 }
 
 void ForEachHandle(const EFI_GUID& guid, void (*add)(EFI_HANDLE)) {

@@ -171,6 +171,34 @@ TEST(FirmwareProgram, NvmeThroughTheFirmwareBorrowsNoQueue) {
   EXPECT_EQ(asked, (std::vector<uint32_t>{0x0601, 0x0602, 0x0600, 0x0202, 0x0601}));
 }
 
+// Behind VMD an NVMe drive's function is in a PCI segment of its own, which
+// the program's scan does not reach: only the firmware shows it. Its
+// controller comes after the scan's, reported with what the protocol
+// gives; /R, with no direct way to it, leaves it out.
+TEST(FirmwareProgram, NvmeOnlyTheFirmwareShowsFollowsTheScansControllers) {
+  const MachineConfig m = LoadMachineFile(MachinesDir() / "nvme.json");
+  FakeNvmePassThru behind_vmd;
+  behind_vmd.answer = AnswerFrom(m.nvme.at(0));
+  InstalledPassThru firmware;
+  firmware.AddNvme(behind_vmd, 0, 0, 0, 1, 0x8086, 0x0A54);
+  const RunResult through = RunProgram(m, {"/A", "/S"});
+  const RunResult raw = RunProgram(m, {"/A", "/S", "/R"});
+  EXPECT_EQ(through.exit_code, 0);
+  const std::string section = "\r\n\r\n" + M(MsgControllerPci) + "00:00.0 8086h:0A54h" + M(MsgNvmeKind) + " 1.4" +
+                              M(MsgPortsColon) + "1" + M(MsgNamespaceOne) + "\r\n" + M(MsgNvmeNamespace) +
+                              "1 (PCI 00:00.0 8086h:0A54h)" + M(MsgCommaBlank) + M(MsgThroughFirmware) + "\r\n" +
+                              Header(9) + M(MsgIdentDone) + "\r\n";
+  const size_t at = through.output.find(section);
+  ASSERT_NE(at, std::string::npos) << through.output;
+  // After the scan's own NVMe controller (disk 8, read on its queue), and
+  // in the table.
+  EXPECT_LT(through.output.find(Header(8)), at);
+  EXPECT_NE(through.output.find(" 9 NVMe 00:00.0 n1"), std::string::npos) << through.output;
+  EXPECT_EQ(raw.output.find("8086h:0A54h"), std::string::npos);
+  EXPECT_FALSE(through.nvme_commands[0].empty());
+  EXPECT_EQ(behind_vmd.calls.size(), 5u);
+}
+
 TEST(FirmwareProgram, RefusalsGetTheirLineInWords) {
   const MachineConfig m = PcWithAhci();
   const DriveConfig disk = m.ahci->ports[0]->drive;

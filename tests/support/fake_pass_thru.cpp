@@ -120,6 +120,7 @@ void InstalledPassThru::AddAta(FakeAtaPassThru& fake, const FirmwarePlace& place
 }
 
 void InstalledPassThru::AddNvme(FakeNvmePassThru& fake, uint8_t bus, uint8_t device, uint8_t function,
-                                uint16_t segment) {
-  PassThru.nvme[PassThru.nvme_count++] = PassThruNvme{&fake.protocol, segment, bus, device, function};
+                                uint16_t segment, uint16_t vendor_id, uint16_t device_id) {
+  PassThru.nvme[PassThru.nvme_count++] =
+      PassThruNvme{&fake.protocol, segment, bus, device, function, vendor_id, device_id, false};
 }

@@ -74,5 +74,6 @@ class InstalledPassThru {
 
   void AddAta(FakeAtaPassThru& fake, const FirmwarePlace& place, uint16_t port, uint16_t multiplier,
               uint16_t segment = 0);
-  void AddNvme(FakeNvmePassThru& fake, uint8_t bus, uint8_t device, uint8_t function, uint16_t segment = 0);
+  void AddNvme(FakeNvmePassThru& fake, uint8_t bus, uint8_t device, uint8_t function, uint16_t segment = 0,
+               uint16_t vendor_id = 0x1B36, uint16_t device_id = 0x0010);
 };

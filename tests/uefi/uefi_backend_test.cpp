@@ -321,3 +321,39 @@ TEST(UefiMoveImage, ARelocationOfAnotherKindOrOutsideTheImageIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UefiBootDisk, AShortFormBootOptionNamesTheDiskOfItsPartition) {
+  Path hd;
+  hd.Node(kDevicePathMedia, kMediaHardDrive, std::vector<uint8_t>(38, 0x5A));  // partition 5A5A..., GPT
+  Path other;
+  other.Node(kDevicePathMedia, kMediaHardDrive, std::vector<uint8_t>(38, 0x11));
+  const Path sata = Path().PciRoot().Pci(0x1F, 2).Sata(0).End();
+  const Path nvme = Path().PciRoot().Pci(1, 0).Nvme(1).End();
+  Path sata_part = Path().PciRoot().Pci(0x1F, 2).Sata(0);
+  sata_part.bytes.insert(sata_part.bytes.end(), other.bytes.begin(), other.bytes.end());
+  sata_part.End();
+  Path nvme_part = Path().PciRoot().Pci(1, 0).Nvme(1);
+  nvme_part.bytes.insert(nvme_part.bytes.end(), hd.bytes.begin(), hd.bytes.end());
+  nvme_part.End();
+  Path boot = hd;
+  boot.File("\\EFI\\Microsoft\\Boot\\bootmgfw.efi").End();  // as Windows Boot Manager's option
+
+  const EFI_DEVICE_PATH_PROTOCOL* partitions[] = {sata_part.get(), nvme_part.get()};
+  const EFI_DEVICE_PATH_PROTOCOL* full = FullBootPath(boot.get(), partitions, 2);
+  EXPECT_EQ(full, nvme_part.get());
+  const EFI_DEVICE_PATH_PROTOCOL* disks[] = {sata.get(), nvme.get()};
+  uint8_t order[] = {0, 1};
+  EXPECT_TRUE(MoveBootDiskFirst(disks, 2, order, full));
+  EXPECT_EQ(order[0], 1);
+
+  // A full path, or a short one no partition has, is left as it is.
+  EXPECT_EQ(FullBootPath(sata.get(), partitions, 2), sata.get());
+  Path unknown;
+  unknown.Node(kDevicePathMedia, kMediaHardDrive, std::vector<uint8_t>(38, 0x77)).End();
+  EXPECT_EQ(FullBootPath(unknown.get(), partitions, 2), unknown.get());
+  EXPECT_EQ(FullBootPath(nullptr, partitions, 2), nullptr);
+}
+
+}  // namespace
