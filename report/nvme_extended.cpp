@@ -10,20 +10,25 @@
 namespace {
 
 // Identify Controller offsets.
-constexpr uint16_t kMdts = 77, kOacs = 256, kWctemp = 266, kCctemp = 268;
-constexpr uint16_t kSanicap = 328, kOncs = 520, kVwc = 525;
+constexpr uint16_t kMdts = offsetof(NvmeIdentifyController, mdts);
+constexpr uint16_t kOacs = offsetof(NvmeIdentifyController, oacs);
+constexpr uint16_t kWctemp = offsetof(NvmeIdentifyController, wctemp);
+constexpr uint16_t kCctemp = offsetof(NvmeIdentifyController, cctemp);
+constexpr uint16_t kSanicap = offsetof(NvmeIdentifyController, sanicap);
+constexpr uint16_t kOncs = offsetof(NvmeIdentifyController, oncs);
+constexpr uint16_t kVwc = offsetof(NvmeIdentifyController, vwc);
 constexpr uint8_t kAdminBits = 10;  // OACS bits 0-9; the name after them is sanitize's
 constexpr uint8_t kNvmBits = 9;
 
 constexpr NvmeField kIdentityFields[] = {
-    {&MsgControllerId, 78, kFieldWord, 0},
-    {&MsgIeeeOui, 73, kFieldOui, 0},
-    {&MsgPciVendor, 0, kFieldVendor, 0},
+    {&MsgControllerId, offsetof(NvmeIdentifyController, cntlid), kFieldWord, 0},
+    {&MsgIeeeOui, offsetof(NvmeIdentifyController, ieee), kFieldOui, 0},
+    {&MsgPciVendor, offsetof(NvmeIdentifyController, vid), kFieldVendor, 0},
 };
 // TNVMCAP and UNVMCAP.
 constexpr NvmeField kCapacityFields[] = {
-    {&MsgTotalCapacity, 280, kFieldBytes, 0},
-    {&MsgUnallocated, 296, kFieldBytes, 0},
+    {&MsgTotalCapacity, offsetof(NvmeIdentifyController, tnvmcap), kFieldBytes, 0},
+    {&MsgUnallocated, offsetof(NvmeIdentifyController, unvmcap), kFieldBytes, 0},
 };
 
 // WCTEMP and CCTEMP in kelvin, each left out when 0.

@@ -17,26 +17,28 @@ constexpr uint8_t kNamedWarningBits = 6;
 // The log's fields in its own order, as smartctl -x and nvme smart-log
 // show them; the warning and critical temperature times are minutes.
 constexpr NvmeField kHealthFields[] = {
-    {&MsgTemperature, 1, kFieldKelvin, 0},        {&MsgAvailableSpare, 3, kFieldPercent, 1},
-    {&MsgPercentageUsed, 5, kFieldPercent, 0},    {&MsgDataRead, 32, kFieldData, 0},
-    {&MsgDataWritten, 48, kFieldData, 0},         {&MsgHostReads, 64, kFieldCounter, 0},
-    {&MsgHostWrites, 80, kFieldCounter, 0},       {&MsgBusyTime, 96, kFieldCounter, 1},
-    {&MsgPowerCycles, 112, kFieldCounter, 0},     {&MsgPowerOnHours, 128, kFieldCounter, 0},
-    {&MsgUnsafeShutdowns, 144, kFieldCounter, 0}, {&MsgMediaErrors, 160, kFieldCounter, 0},
-    {&MsgErrorLogEntries, 176, kFieldCounter, 0}, {&MsgWarningTempTime, 192, kFieldDword, 1},
-    {&MsgCriticalTempTime, 196, kFieldDword, 1},
+    {&MsgTemperature, offsetof(NvmeHealthLog, temperature), kFieldKelvin, 0},        {&MsgAvailableSpare, offsetof(NvmeHealthLog, available_spare), kFieldPercent, 1},
+    {&MsgPercentageUsed, offsetof(NvmeHealthLog, percentage_used), kFieldPercent, 0},    {&MsgDataRead, offsetof(NvmeHealthLog, data_units_read), kFieldData, 0},
+    {&MsgDataWritten, offsetof(NvmeHealthLog, data_units_written), kFieldData, 0},         {&MsgHostReads, offsetof(NvmeHealthLog, host_reads), kFieldCounter, 0},
+    {&MsgHostWrites, offsetof(NvmeHealthLog, host_writes), kFieldCounter, 0},       {&MsgBusyTime, offsetof(NvmeHealthLog, busy_minutes), kFieldCounter, 1},
+    {&MsgPowerCycles, offsetof(NvmeHealthLog, power_cycles), kFieldCounter, 0},     {&MsgPowerOnHours, offsetof(NvmeHealthLog, power_on_hours), kFieldCounter, 0},
+    {&MsgUnsafeShutdowns, offsetof(NvmeHealthLog, unsafe_shutdowns), kFieldCounter, 0}, {&MsgMediaErrors, offsetof(NvmeHealthLog, media_errors), kFieldCounter, 0},
+    {&MsgErrorLogEntries, offsetof(NvmeHealthLog, error_log_entries), kFieldCounter, 0}, {&MsgWarningTempTime, offsetof(NvmeHealthLog, warning_temp_minutes), kFieldDword, 1},
+    {&MsgCriticalTempTime, offsetof(NvmeHealthLog, critical_temp_minutes), kFieldDword, 1},
 };
 // Temperature sensors 1-8 (kelvin, 0: not reported) from here; then the
 // thermal management temperatures' transition counts and total times (s).
-constexpr uint16_t kSensors = 200, kThermalCounts = 216, kThermalTimes = 224;
+constexpr uint16_t kSensors = offsetof(NvmeHealthLog, temp_sensors);
+constexpr uint16_t kThermalCounts = offsetof(NvmeHealthLog, thermal_counts);
+constexpr uint16_t kThermalTimes = offsetof(NvmeHealthLog, thermal_seconds);
 
 }  // namespace
 
-DriveHealth NvmeHealthVerdict(const uint8_t* log) { return log[0] != 0 ? kHealthFailing : kHealthPassed; }
+DriveHealth NvmeHealthVerdict(const uint8_t* log) { return log[offsetof(NvmeHealthLog, critical_warning)] != 0 ? kHealthFailing : kHealthPassed; }
 
 void ReportNvmeHealth(const uint8_t* log, DriveHealth verdict) {
   Console.Put(MsgSmartHealth).Put(verdict == kHealthFailing ? MsgNvmeFailing : MsgSmartPassed).Line();
-  const uint8_t warning = log[0];
+  const uint8_t warning = log[offsetof(NvmeHealthLog, critical_warning)];
   ValueLine line(MsgCriticalWarning);
   if (warning == 0) line.Item(MsgNoneOfThem);
   for (uint8_t n = 0; n < 8; ++n) {
