@@ -1,5 +1,6 @@
 #include "driver/nvme_drives.h"
 
+#include "common/build_variant.h"
 #include "common/console_writer.h"
 #include "driver/firmware_choice.h"
 #include "driver/options.h"
@@ -26,8 +27,8 @@ uint8_t* HealthLog() { return reinterpret_cast<uint8_t*>(IdentifyBuffer.words); 
 
 // The line under the controller's for each refusal, in its order.
 const Message* const kRefusals[] = {
-    nullptr, &MsgNvmeNoMemoryBar, &MsgAhciMemoryOff, &MsgNvmeMessageSignalled, &MsgAhciVirtual8086,
-    &MsgAhciA20, &MsgNvmeNotStarted, &MsgAhciMemoryOff, &MsgNvmeFatal, &MsgNvmeShutDown,
+    nullptr, &MsgNvmeNoMemoryBar, &MsgNvmeMemoryOff, &MsgNvmeMessageSignalled, &MsgNvmeVirtual8086,
+    &MsgNvmeA20, &MsgNvmeNotStarted, &MsgNvmeBusMasterOff, &MsgNvmeFatal, &MsgNvmeShutDown,
     &MsgNvmeNoNvmSet, &MsgNvmeQueueLayout, &MsgNvmeCircleTooLong, &MsgNvmeQueueUnclear,
     &MsgNvmeEventPending, &MsgNvmeDoorbellStride,
 };
@@ -63,7 +64,7 @@ ItemText LineTail(const PciCapabilities& caps, uint32_t version) {
 // controller's PCI Express link and model, and under /S the verdict of the
 // controller-wide health log (a critical warning bit set is failing).
 void AddNamespace(const PciFunction& function, const NvmeNamespace& ns, uint8_t disk,
-                  const PciCapabilities& caps) {
+                  const PciCapabilities& caps, DriveHealth verdict) {
   DriveRecord& drive = NewDrive(disk, kBusNvme);
   drive.kind = kKindNvme;
   SetDrivePci(drive, function.bus, function.device, function.function);
@@ -80,16 +81,14 @@ void AddNamespace(const PciFunction& function, const NvmeNamespace& ns, uint8_t 
   uint8_t n = 0;
   for (; n < model.length && n < kDriveModelChars; ++n) drive.model[n] = model.chars[n];
   drive.model_length = n;
-  if (Options.Smart && found.health) {
-    drive.health = HealthLog()[offsetof(NvmeHealthLog, critical_warning)] != 0 ? kHealthFailing : kHealthPassed;
-  }
+  drive.health = verdict;
   AddDrive(drive);
 }
 
 // Without the controller's structure (`whole` false) the namespace has its
 // header alone: its size is in the table.
 void ReportNamespace(const PciFunction& function, const NvmeController& c, const NvmeNamespace& ns,
-                     uint8_t disk, bool whole, bool through_firmware) {
+                     uint8_t disk, bool whole, bool through_firmware, DriveHealth verdict) {
   Console.Put(MsgNvmeNamespace).Uint(ns.nsid).Put(MsgSataPci);
   ReportPciAddress(function);
   Console.Char(')');
@@ -119,7 +118,7 @@ void ReportNamespace(const PciFunction& function, const NvmeController& c, const
   Console.Put(MsgIdentDone).Line();
   ReportNvmeSummary(found, ns);
   if (Options.Extended) ReportNvmeExtended(ns, c.version, c.mpsmin_shift);
-  if (Options.Smart && found.health) ReportNvmeHealth(HealthLog());
+  if (verdict != kHealthNotRead) ReportNvmeHealth(HealthLog(), verdict);
 }
 
 // "Controller PCI 00:02.0 1B36h:0010h, NVMe 1.4, PCIe ...: 1 namespace", the
@@ -227,11 +226,15 @@ void PrintNvmeLine(const void* controller) {
     stop = &MsgNvmeNotBack;
     Console.Put(*stop).Line();
   }
+  // Which command failed, and why.
+  // (The UEFI programs, which must stay within 64 KiB, say only that
+  // Identify Controller failed.)
+  if (!kUefiProgram && found.failed_status != 0) ReportNvmeFailure(found);
+  if (kUefiProgram && !found.controller && found.stop == kNvmeDone) Console.Put(MsgNvmeIdentifyFailed).Line();
   if (!found.controller) {
-    if (found.stop == kNvmeDone) {
-      stop = &MsgNvmeIdentifyFailed;
-      Console.Put(*stop).Line();
-    }
+    // Identify Controller failed: its line above says why; the table's
+    // row says the controller was not read.
+    if (found.stop == kNvmeDone) stop = &MsgNvmeIdentifyFailed;
     AddControllerRow(function, stop);
     return;
   }
@@ -242,11 +245,13 @@ void PrintNvmeLine(const void* controller) {
   // in the overview.
   const bool shown = found.controller_again;
   if (!shown && found.stop == kNvmeDone) Console.Put(MsgNvmeIdentifyAgain).Line();
+  // The health log is the controller's: one verdict for all its namespaces.
+  const DriveHealth verdict = Options.Smart && found.health ? NvmeHealthVerdict(HealthLog()) : kHealthNotRead;
   const NvmeLine line_data = {&function, &tail};
   const ControllerLine line = {PrintNvmeLine, &line_data};
   for (uint8_t i = 0; i < found.kept; ++i) {
     const uint8_t disk = next_disk++;
-    AddNamespace(function, found.ns[i], disk, caps);
+    AddNamespace(function, found.ns[i], disk, caps, verdict);
     // With /D only the chosen namespace is printed, under its controller's
     // line; otherwise the first namespace stands under its controller's
     // line, the others apart by an empty line, as SATA ports are.
@@ -255,7 +260,7 @@ void PrintNvmeLine(const void* controller) {
     } else if (i != 0) {
       Console.Line();
     }
-    ReportNamespace(function, c, found.ns[i], disk, shown, through_firmware);
+    ReportNamespace(function, c, found.ns[i], disk, shown, through_firmware, verdict);
     Choice.DriveDone();
   }
 }

@@ -23,6 +23,16 @@ constexpr uint32_t kAllNamespaces = 0xFFFFFFFF;
 // or kNoFirmwareDrive while the admin queue is borrowed.
 [[maybe_unused]] uint8_t through_firmware = kNoFirmwareDrive;
 
+// A command that completed with an error status is kept, the last one,
+// for the report to say which it was and why.
+void NoteFailure(NvmeFindings& found, const NvmeController& c, uint8_t opcode, uint32_t nsid, uint32_t cdw10) {
+  if (found.stop != kNvmeDone || c.last_status == 0) return;
+  found.failed_opcode = opcode;
+  found.failed_cdw10 = static_cast<uint8_t>(cdw10);
+  found.failed_nsid = nsid;
+  found.failed_status = c.last_status;
+}
+
 // Sends one command into `data`, cleared first; true when it completed
 // with success. A timeout or another's completion ends the borrow; through
 // the firmware, a refusal ends the reading too.
@@ -33,10 +43,12 @@ bool Ask(NvmeController& c, NvmeFindings& found, uint8_t opcode, uint32_t nsid, 
   if constexpr (kFirmwarePassThru) {
     if (through_firmware != kNoFirmwareDrive) {
       found.stop = FirmwareNvmeCommand(through_firmware, opcode, nsid, cdw10, data, c.last_status);
+      NoteFailure(found, c, opcode, nsid, cdw10);
       return found.stop == kNvmeDone && c.last_status == 0;
     }
   }
   found.stop = NvmeAdminCommand(c, opcode, nsid, cdw10, data);
+  NoteFailure(found, c, opcode, nsid, cdw10);
   return found.stop == kNvmeDone && c.last_status == 0;
 }
 
@@ -49,11 +61,14 @@ bool Identify(NvmeController& c, NvmeFindings& found, uint32_t nsid) {
   NvmeNamespace& ns = found.ns[found.kept++];
   ns.nsid = nsid;
   ns.blocks = blocks;
-  ns.formats = static_cast<uint8_t>((NvmeControllerData[offsetof(NvmeIdentifyNamespace, nlbaf)] & 0x0F) + 1);
-  ns.current = static_cast<uint8_t>(NvmeControllerData[offsetof(NvmeIdentifyNamespace, flbas)] & 0x0F);
-  for (uint8_t f = 0; f < kNvmeMaxFormats; ++f) {
-    ns.format[f] = LeDword(NvmeControllerData + offsetof(NvmeIdentifyNamespace, lbaf) + 4 * f);
-  }
+  // NLBAF is 0's based; the descriptors take 64 slots from LBAF0.
+  const uint8_t nlbaf = NvmeControllerData[offsetof(NvmeIdentifyNamespace, nlbaf)];
+  const uint8_t flbas = NvmeControllerData[offsetof(NvmeIdentifyNamespace, flbas)];
+  const uint8_t* lbaf = NvmeControllerData + offsetof(NvmeIdentifyNamespace, lbaf);
+  ns.formats = static_cast<uint8_t>(nlbaf < 63 ? nlbaf + 1 : 64);
+  ns.current = static_cast<uint8_t>((flbas & 0x0F) | (flbas & 0x60) >> 1);
+  for (uint8_t f = 0; f < kNvmeMaxFormats; ++f) ns.format[f] = LeDword(lbaf + 4 * f);
+  ns.in_use = ns.current < ns.formats ? LeDword(lbaf + 4 * ns.current) : 0;
   return true;
 }
 
@@ -103,6 +118,7 @@ void AskEverything(NvmeController& c, NvmeFindings& found, uint8_t* health) {
   found.came_back = false;
   found.controller_again = false;
   found.health = false;
+  found.failed_status = 0;
   found.active = 0;
   found.looked_at = 0;
   found.kept = 0;

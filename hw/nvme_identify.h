@@ -23,9 +23,10 @@ extern uint8_t (&NvmeControllerData)[kNvmeIdentifyBytes];
 struct NvmeNamespace {
   uint32_t nsid;
   uint64_t blocks;  // NSZE
-  uint8_t current;  // FLBAS bits 3:0: the LBA format in use
-  uint8_t formats;  // NLBAF + 1, at most kNvmeMaxFormats
+  uint8_t current;  // FLBAS bits 3:0, and 6:5 above them: the LBA format in use
+  uint8_t formats;  // NLBAF + 1: the formats described; the first kNvmeMaxFormats kept
   uint32_t format[kNvmeMaxFormats];  // MS 15:0, LBADS 23:16, RP 25:24
+  uint32_t in_use;  // the format `current` names, when it is one of those described
 };
 
 struct NvmeFindings {
@@ -39,6 +40,13 @@ struct NvmeFindings {
   uint16_t looked_at;   // with no list: the NSIDs tried, from 1 (0: the list was read)
   uint8_t kept;         // of them, the first ones, identified
   NvmeNamespace ns[kNvmeMaxNamespaces];
+  // The last command that completed with an error status, when one did:
+  // its opcode, CDW10's low byte (the CNS, or the log page), the namespace
+  // and the status field (SC 7:0, SCT 10:8).
+  uint8_t failed_opcode;
+  uint8_t failed_cdw10;
+  uint32_t failed_nsid;
+  uint16_t failed_status;
 };
 
 // Borrows the queue, sends the commands, gives the queue back. The

@@ -23,12 +23,23 @@ struct [[gnu::packed]] NvmeIdentifyController {
   uint32_t ver;        // version
   uint8_t reserved84[172];
   uint16_t oacs;       // 256: optional admin commands
-  uint8_t reserved258[254];
+  uint8_t reserved258[8];
+  uint16_t wctemp;     // 266: warning composite temperature threshold, kelvin
+  uint16_t cctemp;     // 268: critical composite temperature threshold, kelvin
+  uint8_t reserved270[10];
+  uint8_t tnvmcap[16]; // 280: total NVM capacity, bytes
+  uint8_t unvmcap[16]; // 296: unallocated NVM capacity, bytes
+  uint8_t reserved312[16];
+  uint32_t sanicap;    // 328: sanitize capabilities
+  uint8_t reserved332[180];
   uint8_t sqes, cqes;  // 512
   uint16_t maxcmd;
   uint32_t nn;         // 516: number of namespaces
   uint16_t oncs;       // 520: optional NVM commands
-  uint8_t rest[3574];
+  uint16_t fuses;
+  uint8_t fna;
+  uint8_t vwc;         // 525: volatile write cache
+  uint8_t rest[3570];
 };
 static_assert(sizeof(NvmeIdentifyController) == 4096, "Identify Controller is 4096 bytes");
 
@@ -61,6 +72,23 @@ struct [[gnu::packed]] NvmeHealthLog {
   uint8_t unsafe_shutdowns[16];
   uint8_t media_errors[16];
   uint8_t error_log_entries[16];
-  uint8_t rest[320];
+  uint32_t warning_temp_minutes;   // 192
+  uint32_t critical_temp_minutes;  // 196
+  uint16_t temp_sensors[8];        // 200: kelvin, 0 where no sensor
+  uint32_t thermal_counts[2];      // 216: thermal management temperature 1 and 2 transitions
+  uint32_t thermal_seconds[2];     // 224: and their total times
+  uint8_t rest[280];
 };
 static_assert(sizeof(NvmeHealthLog) == 512, "the health log is 512 bytes");
+
+// The offsets the decoders take from these layouts, checked against the
+// structures' tables.
+static_assert(offsetof(NvmeIdentifyController, ieee) == 73 && offsetof(NvmeIdentifyController, mdts) == 77);
+static_assert(offsetof(NvmeIdentifyController, cntlid) == 78 && offsetof(NvmeIdentifyController, oacs) == 256);
+static_assert(offsetof(NvmeIdentifyController, wctemp) == 266 && offsetof(NvmeIdentifyController, cctemp) == 268);
+static_assert(offsetof(NvmeIdentifyController, tnvmcap) == 280 && offsetof(NvmeIdentifyController, unvmcap) == 296);
+static_assert(offsetof(NvmeIdentifyController, sanicap) == 328 && offsetof(NvmeIdentifyController, nn) == 516);
+static_assert(offsetof(NvmeIdentifyController, oncs) == 520 && offsetof(NvmeIdentifyController, vwc) == 525);
+static_assert(offsetof(NvmeHealthLog, data_units_read) == 32 && offsetof(NvmeHealthLog, power_on_hours) == 128);
+static_assert(offsetof(NvmeHealthLog, warning_temp_minutes) == 192 && offsetof(NvmeHealthLog, temp_sensors) == 200);
+static_assert(offsetof(NvmeHealthLog, thermal_counts) == 216 && offsetof(NvmeHealthLog, thermal_seconds) == 224);

@@ -201,14 +201,15 @@ constexpr Message MsgErrorsLogged = MakeMessage(" enregistr\x82" "es");
 constexpr Message MsgSelfTestsLogged = MakeMessage(" enregistr\x82" "s");
 constexpr Message MsgChecksumErrorLog = MakeMessage("fausse dans le journal des erreurs");
 constexpr Message MsgChecksumSelfTestLog = MakeMessage("fausse dans le journal des autotests");
-constexpr Message MsgLogHour = MakeMessage("    heure ");
-constexpr Message MsgLogCommand = MakeMessage(" : commande ");
-constexpr Message MsgLogStatus = MakeMessage("h, \x82" "tat ");
-constexpr Message MsgLogError = MakeMessage("h, erreur ");
-constexpr Message MsgLogLba = MakeMessage("h, LBA ");
 constexpr Message MsgLogIndent = MakeMessage("    ");
+constexpr Message MsgLogAt = MakeMessage("\x85 ");
+constexpr Message MsgLogHours = MakeMessage(" h");
+constexpr Message MsgLogColon = MakeMessage(" : ");
+constexpr Message MsgAtaCommand = MakeMessage("commande ");
+constexpr Message MsgAtaFeatures = MakeMessage("features ");
+constexpr Message MsgAtaError = MakeMessage("erreur ");
+constexpr Message MsgNoSelfTestRun = MakeMessage(", aucun autotest lanc\x82");
 constexpr Message MsgLogComma = MakeMessage(", ");
-constexpr Message MsgLogAtHour = MakeMessage(", heure ");
 constexpr Message MsgLogLbaOnly = MakeMessage("LBA ");
 constexpr Message MsgSelfTestKinds[kSelfTestKinds] = {
     MakeMessage("hors ligne"), MakeMessage("court"), MakeMessage("long"), MakeMessage("transport"),
@@ -354,6 +355,32 @@ constexpr Message MsgNvmeForeign =
     MakeMessage("  La fin d'une commande d'un autre programme est arriv\x82" "e : arr\x88" "t.");
 constexpr Message MsgNvmeNotBack =
     MakeMessage("  La file d'administration n'a pas fini comme elle \x82" "tait.");
+constexpr Message MsgStatusInvalidOpcode = MakeMessage("code de commande invalide");
+constexpr Message MsgStatusInvalidField = MakeMessage("champ de commande invalide");
+constexpr Message MsgStatusTransferError = MakeMessage("erreur de transfert");
+constexpr Message MsgStatusInternalError = MakeMessage("erreur interne");
+constexpr Message MsgStatusAbortRequested = MakeMessage("abandon demand\x82");
+constexpr Message MsgStatusQueueDeleted = MakeMessage("abandon : file supprim\x82" "e");
+constexpr Message MsgStatusInvalidNamespace = MakeMessage("espace de noms ou format invalide");
+constexpr Message MsgStatusInvalidLogPage = MakeMessage("page de journal invalide");
+constexpr Message MsgStatusGeneric = MakeMessage("\x82tat g\x82n\x82rique ");
+constexpr Message MsgStatusCommandSpecific = MakeMessage("\x82tat de commande ");
+constexpr Message MsgStatusMediaErrors = MakeMessage("\x82tat du support ");
+constexpr Message MsgStatusPathRelated = MakeMessage("\x82tat du chemin ");
+constexpr Message MsgStatusVendor = MakeMessage("\x82tat du fabricant ");
+constexpr Message MsgStatusType = MakeMessage("\x82tat de type ");
+constexpr Message MsgStatusCode = MakeMessage(", code ");
+constexpr Message MsgNvmeIdentifyController = MakeMessage("Identify Controller");
+constexpr Message MsgNvmeIdentifyNamespace = MakeMessage("Identify Namespace ");
+constexpr Message MsgNvmeIdentifyCns = MakeMessage("Identify CNS ");
+constexpr Message MsgNvmeGetLogPage = MakeMessage("Get Log Page ");
+constexpr Message MsgNvmeCommand = MakeMessage("commande ");
+constexpr Message MsgNvmeCommandFailed = MakeMessage(" en \x82" "chec : ");
+constexpr Message MsgNvmeMemoryOff = MakeMessage("  Acc\x8A" "s m\x82" "moire ou bus master d\x82" "sactiv\x82" " : non lu.");
+constexpr Message MsgNvmeVirtual8086 = MakeMessage(
+    "  Mode virtuel 8086 (EMM386 ou autre) : les disques s'affichent sans lui.");
+constexpr Message MsgNvmeA20 = MakeMessage("  La ligne A20 ne s'ouvre pas : non lu.");
+constexpr Message MsgNvmeBusMasterOff = MakeMessage("  Bus master d\x82" "sactiv\x82" " : non lu.");
 constexpr Message MsgNvmeIdentifyFailed =
     MakeMessage("  L'identification du contr\x93" "leur a \x82" "chou\x82" " : non lu.");
 constexpr Message MsgNvmeDoorbellStride =
@@ -366,7 +393,7 @@ constexpr Message MsgNvmeIdentifyAgain =
     MakeMessage("  Identification du contr\x93" "leur \x82" "chou\x82" "e \x85" " la fin : espaces de noms list\x82" "s seuls.");
 constexpr Message MsgNvmeNamespace = MakeMessage("Espace de noms NVMe ");
 constexpr Message MsgBlockSize = MakeMessage("  Taille de bloc        : ");
-constexpr Message MsgGigabytesClose = MakeMessage(" Go)");
+constexpr Message MsgClose = MakeMessage(")");
 constexpr Message MsgNamespaces = MakeMessage("  Espaces de noms       : ");
 constexpr Message MsgOf = MakeMessage(" sur ");
 constexpr Message MsgNvmeVersion = MakeMessage("  Version NVMe          : ");
@@ -402,10 +429,12 @@ constexpr Message MsgPerformance[4] = {MakeMessage(" optimal"), MakeMessage(" tr
 constexpr Message MsgNone = MakeMessage("aucun");
 constexpr Message MsgNoneOfThem = MakeMessage("aucune");
 constexpr Message MsgCriticalWarning = MakeMessage("  Alerte critique       : ");
-constexpr Message MsgWarningNames[5] = {
+constexpr Message MsgWarningNames[6] = {
     MakeMessage("r\x82" "serve sous le seuil"), MakeMessage("temp\x82" "rature"),
     MakeMessage("fiabilit\x82" " d\x82" "grad\x82" "e"), MakeMessage("lecture seule"),
-    MakeMessage("sauvegarde de la m\x82" "moire volatile en \x82" "chec")};
+    MakeMessage("sauvegarde de la m\x82" "moire volatile en \x82" "chec"),
+    MakeMessage("m\x82" "moire persistante en lecture seule ou peu fiable")};
+constexpr Message MsgUnknownWarningBit = MakeMessage("bit inconnu ");
 constexpr Message MsgNvmeFailing = MakeMessage("D\x90" "FAILLANT : une alerte critique est lev\x82" "e");
 constexpr Message MsgHealthLogListHeader = MakeMessage("Journal SMART / sant\x82" " : ");
 constexpr Message MsgTemperature = MakeMessage("  Temp\x82" "rature           : ");
@@ -416,14 +445,28 @@ constexpr Message MsgPercentageUsed = MakeMessage("  Taux d'usure          : ");
 constexpr Message MsgDataRead = MakeMessage("  Donn\x82" "es lues          : ");
 constexpr Message MsgDataWritten = MakeMessage("  Donn\x82" "es \x82" "crites       : ");
 constexpr Message MsgDataUnits = MakeMessage(" x 512000 octets)");
-constexpr Message MsgTerabytes = MakeMessage(" To");
-constexpr Message MsgGigabytes = MakeMessage(" Go");
+constexpr Message MsgHostReads = MakeMessage("  Commandes de lecture  : ");
+constexpr Message MsgHostWrites = MakeMessage("  Commandes d'\x82" "criture  : ");
+constexpr Message MsgBusyTime = MakeMessage("  Contr\x93" "leur occup\x82" "     : ");
+constexpr Message MsgWarningTempTime = MakeMessage("  Dur\x82" "e temp. d'alerte  : ");
+constexpr Message MsgCriticalTempTime = MakeMessage("  Dur\x82" "e temp. critique  : ");
+constexpr Message MsgMinutes = MakeMessage(" min");
+constexpr Message MsgSensor = MakeMessage("  Sonde thermique ");
+constexpr Message MsgSensorColon = MakeMessage("     : ");
+constexpr Message MsgThermal = MakeMessage("  Seuil thermique ");
+constexpr Message MsgTransitions = MakeMessage(" passages, ");
+constexpr Message MsgSeconds = MakeMessage(" s");
 constexpr Message MsgPowerCycles = MakeMessage("  Mises sous tension    : ");
 constexpr Message MsgPowerOnHours = MakeMessage("  Heures sous tension   : ");
 constexpr Message MsgUnsafeShutdowns = MakeMessage("  Coupures brutales     : ");
 constexpr Message MsgMediaErrors = MakeMessage("  Erreurs du support    : ");
 constexpr Message MsgErrorLogEntries = MakeMessage("  Entr\x82" "es du journal    : ");
 constexpr Message MsgBlocks = MakeMessage(" blocs");
+constexpr Message MsgFormatNumber = MakeMessage("format ");
+constexpr Message MsgFormatBeyond = MakeMessage(" hors des ");
+constexpr Message MsgFormatsDescribed = MakeMessage(" d\x82" "crits");
+constexpr Message MsgBlockSizeOutside = MakeMessage(" octets, hors limites");
+constexpr Message MsgPowerOfTwo = MakeMessage("2^");
 constexpr Message MsgPlus = MakeMessage("+");
 constexpr Message MsgMoreThan = MakeMessage("plus de ");
 

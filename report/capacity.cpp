@@ -42,8 +42,7 @@ bool PrintSectors(const Message& label, uint64_t sectors, const DecodedIdentify&
   // 64 KiB each, the bytes fit 64 bits. Words 117-118 and the overlay's
   // address are the drive's to fill with anything.
   if (sectors > f.user_sectors && hidden < (uint64_t{1} << 48) && f.logical_sector_bytes <= 0x10000) {
-    const uint64_t megabytes = (hidden * f.logical_sector_bytes) >> 20;
-    line.Item(ItemText().Decimal(hidden).Put(MsgHiddenOpen).Decimal(megabytes).Put(MsgMegabytesClose));
+    line.Item(ItemText().Decimal(hidden).Put(MsgHiddenOpen).Size(hidden * f.logical_sector_bytes).Put(MsgClose));
   }
   line.Close();
   return sectors > f.user_sectors;

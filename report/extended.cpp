@@ -36,7 +36,7 @@ void PrintCapacity(const DecodedIdentify& f) {
   uint64_t bytes;
   if (!TrueCapacityBytes(f, bytes)) return;
   ValueLine(MsgCapacity)
-      .Item(ItemText().Decimal(bytes).Put(MsgBytesOpen).Decimal(bytes >> 20).Put(MsgMegabytesClose))
+      .Item(ItemText().Decimal(bytes).Put(MsgBytesOpen).Size(bytes).Put(MsgClose))
       .Number(f.logical_sector_bytes, MsgBytesPerSector)
       .Close();
 }

@@ -1,5 +1,7 @@
 #include "report/item_text.h"
 
+#include "report/overview.h"
+
 #include "common/decimal.h"
 #include "common/hex_byte.h"
 
@@ -20,6 +22,13 @@ ItemText& ItemText::Put(const Message& message) {
 
 ItemText& ItemText::Decimal(uint64_t value) {
   AppendDecimal(text_, value);
+  return *this;
+}
+
+ItemText& ItemText::Size(uint64_t bytes) {
+  uint8_t size[8];
+  const uint8_t n = FormatCapacity(bytes, size);
+  for (uint8_t i = 0; i < n; ++i) TextAppend(text_, size[i]);
   return *this;
 }
 

@@ -17,6 +17,8 @@ class ItemText {
   ItemText& Decimal(uint64_t value);
   ItemText& HexByte(uint8_t value);   // two uppercase hexadecimal digits
   ItemText& HexWord(uint16_t value);  // four
+  // A byte count in decimal units, three significant digits: "4.00 TB".
+  ItemText& Size(uint64_t bytes);
   const Text& text() const { return text_; }
 
  private:

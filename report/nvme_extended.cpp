@@ -10,20 +10,25 @@
 namespace {
 
 // Identify Controller offsets.
-constexpr uint16_t kMdts = 77, kOacs = 256, kWctemp = 266, kCctemp = 268;
-constexpr uint16_t kSanicap = 328, kOncs = 520, kVwc = 525;
+constexpr uint16_t kMdts = offsetof(NvmeIdentifyController, mdts);
+constexpr uint16_t kOacs = offsetof(NvmeIdentifyController, oacs);
+constexpr uint16_t kWctemp = offsetof(NvmeIdentifyController, wctemp);
+constexpr uint16_t kCctemp = offsetof(NvmeIdentifyController, cctemp);
+constexpr uint16_t kSanicap = offsetof(NvmeIdentifyController, sanicap);
+constexpr uint16_t kOncs = offsetof(NvmeIdentifyController, oncs);
+constexpr uint16_t kVwc = offsetof(NvmeIdentifyController, vwc);
 constexpr uint8_t kAdminBits = 10;  // OACS bits 0-9; the name after them is sanitize's
 constexpr uint8_t kNvmBits = 9;
 
 constexpr NvmeField kIdentityFields[] = {
-    {&MsgControllerId, 78, kFieldWord, 0},
-    {&MsgIeeeOui, 73, kFieldOui, 0},
-    {&MsgPciVendor, 0, kFieldVendor, 0},
+    {&MsgControllerId, offsetof(NvmeIdentifyController, cntlid), kFieldWord, 0},
+    {&MsgIeeeOui, offsetof(NvmeIdentifyController, ieee), kFieldOui, 0},
+    {&MsgPciVendor, offsetof(NvmeIdentifyController, vid), kFieldVendor, 0},
 };
 // TNVMCAP and UNVMCAP.
 constexpr NvmeField kCapacityFields[] = {
-    {&MsgTotalCapacity, 280, kFieldBytes, 0},
-    {&MsgUnallocated, 296, kFieldBytes, 0},
+    {&MsgTotalCapacity, offsetof(NvmeIdentifyController, tnvmcap), kFieldBytes, 0},
+    {&MsgUnallocated, offsetof(NvmeIdentifyController, unvmcap), kFieldBytes, 0},
 };
 
 // WCTEMP and CCTEMP in kelvin, each left out when 0.
@@ -87,15 +92,16 @@ void ReportNvmeExtended(const NvmeNamespace& ns, uint32_t version, uint8_t mpsmi
   PrintNvmeFields(id, kCapacityFields, 2);
   // Each format: data bytes + metadata bytes, relative performance.
   ValueLine formats(MsgLbaFormats);
-  for (uint8_t i = 0; i < ns.formats; ++i) {
+  for (uint8_t i = 0; i < ns.formats && i < kNvmeMaxFormats; ++i) {
     const uint32_t f = ns.format[i];
-    ItemText item;
-    // LBADS is a byte: a size past 2^31 (no drive's) is shown as the power.
     const uint8_t shift = NvmeFormatShift(f);
-    if (shift < 32) {
+    ItemText item;
+    // A size the structure cannot mean (below 512 bytes, or beyond 32
+    // bits) shows as its power of two.
+    if (shift >= 9 && shift < 32) {
       item.Decimal(uint32_t{1} << shift);
     } else {
-      item.Put(MakeMessage("2^")).Decimal(shift);
+      item.Put(MsgPowerOfTwo).Decimal(shift);
     }
     item.Put(MsgPlus).Decimal(f & 0xFFFF);
     item.Put(MsgPerformance[(f >> 24) & 3]);

@@ -7,8 +7,8 @@ void NvmeText(const uint8_t* field, uint8_t length, Text& text) {
 }
 
 bool NvmeNamespaceBytes(const NvmeNamespace& ns, uint64_t& bytes) {
-  const uint8_t shift = NvmeFormatShift(ns.format[ns.current]);
-  if (shift < 9 || shift > 16 || (ns.blocks >> (64 - shift)) != 0) return false;
+  const uint8_t shift = NvmeFormatShift(ns.in_use);
+  if (!NvmeFormatDescribed(ns) || shift < 9 || shift > 16 || (ns.blocks >> (64 - shift)) != 0) return false;
   bytes = ns.blocks << shift;
   return true;
 }

@@ -28,3 +28,5 @@ inline constexpr uint16_t kNvmeNamespaceCount = offsetof(NvmeIdentifyController,
 bool NvmeNamespaceBytes(const NvmeNamespace& ns, uint64_t& bytes);
 // log2 of a format's data size (LBADS).
 inline uint8_t NvmeFormatShift(uint32_t format) { return static_cast<uint8_t>(format >> 16); }
+// Does FLBAS name one of the formats NLBAF says the structure describes?
+inline bool NvmeFormatDescribed(const NvmeNamespace& ns) { return ns.current < ns.formats; }

@@ -6,27 +6,18 @@
 #include "messages/catalogue.h"
 #include "report/nvme_fields.h"
 #include "report/nvme_sections.h"
+#include "report/overview.h"
 
 namespace {
 
-// The decimal digits of `value` without its last `drop` ones: a division
-// by a power of ten that needs no division.
-void PutDroppingDigits(uint64_t value, uint8_t drop) {
-  char digits[20];
-  const uint8_t count = FormatDecimalU64(value, digits);
-  if (count <= drop) Console.Char('0');
-  for (uint8_t i = 0; i + drop < count; ++i) Console.Char(static_cast<uint8_t>(digits[i]));
-}
-
 // Data units are thousands of 512-byte blocks, units x 512000 bytes:
-// "6320 GB (12345678 x 512000 bytes)", in terabytes from 10000 GB on.
+// "6.32 TB (12345678 x 512000 bytes)", the size in decimal units as a
+// drive's label gives it, while the bytes fit 64 bits.
 void PutDataUnits(const uint8_t* at) {
   const U128 units = NvmeOword(at);
-  if (units.high == 0 && (units.low >> 55) == 0) {
-    const uint64_t kilobytes = units.low << 9;  // of 1000 bytes
-    const bool tera = kilobytes >= 10000000000ull;  // 10000 GB
-    PutDroppingDigits(kilobytes, tera ? 9 : 6);
-    Console.Put(tera ? MsgTerabytes : MsgGigabytes).Char(' ');
+  if (units.high == 0 && units.low <= 36028797018963ull) {  // 2^64 / 512000
+    PutDecimalSize(units.low * 512000);
+    Console.Char(' ');
   }
   Console.Char('(');
   PutNvmeCounter(at);
@@ -38,6 +29,12 @@ void PutHexWord(uint16_t value) {
 }
 
 }  // namespace
+
+void PutDecimalSize(uint64_t bytes) {
+  uint8_t text[8];
+  const uint8_t n = FormatCapacity(bytes, text);
+  for (uint8_t i = 0; i < n; ++i) Console.Char(text[i]);
+}
 
 void PutNvmeCounter(const uint8_t* at) {
   const U128 value = NvmeOword(at);
@@ -56,8 +53,8 @@ void PutCelsius(uint16_t kelvin) {
 
 void PutNvmeBytes(uint64_t bytes) {
   Console.Uint64(bytes).Put(MsgBytesOpen);
-  const bool giga = (bytes >> 30) >= 10;
-  Console.Uint64(bytes >> (giga ? 30 : 20)).Put(giga ? MsgGigabytesClose : MsgMegabytesClose);
+  PutDecimalSize(bytes);
+  Console.Put(MsgClose);
 }
 
 void PrintNvmeFields(const uint8_t* base, const NvmeField* fields, uint8_t count) {
@@ -90,6 +87,11 @@ void PrintNvmeFields(const uint8_t* base, const NvmeField* fields, uint8_t count
         break;
       case kFieldCounter:
         PutNvmeCounter(at);
+        if (f.arg != 0) Console.Put(MsgMinutes);
+        break;
+      case kFieldDword:
+        Console.Uint(LeDword(at));
+        if (f.arg != 0) Console.Put(MsgMinutes);
         break;
       case kFieldData:
         PutDataUnits(at);

@@ -213,15 +213,10 @@ const Message& KindWord(const DriveRecord& d) {
 uint8_t FormatCapacity(uint64_t bytes, uint8_t out[8]) {
   static const uint8_t kUnits[] = {' ', 'k', 'M', 'G', 'T', 'P'};
   char digits[20];
-  uint8_t n = FormatDecimalU64(bytes, digits);
-  // Rounded half up to three significant digits: half a unit of the third
-  // digit is added and the digits read again (999.5 MB becomes 1.00 GB).
-  if (n > 3) {
-    uint64_t half = 5;
-    for (uint8_t i = 4; i < n; ++i) half *= 10;
-    // Near 2^64 (a drive's made-up sector size) the sum would wrap round.
-    if (bytes + half > bytes) n = FormatDecimalU64(bytes + half, digits);
-  }
+  // Cut to three significant digits, as smartctl writes sizes (153.6 GB
+  // is 153 GB there), so that every size the program prints reads as
+  // smartctl and nvme-cli print the same field.
+  const uint8_t n = FormatDecimalU64(bytes, digits);
   uint8_t group = static_cast<uint8_t>((n - 1) / 3);  // 1 kB, 2 MB, ...
   if (group >= sizeof kUnits) group = sizeof kUnits - 1;
   const uint8_t whole = static_cast<uint8_t>(n - 3 * group);  // digits before the separator

@@ -88,19 +88,25 @@ bool LogsErrors(const IdentifyBlock& identify, const IdentifyBlock& data) {
   return ((word & 0xC000) == 0x4000 && (word & 1) != 0) || (IdentifyByte(data, kErrorLoggingByte) & 1) != 0;
 }
 
-// The two logs, read into `sector` one after the other. A log the drive
-// does not keep, or refuses, is one line: it says nothing about the drive.
-void PrintLogs(const DriveLink& d, const IdentifyBlock& identify, IdentifyBlock& sector) {
-  if (LogsErrors(identify, SmartData) && ReadLog(d, kAtaLogSummaryError, sector)) {
-    DecodedErrorLog errors;
-    DecodeErrorLog(sector, errors);
+// The attributes and the two logs. The logs are read first, into
+// `sector` one after the other: whether the self-test status of the data
+// sector means a test that completed or none ever run, only the self-test
+// log tells. A log the drive does not keep, or refuses, is one line: it
+// says nothing about the drive.
+void PrintAttributesAndLogs(const DriveLink& d, const IdentifyBlock& identify, IdentifyBlock& sector) {
+  DecodedErrorLog errors{};
+  const bool have_errors = LogsErrors(identify, SmartData) && ReadLog(d, kAtaLogSummaryError, sector);
+  if (have_errors) DecodeErrorLog(sector, errors);
+  DecodedSelfTestLog tests{};
+  const bool have_tests = ReadLog(d, kAtaLogSelfTest, sector);
+  if (have_tests) DecodeSelfTestLog(sector, tests);
+  PrintSmartAttributes(Smart, have_tests && tests.count == 0);
+  if (have_errors) {
     PrintErrorLog(errors);
   } else {
     PrintLogNotAvailable(MsgSmartErrorLog);
   }
-  if (ReadLog(d, kAtaLogSelfTest, sector)) {
-    DecodedSelfTestLog tests;
-    DecodeSelfTestLog(sector, tests);
+  if (have_tests) {
     PrintSelfTestLog(tests);
   } else {
     PrintLogNotAvailable(MsgSmartSelfTestLog);
@@ -116,9 +122,8 @@ DriveHealth SmartSection(const DriveLink& d, const IdentifyBlock& identify) {
   const CommandResult thresholds = ReadSmart(d, kAtaSmartReadThresholds, SmartThresholds);
   if (PrintRefused(MsgSmartAttributes, thresholds)) return health;
   DecodeSmart(SmartData, SmartThresholds, Smart);
-  PrintSmartAttributes(Smart);
   // The thresholds are decoded: their sector takes the logs.
-  PrintLogs(d, identify, SmartThresholds);
+  PrintAttributesAndLogs(d, identify, SmartThresholds);
   return health;
 }
 

@@ -212,9 +212,14 @@ Message AttributeNameOf(uint8_t id) {
   return MsgUnknownAttribute;
 }
 
-void PrintSmartAttributes(const DecodedSmart& smart) {
-  Console.Put(MsgSmartAttributes).Uint(smart.count).Put(MsgSmartLastSelfTest);
-  PrintSelfTestResult(smart.self_test);
+void PrintSmartAttributes(const DecodedSmart& smart, bool none_run) {
+  Console.Put(MsgSmartAttributes).Uint(smart.count);
+  if (none_run && smart.self_test == 0) {
+    Console.Put(MsgNoSelfTestRun);
+  } else {
+    Console.Put(MsgSmartLastSelfTest);
+    PrintSelfTestResult(smart.self_test);
+  }
   Console.Line();
   PrintChecksumLine(smart);
   if (smart.count == 0) return;

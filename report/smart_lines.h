@@ -4,7 +4,9 @@
 #pragma once
 #include "report/smart_fields.h"
 
-void PrintSmartAttributes(const DecodedSmart& smart);
+// `none_run`: the self-test log was read and holds no test, so a status
+// of 0 means no self-test was ever run, not one that completed.
+void PrintSmartAttributes(const DecodedSmart& smart, bool none_run = false);
 // A self-test status byte in words: the result of its high nibble, or how
 // much of the test is left.
 void PrintSelfTestResult(uint8_t status);

@@ -3,6 +3,7 @@
 #include "common/little_endian.h"
 #include "common/console_writer.h"
 #include "messages/catalogue.h"
+#include "report/ata_command_names.h"
 #include "report/smart_layouts.h"
 #include "report/smart_lines.h"
 
@@ -45,6 +46,7 @@ uint8_t SlotBefore(uint8_t index, uint8_t back, uint8_t slots) {
 void DecodeErrorEntry(const uint8_t* structure, ErrorLogEntry& e) {
   const uint8_t* data = structure + kErrorDataByte;
   e.command = structure[kFailedCommandByte];
+  e.features = structure[offsetof(SmartErrorStructure, commands[4].features)];
   e.error = data[offsetof(SmartErrorData, error)];
   // LBA low, mid, high and the device register's head bits.
   e.lba = LeDword(data + offsetof(SmartErrorData, lba_low)) & 0x0FFFFFFF;
@@ -55,6 +57,9 @@ void DecodeErrorEntry(const uint8_t* structure, ErrorLogEntry& e) {
 void PrintChecksum(bool ok, const Message& which) {
   if (!ok) Console.Put(MsgSmartChecksum).Put(which).Line();
 }
+
+// "at 41810 h", the power-on hour a log entry gives.
+void PutHour(uint16_t hour) { Console.Put(MsgLogAt).Uint(hour).Put(MsgLogHours); }
 }  // namespace
 
 void DecodeErrorLog(const IdentifyBlock& sector, DecodedErrorLog& log) {
@@ -98,9 +103,17 @@ void PrintErrorLog(const DecodedErrorLog& log) {
   Console.Put(MsgSmartErrorLog).Uint(log.error_count).Put(MsgErrorsLogged).Line();
   PrintChecksum(log.checksum_ok, MsgChecksumErrorLog);
   for (uint8_t i = 0; i < log.shown; ++i) {
+    // As smartctl prints an error: when, the command by name, the error
+    // bits by name, the address.
     const ErrorLogEntry& e = log.entries[i];
-    Console.Put(MsgLogHour).Uint(e.hour).Put(MsgLogCommand).Hex(e.command).Put(MsgLogStatus).Hex(e.status);
-    Console.Put(MsgLogError).Hex(e.error).Put(MsgLogLba).Uint(e.lba).Line();
+    Console.Put(MsgLogIndent);
+    PutHour(e.hour);
+    Console.Put(MsgLogColon);
+    PutAtaCommand(e.command, e.features);
+    Console.Put(MsgLogComma);
+    PutAtaErrorBits(e.error);
+    PutLogSeparator(static_cast<uint8_t>(MsgLogLbaOnly.length + 9));  // 28 bits: 9 digits at most
+    Console.Put(MsgLogLbaOnly).Uint(e.lba).Line();
   }
 }
 
@@ -118,12 +131,19 @@ void PrintSelfTestLog(const DecodedSelfTestLog& log) {
     }
     Console.Put(MsgLogComma);
     PrintSelfTestResult(e.status);
-    Console.Put(MsgLogAtHour).Uint(e.hour);
-    // The first failing LBA, where the test failed on one.
+    // The share of the test left (the in-progress result says it itself).
     const uint8_t result = static_cast<uint8_t>(e.status >> 4);
+    if (result != kSelfTestInProgress) {
+      PutLogSeparator(static_cast<uint8_t>(3 + MsgSelfTestPercentLeft.length + 1));
+      Console.Uint((e.status & 0x0Fu) * 10).Put(MsgSelfTestPercentLeft);
+    }
+    PutLogSeparator(static_cast<uint8_t>(MsgLogAt.length + 5 + MsgLogHours.length + 1));
+    PutHour(e.hour);
+    // The first failing LBA, where the test failed on one.
     if (result >= kSelfTestFatal && result <= kSelfTestFailedHandling && e.failing_lba != 0 &&
         e.failing_lba != 0xFFFFFFFF) {
-      Console.Put(MsgLogComma).Put(MsgLogLbaOnly).Uint(e.failing_lba);
+      PutLogSeparator(static_cast<uint8_t>(MsgLogLbaOnly.length + 10));
+      Console.Put(MsgLogLbaOnly).Uint(e.failing_lba);
     }
     Console.Line();
   }

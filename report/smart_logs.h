@@ -29,6 +29,7 @@ inline constexpr uint8_t kLogEntriesShown = 3;
 struct ErrorLogEntry {
   uint16_t hour;    // the power-on hour it happened in
   uint8_t command;  // of the command that failed
+  uint8_t features;
   uint8_t status;
   uint8_t error;
   uint32_t lba;     // 28 bits: the device register's head bits on top

@@ -112,8 +112,10 @@ def crosscheck(drvscope, identify):
     c.same("LBA48 sectors", ours.get("LBA48 sectors"),
            hd_field(r"LBA48  user addressable sectors:\s*(\d+)"))
     capacity = ours.get("Capacity")
-    c.same("capacity MiB", re.search(r"\((\d+) MB\)", capacity).group(1) if capacity else None,
-           hd_field(r"device size with M = 1024\*1024:\s*(\d+) MBytes"))
+    # The extended block writes the bytes and their decimal size: the bytes
+    # in whole millions are hdparm's size with M = 1000*1000.
+    c.same("capacity MB", str(int(re.match(r"(\d+) bytes", capacity).group(1)) // 1000000) if capacity else None,
+           hd_field(r"device size with M = 1000\*1000:\s*(\d+) MBytes"))
 
     sizes = re.match(r"(\d+) bytes logical, (\d+) bytes physical", ours["Sector size"]).groups()
     both = hd_field(r"Logical/Physical Sector size:\s*(\d+) bytes")

@@ -22,7 +22,7 @@ typedef uint64_t EFI_STATUS;
 typedef void* EFI_HANDLE;
 typedef void* EFI_EVENT;
 typedef uint16_t CHAR16;
-typedef uint8_t BOOLEAN;  // the specification's BOOLEAN is one byte, 0 or 1
+typedef uint8_t BOOLEAN;  // UEFI's BOOLEAN is one byte, 0 or 1
 typedef uint64_t EFI_LBA;
 typedef UINTN EFI_TPL;
 typedef uint64_t EFI_PHYSICAL_ADDRESS;

@@ -62,6 +62,10 @@ struct NvmeFaults {
   // ID than its own, or naming another SQ than 0.
   std::optional<uint32_t> wrong_cid_at;
   std::optional<uint32_t> wrong_sqid_at;
+  // When the program's command of this number completes, CSTS.NSSRO (bit
+  // 4) is set, as a subsystem reset by someone else leaves it: the
+  // controller the program gives back is not the one it borrowed.
+  std::optional<uint32_t> csts_change_at;
 };
 
 struct NvmeConfig {

@@ -453,13 +453,15 @@ NvmeConfig ReadNvmeObject(const fs::path& file, const json& j, const std::string
     const json& f = j.at("faults");
     const std::string fw = Key("faults", where);
     CheckKeys(file, f, fw,
-              {"silent_after", "stray_completion_after", "error_after", "status", "wrong_cid_at", "wrong_sqid_at"});
+              {"silent_after", "stray_completion_after", "error_after", "status", "wrong_cid_at", "wrong_sqid_at",
+               "csts_change_at"});
     auto at = [&](const char* key, std::optional<uint32_t>& into) {
       if (f.contains(key)) into = static_cast<uint32_t>(Unsigned(file, f, fw, key, 1, 1'000'000));
     };
     at("error_after", c.faults.error_after);
     at("wrong_cid_at", c.faults.wrong_cid_at);
     at("wrong_sqid_at", c.faults.wrong_sqid_at);
+    at("csts_change_at", c.faults.csts_change_at);
     if (f.contains("status")) {
       if (!f.contains("error_after")) Fail(file, fw + " has a \"status\" without \"error_after\"");
       c.faults.error_status = static_cast<uint16_t>(Hex(file, f, fw, "status", 0x7FFF));

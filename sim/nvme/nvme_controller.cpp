@@ -19,6 +19,7 @@ constexpr uint64_t kCapBase = 0x0040182000000000ull | 0x0F0107FFull;
 constexpr uint32_t kCcBiosValue = 0x00460001;  // 64-byte SQ and 16-byte CQ entries, enabled
 constexpr uint32_t kCcWritable = 0x00FFFFF1;
 constexpr uint32_t kCstsShstComplete = 2u << 2;
+constexpr uint32_t kCstsNssro = 1u << 4;
 constexpr uint16_t kInvalidQueueId = 0x101;
 constexpr uint16_t kAerLimitExceeded = 0x105;
 constexpr uint32_t kAerLimit = 4;  // AERL 3, 0-based
@@ -194,6 +195,7 @@ bool SimNvmeController::StartNext(SimTime at) {
       c.cid ^= 0x8000;
       stray_posted_ = true;
     }
+    if (f.csts_change_at && program_commands_ == *f.csts_change_at) csts_ |= kCstsNssro;
     if (f.wrong_sqid_at && program_commands_ == *f.wrong_sqid_at) {
       c.sqid = 1;
       stray_posted_ = true;

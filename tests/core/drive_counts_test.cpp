@@ -154,7 +154,7 @@ const Case kCases[] = {
      },
      {"/A", "/X"},
      [](const RunResult& r) {
-       EXPECT_EQ(CapacityCell(RowOf(r.output, 0)), InThisBuild("4.10 GB", "4,10 Go")) << r.output;
+       EXPECT_EQ(CapacityCell(RowOf(r.output, 0)), InThisBuild("4.09 GB", "4,09 Go")) << r.output;
        EXPECT_EQ(LineOf(r.output, MsgCapacity).rfind("4096000000", 0), 0u) << r.output;
      }},
     {"an overlay maximum of all ones",

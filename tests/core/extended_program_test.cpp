@@ -18,14 +18,14 @@ namespace {
 std::string ExampleBlock() {
   return InThisBuild(
       "  Device type         : hard disk\r\n"
-      "  Capacity            : 528482304 bytes (504 MB), 512 bytes per sector\r\n"
+      "  Capacity            : 528482304 bytes (528 MB), 512 bytes per sector\r\n"
       "  Sector size         : 512 bytes logical, 512 bytes physical\r\n"
       "  Buffer              : 128 KB\r\n"
       "  PIO modes           : 0\r\n"
       "  Multiword DMA       : none\r\n"
       "  Checksum            : not provided\r\n",
       "  Type de p\x82riph\x82rique  : disque dur\r\n"
-      "  Capacit\x82              : 528482304 octets (504 Mo), 512 octets par secteur\r\n"
+      "  Capacit\x82              : 528482304 octets (528 Mo), 512 octets par secteur\r\n"
       "  Taille de secteur     : 512 octets logiques, 512 octets physiques\r\n"
       "  Tampon                : 128 Ko\r\n"
       "  Modes PIO             : 0\r\n"

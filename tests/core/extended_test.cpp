@@ -59,7 +59,7 @@ TEST(Extended, ModernDriveWholeBlock) {
       "  Device type         : hard disk\r\n"
       "  LBA28 sectors       : 268435455\r\n"
       "  LBA48 sectors       : 6442450944\r\n"
-      "  Capacity            : 3298534883328 bytes (3145728 MB), 512 bytes per sector\r\n"
+      "  Capacity            : 3298534883328 bytes (3.29 TB), 512 bytes per sector\r\n"
       "  Sector size         : 512 bytes logical, 4096 bytes physical\r\n"
       "  Current geometry    : 16383 cylinders, 16 heads, 63 sectors.\r\n"
       "  Buffer              : 8192 KB\r\n"
@@ -77,7 +77,7 @@ TEST(Extended, ModernDriveWholeBlock) {
       "  Type de p\x82riph\x82rique  : disque dur\r\n"
       "  Secteurs LBA28        : 268435455\r\n"
       "  Secteurs LBA48        : 6442450944\r\n"
-      "  Capacit\x82              : 3298534883328 octets (3145728 Mo),\r\n"
+      "  Capacit\x82              : 3298534883328 octets (3,29 To),\r\n"
       "                          512 octets par secteur\r\n"
       "  Taille de secteur     : 512 octets logiques, 4096 octets physiques\r\n"
       "  G\x82om\x82trie courante    : 16383 cylindres, 16 t\x88tes, 63 secteurs.\r\n"
@@ -144,7 +144,7 @@ const RuleCase kRuleCases[] = {
     {"Word83NotValid_NoLba48", {{83, 0x3608}}, &MsgLba48Sectors,
      "-", "-"},
     {"Word83NotValid_CapacityFromLba28", {{83, 0x3608}}, &MsgCapacity,
-     "137438952960 bytes (131071 MB), 512 bytes per sector", "137438952960 octets (131071 Mo), 512 octets par secteur"},
+     "137438952960 bytes (137 GB), 512 bytes per sector", "137438952960 octets (137 Go), 512 octets par secteur"},
     {"Word83NotValid_FeaturesOfWord82Gone", {{83, 0x8608}}, &MsgFeatures,
      "-", "-"},
     {"Word87NotValid_FeaturesWithoutState", {{87, 0x0163}, {83, 0x4008}}, &MsgFeatures,
@@ -153,11 +153,11 @@ const RuleCase kRuleCases[] = {
      "-", "-"},
     {"NoLba_CapacityFromCurrentChs", {{49, 0x0000}, {83, 0x4000}, {57, 0x0000}, {58, 0x0010}},
      &MsgCapacity,
-     "536870912 bytes (512 MB), 512 bytes per sector", "536870912 octets (512 Mo), 512 octets par secteur"},
+     "536870912 bytes (536 MB), 512 bytes per sector", "536870912 octets (536 Mo), 512 octets par secteur"},
     {"NoLbaNoCurrent_CapacityFromDefaultChs", {{49, 0x0000}, {83, 0x4000}, {53, 0}}, &MsgCapacity,
-     "8455200768 bytes (8063 MB), 512 bytes per sector", "8455200768 octets (8063 Mo), 512 octets par secteur"},
+     "8455200768 bytes (8.45 GB), 512 bytes per sector", "8455200768 octets (8,45 Go), 512 octets par secteur"},
     {"Word106Logical4096", {{106, 0x7000}, {117, 2048}}, &MsgCapacity,
-     "26388279066624 bytes (25165824 MB), 4096 bytes per sector", "26388279066624 octets (25165824 Mo), 4096 octets par secteur"},
+     "26388279066624 bytes (26.3 TB), 4096 bytes per sector", "26388279066624 octets (26,3 To), 4096 octets par secteur"},
     {"Word106NotValid", {{106, 0x2003}}, &MsgSectorSize,
      "512 bytes logical, 512 bytes physical", "512 octets logiques, 512 octets physiques"},
     {"Word217SolidState", {{217, 0x0001}}, &MsgNominalSpeed,
@@ -232,7 +232,7 @@ TEST(Extended, AllOnesBlockIsSane) {
   EXPECT_EQ(output,
             "  Device type         : non-ATA device (word 0 = FFFFh)\r\n"
             "  LBA28 sectors       : 4294967295\r\n"
-            "  Capacity            : 2199023255040 bytes (2097151 MB), 512 bytes per sector\r\n"
+            "  Capacity            : 2199023255040 bytes (2.19 TB), 512 bytes per sector\r\n"
             "  Sector size         : 512 bytes logical, 512 bytes physical\r\n"
             "  Current geometry    : 65535 cylinders, 65535 heads, 65535 sectors.\r\n"
             "  Buffer              : 32767 KB\r\n"

@@ -82,7 +82,7 @@ TEST(HiddenCapacity, HostProtectedAreaShowsTheHiddenSectors) {
   d.native_max = 1999999;  // the highest address: 2000000 sectors
   const RunResult r = RunProgram(With(d), {"/D0", "/X"});
   EXPECT_EQ(LineOf(r.output, MsgNativeMaximum),
-            InThisBuild("2000000 sectors, 1000000 hidden (488 MB)", "2000000 secteurs, 1000000 cach\x82s (488 Mo)"));
+            InThisBuild("2000000 sectors, 1000000 hidden (512 MB)", "2000000 secteurs, 1000000 cach\x82s (512 Mo)"));
   EXPECT_EQ(Commands(r), (std::vector<uint8_t>{0xEC, 0xF8}));
   // The drive's LBA select and the 28-bit address read back; nothing else written.
   EXPECT_EQ(r.DistinctWritesTo(0x1F6), (std::vector<uint8_t>{0xA0, 0xE0, 0xA0}));
@@ -92,8 +92,8 @@ TEST(HiddenCapacity, AnLba48DriveAnswersTheExtFormWithItsHighBytes) {
   DriveConfig d = Drive(true, false, true);
   d.native_max = 0x1'2345'6789;
   const RunResult r = RunProgram(With(d), {"/D0", "/X"});
-  EXPECT_EQ(LineOf(r.output, MsgNativeMaximum), InThisBuild("4886718346 sectors, 591751050 hidden (288940 MB)",
-                                                            "4886718346 secteurs, 591751050 cach\x82s (288940 Mo)"));
+  EXPECT_EQ(LineOf(r.output, MsgNativeMaximum), InThisBuild("4886718346 sectors, 591751050 hidden (302 GB)",
+                                                            "4886718346 secteurs, 591751050 cach\x82s (302 Go)"));
   EXPECT_EQ(Commands(r), (std::vector<uint8_t>{0xEC, 0x27}));
   // HOB set for the high bytes, then cleared again, before the final reset.
   const std::vector<uint8_t> control = r.DistinctWritesTo(0x3F6);
@@ -113,7 +113,7 @@ TEST(HiddenCapacity, NoneHiddenAndTheSameOnASataPort) {
   sata.ahci->ports = {AhciPortConfig{.drive = d}};
   const RunResult r = RunProgram(sata, {"/A", "/X"});
   EXPECT_EQ(LineOf(r.output, MsgNativeMaximum),
-            InThisBuild("2000000 sectors, 1000000 hidden (488 MB)", "2000000 secteurs, 1000000 cach\x82s (488 Mo)"));
+            InThisBuild("2000000 sectors, 1000000 hidden (512 MB)", "2000000 secteurs, 1000000 cach\x82s (512 Mo)"));
   EXPECT_EQ(r.ahci_commands, (std::vector<uint8_t>{0xEC, 0xF8}));
   EXPECT_EQ(r.not_as_found, std::vector<std::string>{});
 }
@@ -124,7 +124,7 @@ TEST(HiddenCapacity, OverlayShowsItsLargestCapacityAndWhatItHides) {
   const RunResult r = RunProgram(With(d), {"/D0", "/X"});
   EXPECT_EQ(LineOf(r.output, MsgNativeMaximum), "") << "the drive refused READ NATIVE MAX";
   EXPECT_EQ(LineOf(r.output, MsgOverlayMaximum),
-            InThisBuild("3000000 sectors, 2000000 hidden (976 MB)", "3000000 secteurs, 2000000 cach\x82s (976 Mo)"));
+            InThisBuild("3000000 sectors, 2000000 hidden (1.02 GB)", "3000000 secteurs, 2000000 cach\x82s (1,02 Go)"));
   // Ultra DMA 6 and security and 48-bit addresses: the identify data shows
   // neither; SMART and the host protected area it shows.
   EXPECT_EQ(LineOf(r.output, MsgOverlayHides),

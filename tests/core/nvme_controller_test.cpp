@@ -40,9 +40,9 @@ TEST(NvmeController, RefusedWithItsReasonUnderTheLineAndNoDiskNumber) {
        },
        &kVersion, &MsgNvmeNotStarted},
       {"fatal status", [](Registers& r, PciFunction&) { r.values[0x1C] = 3; }, &kVersion, &MsgNvmeFatal},
-      {"bus mastering off", [](Registers&, PciFunction& f) { f.command = 0x0103; }, &kVersion, &MsgAhciMemoryOff},
+      {"bus mastering off", [](Registers&, PciFunction& f) { f.command = 0x0103; }, &kVersion, &MsgNvmeBusMasterOff},
       {"memory space off: no register read", [](Registers&, PciFunction& f) { f.command = 0x0105; }, &kNothing,
-       &MsgAhciMemoryOff},
+       &MsgNvmeMemoryOff},
       {"the queue unclear",
        [](Registers& r, PciFunction&) { r.values[0x24] = 0x00FF0001; },  // an SQ of 2 entries: slot 2 beyond
        &kVersion, &MsgNvmeQueueUnclear},

@@ -30,8 +30,8 @@ std::string Capacity(uint64_t bytes) {
   return std::string(reinterpret_cast<const char*>(text), n);
 }
 
-// Three significant digits, rounded half up, in the unit that leaves one
-// to three digits before the separator.
+// Three significant digits, the rest cut off as smartctl does, in the unit
+// that leaves one to three digits before the separator.
 TEST(Overview, CapacityAsDriveLabelsPrintIt) {
   const struct {
     uint64_t bytes;
@@ -40,9 +40,11 @@ TEST(Overview, CapacityAsDriveLabelsPrintIt) {
   } cases[] = {
       {528482304, "528 MB", "528 Mo"},             // the example drive
       {1073741824, "1.07 GB", "1,07 Go"},          // 2 GiB of 512-byte sectors... half of it
-      {300000000ull * 512, "154 GB", "154 Go"},    // 153.6 GB rounds up
-      {999499999, "999 MB", "999 Mo"},
-      {999500000, "1.00 GB", "1,00 Go"},           // the rounding gains a digit
+      {300000000ull * 512, "153 GB", "153 Go"},    // 153.6 GB: smartctl's "153 GB"
+      {999999999, "999 MB", "999 Mo"},
+      {1000000000, "1.00 GB", "1,00 Go"},
+      {57ull * 512000, "29.1 MB", "29,1 Mo"},      // smartctl's data units: 29.184 MB
+      {258943426560ull, "258 GB", "258 Go"},       // and a namespace's utilisation
       {3000592982016ull, "3.00 TB", "3,00 To"},
       {10000000, "10.0 MB", "10,0 Mo"},
       {1000, "1.00 kB", "1,00 ko"},
@@ -88,15 +90,15 @@ std::string MixedRows(bool smart) {
       "   0 IDE 1F0h master  disk EXAMPLE DRIVE 5   528 MB PIO 0    -    " + en_smart0 + "\r\n"
       "   1 IDE 1F0h slave   CD   EXAMPLE DVD-ROM        - UDMA 2   -    -\r\n"
       "   2 IDE 170h master  ?    command aborted by the drive during identification\r\n"
-      "   8 SATA 00:1F.2 p0  disk QEMU HARDDISK    8.46 GB 1.5 Gb/s -    " + en_smart8 + "\r\n"
+      "   8 SATA 00:1F.2 p0  disk QEMU HARDDISK    8.45 GB 1.5 Gb/s -    " + en_smart8 + "\r\n"
       "   9 SATA 00:1F.2 p1  CD   EXAMPLE DVD-ROM        - 3.0 Gb/s -    -\r\n"
-      "  10 SATA 00:1F.2 p2  disk EXAMPLE 3TB 4K   3.30 TB 6.0 Gb/s -    " + en_smart8 + "\r\n",
+      "  10 SATA 00:1F.2 p2  disk EXAMPLE 3TB 4K   3.29 TB 6.0 Gb/s -    " + en_smart8 + "\r\n",
       "     0 IDE 1F0h ma\x8Ctre   DD   EXAMPLE DRIVE   528 Mo PIO 0    -    " + fr_smart0 + "\r\n"
       "     1 IDE 1F0h esclave  CD   EXAMPLE DVD-R        - UDMA 2   -    -\r\n"
       "     2 IDE 170h ma\x8Ctre   ?    commande refus\x82" "e pendant l'identification\r\n"
-      "     8 SATA 00:1F.2 p0   DD   QEMU HARDDISK  8,46 Go 1,5 Gb/s -    " + fr_smart8 + "\r\n"
+      "     8 SATA 00:1F.2 p0   DD   QEMU HARDDISK  8,45 Go 1,5 Gb/s -    " + fr_smart8 + "\r\n"
       "     9 SATA 00:1F.2 p1   CD   EXAMPLE DVD-R        - 3,0 Gb/s -    -\r\n"
-      "    10 SATA 00:1F.2 p2   DD   EXAMPLE 3TB 4  3,30 To 6,0 Gb/s -    " + fr_smart8 + "\r\n");
+      "    10 SATA 00:1F.2 p2   DD   EXAMPLE 3TB 4  3,29 To 6,0 Gb/s -    " + fr_smart8 + "\r\n");
 }
 
 // The table ends the /A run, after an empty line, every line within 79
@@ -216,13 +218,13 @@ TEST(Overview, BiosDisksByPathBySizeAndOfTheirOwn) {
   EXPECT_EQ(r.output,
             Banner() + OverviewHeadings() +
                 InThisBuild("   0 IDE 1F0h master  disk EXAMPLE DRIVE 5   528 MB PIO 0    80h  -\r\n"
-                            "   1 IDE 1F0h slave   disk QEMU HARDDISK    8.46 GB UDMA 5   81h  -\r\n"
+                            "   1 IDE 1F0h slave   disk QEMU HARDDISK    8.45 GB UDMA 5   81h  -\r\n"
                             "   - BIOS USB         disk -                1.02 GB -        82h  -\r\n"
-                            "   - BIOS             disk -                2.04 GB -        83h  -\r\n",
+                            "   - BIOS             disk -                2.03 GB -        83h  -\r\n",
                             "     0 IDE 1F0h ma\x8Ctre   DD   EXAMPLE DRIVE   528 Mo PIO 0    80h  -\r\n"
-                            "     1 IDE 1F0h esclave  DD   QEMU HARDDISK  8,46 Go UDMA 5   81h  -\r\n"
+                            "     1 IDE 1F0h esclave  DD   QEMU HARDDISK  8,45 Go UDMA 5   81h  -\r\n"
                             "     - BIOS USB          DD   -              1,02 Go -        82h  -\r\n"
-                            "     - BIOS              DD   -              2,04 Go -        83h  -\r\n"));
+                            "     - BIOS              DD   -              2,03 Go -        83h  -\r\n"));
 }
 
 // A PC with no drive at all: one line says so, in place of the headings.
@@ -258,8 +260,8 @@ TEST(Overview, HiddenCapacityMarkedWithALegend) {
     SCOPED_TRACE(x ? "/X" : "without /X");
     const RunResult r = RunProgram(m, x ? std::vector<std::string>{"/B", "/X"} : std::vector<std::string>{"/B"});
     const std::vector<std::string> lines = SplitLines(r.output);
-    const std::string row = InThisBuild("   8 SATA 00:1F.2 p0  disk QEMU HARDDISK   8.46 GB* 1.5 Gb/s",
-                                        "     8 SATA 00:1F.2 p0   DD   QEMU HARDDISK 8,46 Go* 1,5 Gb/s");
+    const std::string row = InThisBuild("   8 SATA 00:1F.2 p0  disk QEMU HARDDISK   8.45 GB* 1.5 Gb/s",
+                                        "     8 SATA 00:1F.2 p0   DD   QEMU HARDDISK 8,45 Go* 1,5 Gb/s");
     EXPECT_EQ(r.output.find(row) != std::string::npos, x) << r.output;
     EXPECT_EQ(lines.back() == M(MsgLegendHides), x) << lines.back();
   }
@@ -354,10 +356,10 @@ TEST(Overview, NvmeNamespacesWithTheirHealth) {
     m.nvme.front().health.critical_warning = warning;
     const RunResult r = RunProgram(m, {"/B", "/S"});
     const std::string nvme_row =
-        warning == 0 ? InThisBuild("   8 NVMe 00:03.0 n1  NVMe QEMU NVMe Ctrl   2.15 GB PCIe3 x4 -    passed\r\n",
-                                   "     8 NVMe 00:03.0 n1   NVMe QEMU NVMe Ctr  2,15 Go PCIe3 x4 -    bon\r\n")
-                     : InThisBuild("   8 NVMe 00:03.0 n1  NVMe QEMU NVMe Ctrl   2.15 GB PCIe3 x4 -    FAILING\r\n",
-                                   "     8 NVMe 00:03.0 n1   NVMe QEMU NVMe Ctr  2,15 Go PCIe3 x4 -    D\x90" "FAILLANT\r\n");
+        warning == 0 ? InThisBuild("   8 NVMe 00:03.0 n1  NVMe QEMU NVMe Ctrl   2.14 GB PCIe3 x4 -    passed\r\n",
+                                   "     8 NVMe 00:03.0 n1   NVMe QEMU NVMe Ctr  2,14 Go PCIe3 x4 -    bon\r\n")
+                     : InThisBuild("   8 NVMe 00:03.0 n1  NVMe QEMU NVMe Ctrl   2.14 GB PCIe3 x4 -    FAILING\r\n",
+                                   "     8 NVMe 00:03.0 n1   NVMe QEMU NVMe Ctr  2,14 Go PCIe3 x4 -    D\x90" "FAILLANT\r\n");
     EXPECT_NE(r.output.find(nvme_row), std::string::npos) << r.output;
     // The controller the BIOS left off is a row that says so, then the
     // AHCI disk.

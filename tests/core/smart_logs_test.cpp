@@ -122,6 +122,23 @@ TEST(DecodeErrorLog, NewestFirstAroundTheRing) {
   EXPECT_EQ(log.entries[2].error, 0x10);
 }
 
+// A full ring whose newest entry is the last slot: index 5, then slots
+// 4 and 3 before it, none read past the fifth structure.
+TEST(DecodeErrorLog, FullRingWithTheNewestInTheLastSlot) {
+  std::vector<LoggedError> all;
+  for (uint8_t slot = 0; slot < 5; ++slot) {
+    all.push_back({.slot = slot, .command = static_cast<uint8_t>(0x20 + slot), .status = 0x51, .error = 0x40,
+                   .lba = slot, .hour = static_cast<uint16_t>(100 + slot)});
+  }
+  DecodedErrorLog log;
+  DecodeErrorLog(Block(ErrorLog(5, 5, all)), log);
+  ASSERT_EQ(log.shown, 3);
+  EXPECT_EQ(log.entries[0].hour, 104);
+  EXPECT_EQ(log.entries[0].command, 0x24);
+  EXPECT_EQ(log.entries[1].hour, 103);
+  EXPECT_EQ(log.entries[2].hour, 102);
+}
+
 TEST(DecodeErrorLog, IndexOutOfRangeShowsNoEntryAndAChangedByteTheChecksum) {
   for (const uint8_t index : {0, 6, 255}) {
     DriveSector w = SampleErrorLog();
@@ -160,27 +177,28 @@ TEST(DecodeSelfTestLog, CountAndNewestFirst) {
 }
 
 std::string ErrorLogLines() {
+  // As smartctl names them: the command by its opcode, the error bits.
   return InThisBuild(
       "  SMART error log     : 7 logged\r\n"
-      "    hour 4377: command 25h, status 51h, error 40h, LBA 180150001\r\n"
-      "    hour 4300: command C8h, status 51h, error 40h, LBA 1234567\r\n"
-      "    hour 17: command CAh, status 51h, error 10h, LBA 0\r\n",
+      "    at 4377 h: READ DMA EXT, UNC, LBA 180150001\r\n"
+      "    at 4300 h: READ DMA, UNC, LBA 1234567\r\n"
+      "    at 17 h: WRITE DMA, IDNF, LBA 0\r\n",
       "  Erreurs SMART         : 7 enregistr\x82" "es\r\n"
-      "    heure 4377 : commande 25h, \x82tat 51h, erreur 40h, LBA 180150001\r\n"
-      "    heure 4300 : commande C8h, \x82tat 51h, erreur 40h, LBA 1234567\r\n"
-      "    heure 17 : commande CAh, \x82tat 51h, erreur 10h, LBA 0\r\n");
+      "    \x85 4377 h : READ DMA EXT, UNC, LBA 180150001\r\n"
+      "    \x85 4300 h : READ DMA, UNC, LBA 1234567\r\n"
+      "    \x85 17 h : WRITE DMA, IDNF, LBA 0\r\n");
 }
 
 std::string SelfTestLines() {
   return InThisBuild(
       "  SMART self-tests    : 4 logged\r\n"
-      "    short, completed without error, hour 4370\r\n"
-      "    extended, failed: read, hour 4200, LBA 123456\r\n"
-      "    conveyance, failed: electrical, hour 4100\r\n",
+      "    short, completed without error, 0% left, at 4370 h\r\n"
+      "    extended, failed: read, 30% left, at 4200 h, LBA 123456\r\n"
+      "    conveyance, failed: electrical, 20% left, at 4100 h\r\n",
       "  Autotests SMART       : 4 enregistr\x82s\r\n"
-      "    court, termin\x82 sans erreur, heure 4370\r\n"
-      "    long, en \x82" "chec : lecture, heure 4200, LBA 123456\r\n"
-      "    transport, en \x82" "chec : \x82lectronique, heure 4100\r\n");
+      "    court, termin\x82 sans erreur, 0 % restant, \x85 4370 h\r\n"
+      "    long, en \x82" "chec : lecture, 30 % restant, \x85 4200 h, LBA 123456\r\n"
+      "    transport, en \x82" "chec : \x82lectronique, 20 % restant, \x85 4100 h\r\n");
 }
 
 std::string NotAvailable(const Message& label) { return M(label) + M(MsgLogNotAvailable) + "\r\n"; }
@@ -270,6 +288,40 @@ TEST(SmartLogs, OverASataPortToo) {
   const std::string logs = ErrorLogLines() + SelfTestLines();
   EXPECT_EQ(r.output.substr(from, logs.size()), logs);
   EXPECT_EQ(r.not_as_found, std::vector<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+// The data sector's self-test status 0 says "completed without error" only
+// when the self-test log holds a test: with a log that holds none, no
+// self-test was ever run; without the log there is no telling, and the
+// status is shown as the drive gives it.
+TEST(SmartLogs, AStatusOfZeroIsATestOnlyWhenTheLogHoldsOne) {
+  const std::string completed =
+      M(MsgSmartLastSelfTest) + M(MsgSelfTestResults[0]) + "\r\n";
+  const std::string none = M(MsgNoSelfTestRun) + "\r\n";
+  struct Case {
+    const char* name;
+    std::optional<DriveSector> tests;
+    std::string ending;
+  };
+  const Case cases[] = {
+      {"a log with tests", SampleSelfTestLog(), completed},
+      {"an empty log", SelfTestLog(0, {}), none},
+      {"no log", std::nullopt, completed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MachineConfig m = DefaultMachine();
+    m.master = LoggingDrive(SampleErrorLog(), c.tests);
+    const std::string out = RunProgram(m, {"/D0", "/S"}).output;
+    const size_t at = out.find(M(MsgSmartAttributes));
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string line = out.substr(at, out.find("\r\n", at) + 2 - at);
+    EXPECT_EQ(line.substr(line.find(',')), c.ending) << line;
+  }
 }
 
 }  // namespace

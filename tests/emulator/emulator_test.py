@@ -401,6 +401,18 @@ def megabytes(value):
     return value >> 20                      # whole megabytes, rounded down
 
 
+def decimal_size(value, lang):
+    """A byte count as the lines beyond the summary write it: decimal
+    units, three significant digits, the rest cut off (smartctl's way)."""
+    digits = str(value)
+    group = min((len(digits) - 1) // 3, 5)
+    whole = len(digits) - 3 * group
+    text = digits[:whole]
+    if whole < 3 and len(digits) >= 3:
+        text += ("." if lang == "en" else ",") + digits[whole:3]
+    return text + " " + " kMGTP"[group].strip() + ("B" if lang == "en" else "o")
+
+
 def trim_text(text):
     """How the program tidies a text field of the identify block."""
     i = 0
@@ -856,11 +868,11 @@ def _():
 SECTORS_3TIB = 3 << 31
 EXTENDED = {
     "en": {"lba48": "  LBA48 sectors       : %d",
-           "capacity": "  Capacity            : %d bytes (%d MB), 512 bytes per sector",
+           "capacity": "  Capacity            : %d bytes (%s), 512 bytes per sector",
            "speed": "  Nominal speed       : %s", "rpm": "%d rpm",
            "solid": "non-rotating (solid state)"},
     "fr": {"lba48": "  Secteurs LBA48        : %d",
-           "capacity": "  Capacité              : %d octets (%d Mo),\r\n"
+           "capacity": "  Capacité              : %d octets (%s),\r\n"
                        "                          512 octets par secteur",
            "speed": "  Vitesse nominale      : %s", "rpm": "%d tr/mn",
            "solid": "sans rotation (disque électronique)"},
@@ -932,7 +944,7 @@ def _():
         x = EXTENDED[lang]
         block = extended_matches_identify("qemu", lang, ["--master", str(SECTORS_3TIB)])
         check(x["lba48"] % SECTORS_3TIB in block, "%s LBA48 line in %r" % (lang, block))
-        capacity = x["capacity"] % (SECTORS_3TIB * 512, SECTORS_3TIB >> 11)
+        capacity = x["capacity"] % (SECTORS_3TIB * 512, decimal_size(SECTORS_3TIB * 512, lang))
         check(capacity in block, "%s capacity %r in %r" % (lang, capacity, block))
 
 
@@ -1416,7 +1428,7 @@ def bios_column(row, lang):
 def _():
     """q35 with two AHCI disks of different sizes and a CD/DVD drive: /B
     prints the banner and one line per drive; the 300000000-sector disk
-    reads 154 GB; SeaBIOS gives no device path for AHCI, so the BIOS column
+    (153.6 GB) reads 153 GB, cut to three digits as smartctl writes it; SeaBIOS gives no device path for AHCI, so the BIOS column
     comes from the sizes: 80h and 81h for the disks, none for the CD."""
     need_emulator("qemu")
     drives = ["--machine", "q35", "--ahci-port", "0", "1024/16/63", "--ahci-port", "1", "300000000",
@@ -1427,7 +1439,7 @@ def _():
         check("sector 0 of ahci0.img" in verdict, "%s after /B: %s" % (lang, verdict))
         rows = overview_rows(out, lang)
         check_equal(len(rows), 3, "%s table rows %r" % (lang, rows))
-        check((" 154 GB " if lang == "en" else " 154 Go ") in rows[1], "%s capacity: %r" % (lang, rows[1]))
+        check((" 153 GB " if lang == "en" else " 153 Go ") in rows[1], "%s capacity: %r" % (lang, rows[1]))
         check_equal([bios_column(r, lang) for r in rows], ["80h", "81h", "-  "], "%s BIOS column" % lang)
         check_equal(len(out.decode("cp437").split("\r\n")), 1 + len(TEXTS[lang]["banner"]) + 1 + 1 + 3 + 1,
                     "%s: the banner, its empty line, the headings and three rows" % lang)
@@ -1488,7 +1500,7 @@ NVME = {
            "namespace": "NVMe namespace 1 (PCI %s 1B36h:0010h)",
            "summary": ["  Serial number       : NVME%04d", "  Reference           : 7.2.22",
                        "  Model               : QEMU NVMe Ctrl",
-                       "  Capacity            : %d bytes (%d MB)", "  Block size          : 512 bytes",
+                       "  Capacity            : %d bytes (%s)", "  Block size          : 512 bytes",
                        "  Namespaces          : 1 of 256"],
            "health": "  SMART health        : passed", "version": "  NVMe version        : 1.4",
            "formats": "  LBA formats         : 512+0 best (in use), 512+8 best"},
@@ -1497,7 +1509,7 @@ NVME = {
            "namespace": "Espace de noms NVMe 1 (PCI %s 1B36h:0010h)",
            "summary": ["  Numéro de série       : NVME%04d", "  Référence             : 7.2.22",
                        "  Modèle                : QEMU NVMe Ctrl",
-                       "  Capacité              : %d octets (%d Mo)",
+                       "  Capacité              : %d octets (%s)",
                        "  Taille de bloc        : 512 octets", "  Espaces de noms       : 1 sur 256"],
            "health": "  État SMART            : bon", "version": "  Version NVMe          : 1.4",
            "formats": "  Formats LBA           : 512+0 optimal (utilisé), 512+8 optimal"},
@@ -1515,7 +1527,7 @@ def nvme_block(lang, disk, pci, serial, sectors):
     n = NVME[lang]
     lines = [n["namespace"] % pci, TEXTS[lang]["disk"] + "%d : " % disk + TEXTS[lang]["done"]]
     s = n["summary"]
-    lines += [s[0] % serial, s[1], s[2], s[3] % (sectors * 512, sectors * 512 >> 20), s[4], s[5]]
+    lines += [s[0] % serial, s[1], s[2], s[3] % (sectors * 512, decimal_size(sectors * 512, lang)), s[4], s[5]]
     return "\r\n".join(lines) + "\r\n"
 
 
@@ -1879,7 +1891,8 @@ def _():
 # three SMART reads on them; its value of each is the table below.
 SMART = {
     "en": ["  SMART health        : passed",
-           "  SMART attributes    : 7, last self-test completed without error",
+           # QEMU's self-test log holds no test: its status 0 is no test run.
+           "  SMART attributes    : 7, no self-test run",
            "   ID  T  Attribute                    Value  Worst  Threshold  Raw",
            "    1  P  Raw read error rate            100    100          6  0",
            "    3  P  Spin-up time                   100    100          0  16",
@@ -1893,7 +1906,7 @@ SMART = {
            "  SMART error log     : 0 logged",
            "  SMART self-tests    : 0 logged"],
     "fr": ["  État SMART            : bon",
-           "  Attributs SMART       : 7, dernier autotest terminé sans erreur",
+           "  Attributs SMART       : 7, aucun autotest lancé",
            "   ID  T  Attribut                    Valeur   Pire      Seuil  Brut",
            "    1  P  Erreurs de lecture brutes      100    100          6  0",
            "    3  P  Temps de démarrage             100    100          0  16",

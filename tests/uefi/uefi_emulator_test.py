@@ -112,11 +112,14 @@ def table_rows(report):
 
 # The lines a UEFI run may differ in from DOS on the same machine
 # (docs/uefi.md): the BIOS column and the BIOS-only rows of the table, and
-# the NVMe health log's counts of data read and written, which count the
+# the NVMe health log's counts of data read and written, of host read and
+# write commands and the controller's busy time, which count the
 # firmware's own reads.
 BIOS_FIELD = re.compile(r" (8[0-9A-F]h|-  ) ( *\S+)$")
 BIOS_ROW = re.compile(r"^ +- ")  # a BIOS disk that matches no drive
-NVME_DATA = re.compile(r"^  (Data read|Data written|Donn\S+ lues|Donn\S+ \S+crites) *:")
+NVME_DATA = re.compile(r"^  (Data read|Data written|Donn\S+ lues|Donn\S+ \S+crites|Host read commands|"
+                       r"Host write commands|Controller busy|Commandes de lecture|Commandes d'\S+criture|"
+                       r"Contr\S+leur occup\S+) *:")
 
 
 # And the words that end the line of a drive read through the firmware's
@@ -270,7 +273,7 @@ def dos_differential(lang):
         ref = dos(Q35 + ["/A", "/X", "/S"], lang)
         check_equal(comparable(out), comparable(ref), "%s: UEFI against DOS" % lang)
         nvme_lines = [l for l in text(out).splitlines() if NVME_DATA.match(l)]
-        check(len(nvme_lines) == 2, "%s: the NVMe data lines left out of the comparison: %r" % (lang, nvme_lines))
+        check(len(nvme_lines) == 5, "%s: the NVMe data lines left out of the comparison: %r" % (lang, nvme_lines))
 
 
 PROMPT = {"en": b"-- Any key: next page, Esc: the table --",

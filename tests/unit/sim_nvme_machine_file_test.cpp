@@ -391,7 +391,7 @@ TEST_F(SimNvmeMachineFile, HostileStatesAreRead) {
   const MachineConfig m = LoadMachineFile(Machine(R"({
     "cap": "0040182A0F0107FF", "csts": "10", "active_namespaces": [3, 1, 1, 0],
     "nn": 3, "namespaces": [{"id": 1, "blocks": 8}, {"id": 3, "blocks": 8}],
-    "faults": {"error_after": 4, "status": "10b", "wrong_cid_at": 5, "wrong_sqid_at": 6}})"));
+    "faults": {"error_after": 4, "status": "10b", "wrong_cid_at": 5, "wrong_sqid_at": 6, "csts_change_at": 7}})"));
   const NvmeConfig& n = m.nvme[0];
   EXPECT_EQ(n.cap, 0x0040182A0F0107FFull);
   EXPECT_EQ(n.csts_extra, 0x10u);
@@ -401,6 +401,7 @@ TEST_F(SimNvmeMachineFile, HostileStatesAreRead) {
   EXPECT_EQ(n.faults.error_status, 0x10B);
   EXPECT_EQ(n.faults.wrong_cid_at, 5u);
   EXPECT_EQ(n.faults.wrong_sqid_at, 6u);
+  EXPECT_EQ(n.faults.csts_change_at, 7u);
   ::Machine machine(m);
   EXPECT_EQ(machine.ReadPhysical(0xFEBFC000 + 4), 0x0040182Au);  // CAP's upper dword: DSTRD 10
   EXPECT_EQ(machine.ReadPhysical(0xFEBFC000 + 0x1C), 0x11u);     // CSTS: RDY and the extra bit
