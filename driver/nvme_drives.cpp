@@ -271,7 +271,6 @@ void ReportNvmeController(const PciFunction& function, uint8_t& next_disk) {
 
 void ReportFirmwareOnlyNvme(uint8_t& next_disk) {
   if constexpr (kFirmwarePassThru) {
-    if (Options.Raw) return;  // no direct way to them
     PciFunction f;
     for (uint8_t i = 0; (i = FirmwareUnaskedNvme(i, f)) != kNoFirmwareDrive; ++i) {
       Choice.ShowScan();

@@ -16,6 +16,6 @@ void ReportNvmeController(const PciFunction& function, uint8_t& next_disk);
 // After the scan's controllers: each NVMe controller the firmware's
 // pass-through reaches that the scan did not show (behind Intel VMD, in a
 // PCI segment of its own), reported as the scan's are with what the
-// protocol gives: its PCI function's place and IDs, its namespaces. Not
-// under /R, and nothing where there is no firmware.
+// protocol gives: its PCI function's place and IDs, its namespaces. Asked
+// for only without /R; nothing where there is no firmware.
 void ReportFirmwareOnlyNvme(uint8_t& next_disk);

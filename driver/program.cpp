@@ -203,9 +203,12 @@ void ReportEveryChannel() {
       AddControllerRow(f, nullptr);
     }
   }
+  // The drives only the firmware shows, with no direct way to them under /R.
   if constexpr (kFirmwarePassThru) {
-    ReportFirmwareOnlyAta(next_disk);
-    ReportFirmwareOnlyNvme(next_disk);
+    if (!Options.Raw) {
+      if constexpr (kFirmwareOnlyAta) ReportFirmwareOnlyAta(next_disk);
+      ReportFirmwareOnlyNvme(next_disk);
+    }
   }
   for (uint8_t i = 0; i < Channels.count; ++i) {
     if (reported[i]) LeaveChannelOf(Channels.channels[i]);

@@ -271,29 +271,21 @@ void PrintAhciLine(const void* controller) {
   AhciClose();
 }
 
-void ReportFirmwareOnlyAta(uint8_t& next_disk) {
+// Out of line: inlined into the scan, it costs the UEFI program 32 bytes
+// more.
+[[gnu::noinline]] void ReportFirmwareOnlyAta(uint8_t& next_disk) {
   if constexpr (kFirmwarePassThru) {
-    if (Options.Raw) return;  // no direct way to them
     PciFunction f;
     uint16_t port[2];
-    uint16_t shown_bus = 0xFFFF;  // the controller whose line was printed last
     for (uint8_t i = 0; (i = FirmwareUnaskedAta(i, f, port)) != kNoFirmwareDrive; ++i) {
-      // The devices of one controller come one after the other: its line
-      // once, above the first; the others apart by an empty line, as the
-      // scan's ports are.
-      const uint16_t bus = static_cast<uint16_t>(f.bus << 8 | f.device << 3 | f.function);
+      // Each stands apart by an empty line, as the scan's controllers do;
+      // its port line names the controller (the scan's own line said what
+      // kind it is, where the scan sees it).
       Choice.ShowScan();
       Console.Line();
-      const ControllerLine line = {[](const void* c) {
-                                     ReportControllerName(*static_cast<const PciFunction*>(c));
-                                     Console.Line();
-                                   },
-                                   &f};
-      if (bus != shown_bus) line.print(&f);
-      shown_bus = bus;
-      Choice.ShowDrive(next_disk, &line);
+      Choice.ShowDrive(next_disk, nullptr);
       Console.Put(MsgSataPort).Uint(port[0]).Put(MsgSataPci);
-      PutPciAddress(f);
+      ReportPciAddress(f);
       Console.Char(')');
       if (port[1] != 0xFFFF) Console.Put(MsgMultiplierPort).Uint(port[1]);
       PutThroughFirmware(MsgThroughFirmware);

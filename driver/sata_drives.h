@@ -18,6 +18,6 @@ void ReportAhciController(const PciFunction& function, uint8_t& next_disk);
 // reaches on a controller the scan did not read (a SATA controller in RAID
 // mode, one in a PCI segment of its own), under its controller's line, with
 // what the protocol gives: the PCI function of its device path, the port
-// and port multiplier port. Not under /R, and nothing where there is no
-// firmware.
+// and port multiplier port. Asked for only without /R; nothing where there is
+// no firmware.
 void ReportFirmwareOnlyAta(uint8_t& next_disk);

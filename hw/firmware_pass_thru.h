@@ -30,6 +30,16 @@ inline constexpr bool kFirmwarePassThru = true;
 inline constexpr bool kFirmwarePassThru = false;
 #endif
 
+// The ATA drives of a controller the scan does not read (FirmwareUnaskedAta)
+// are reported by the simulated PC's program, not yet by the UEFI programs:
+// with that report (about 550 bytes) the French one no longer fits in
+// 64 KiB. The table lists them all the same.
+#if defined(DRVSCOPE_UEFI) && DRVSCOPE_UEFI
+inline constexpr bool kFirmwareOnlyAta = false;
+#else
+inline constexpr bool kFirmwareOnlyAta = kFirmwarePassThru;
+#endif
+
 // No firmware driver reaches the drive or controller.
 inline constexpr uint8_t kNoFirmwareDrive = 0xFF;
 

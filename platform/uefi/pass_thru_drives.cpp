@@ -37,35 +37,22 @@ FirmwarePlace AtaPlaceOf(uint8_t bus, uint8_t device, uint8_t function, uint8_t 
 
 uint8_t FirmwareAtaDrive(const FirmwarePlace& place) {
   for (uint8_t i = 0; i < PassThru.ata_count; ++i) {
-    PassThruAta& d = PassThru.ata[i];
-    if (d.segment == 0 && SamePlace(d.place, place)) {
-      d.asked = true;
-      return i;
-    }
+    if (PassThru.ata[i].segment == 0 && SamePlace(PassThru.ata[i].place, place)) return i;
   }
   return kNoFirmwareDrive;
 }
 
-// One protocol instance per controller: a controller the scan read asked
-// for at least one of its devices, and its others (a port the scan left
-// unread) are not shown a second time.
+// The scan reads IDE functions (class 01h/01h) and AHCI ones (01h/06h/01h)
+// of segment 0: the devices of any other controller are the firmware's alone.
 uint8_t FirmwareUnaskedAta(uint8_t from, PciFunction& f, uint16_t port[2]) {
   for (uint8_t i = from; i < PassThru.ata_count; ++i) {
     const PassThruAta& d = PassThru.ata[i];
-    bool asked = false;
-    for (uint8_t j = 0; j < PassThru.ata_count; ++j) {
-      if (PassThru.ata[j].protocol == d.protocol && PassThru.ata[j].asked) asked = true;
+    const PciFunction& c = d.function;
+    if (d.segment == 0 && c.class_code == kPciClassMassStorage &&
+        (c.subclass == kPciSubclassIde || (c.subclass == 0x06 && c.prog_if == 0x01))) {
+      continue;
     }
-    if (asked) continue;
-    f = PciFunction{};
-    f.bus = d.place.bus;
-    f.device = d.place.device;
-    f.function = d.place.function;
-    f.vendor_id = d.vendor_id;
-    f.device_id = d.device_id;
-    f.class_code = static_cast<uint8_t>(d.class_dword >> 24);
-    f.subclass = static_cast<uint8_t>(d.class_dword >> 16);
-    f.prog_if = static_cast<uint8_t>(d.class_dword >> 8);
+    f = c;
     port[0] = d.port;
     port[1] = d.multiplier;
     return i;
@@ -93,7 +80,8 @@ void FirmwareAtaAnswerAddress(bool ext, uint8_t address[6]) {
 uint8_t FirmwareNvmeController(uint8_t bus, uint8_t device, uint8_t function) {
   for (uint8_t i = 0; i < PassThru.nvme_count; ++i) {
     PassThruNvme& c = PassThru.nvme[i];
-    if (c.segment == 0 && c.bus == bus && c.device == device && c.function == function) {
+    const PciFunction& f = c.function;
+    if (c.segment == 0 && f.bus == bus && f.device == device && f.function == function) {
       c.asked = true;
       return i;
     }
@@ -105,15 +93,7 @@ uint8_t FirmwareUnaskedNvme(uint8_t from, PciFunction& f) {
   for (uint8_t i = from; i < PassThru.nvme_count; ++i) {
     const PassThruNvme& c = PassThru.nvme[i];
     if (c.asked) continue;
-    f = PciFunction{};
-    f.bus = c.bus;
-    f.device = c.device;
-    f.function = c.function;
-    f.vendor_id = c.vendor_id;
-    f.device_id = c.device_id;
-    f.class_code = 0x01;
-    f.subclass = 0x08;
-    f.prog_if = 0x02;
+    f = c.function;
     return i;
   }
   return kNoFirmwareDrive;

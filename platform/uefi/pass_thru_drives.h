@@ -19,21 +19,14 @@ struct PassThruAta {
   uint16_t multiplier;
   uint16_t segment;  // the PCI segment: only segment 0 is the core's scan
   FirmwarePlace place;
-  uint16_t vendor_id;
-  uint16_t device_id;
-  uint32_t class_dword;  // the function's offset 08h: class, subclass, prog-if, revision
-  bool asked;            // the scan asked for this device
+  PciFunction function;  // its controller's place, IDs and class (no BAR)
 };
 
 struct PassThruNvme {
   EFI_NVM_EXPRESS_PASS_THRU_PROTOCOL* protocol;
   uint16_t segment;
-  uint8_t bus;
-  uint8_t device;
-  uint8_t function;
-  uint16_t vendor_id;
-  uint16_t device_id;
-  bool asked;  // the scan found its function and asked for it
+  PciFunction function;  // its place, IDs and class (no BAR)
+  bool asked;            // the scan found its function and asked for it
 };
 
 struct PassThruDrives {

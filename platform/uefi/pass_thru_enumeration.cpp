@@ -31,6 +31,18 @@ bool PlaceOf(EFI_HANDLE handle, PciPlace& p) {
          !EfiError(io->PciRead(io, PciWidthUint32, 0x10, 6, p.bars));
 }
 
+// The function as the core's scan would have read it, its BARs aside.
+void FunctionOf(const PciPlace& p, PciFunction& f) {
+  f.bus = static_cast<uint8_t>(p.bus);
+  f.device = static_cast<uint8_t>(p.device);
+  f.function = static_cast<uint8_t>(p.function);
+  f.vendor_id = static_cast<uint16_t>(p.ids);
+  f.device_id = static_cast<uint16_t>(p.ids >> 16);
+  f.class_code = static_cast<uint8_t>(p.class_dword >> 24);
+  f.subclass = static_cast<uint8_t>(p.class_dword >> 16);
+  f.prog_if = static_cast<uint8_t>(p.class_dword >> 8);
+}
+
 void AddAtaDevices(EFI_HANDLE handle) {
   auto* ata = ProtocolOf<EFI_ATA_PASS_THRU_PROTOCOL>(handle, kAtaPassThruProtocolGuid);
   PciPlace pci;
@@ -53,10 +65,7 @@ void AddAtaDevices(EFI_HANDLE handle) {
       d.place = AtaPlaceOf(static_cast<uint8_t>(pci.bus), static_cast<uint8_t>(pci.device),
                            static_cast<uint8_t>(pci.function), static_cast<uint8_t>(pci.class_dword >> 16),
                            static_cast<uint8_t>(pci.class_dword >> 8), pci.bars, port, multiplier);
-      d.vendor_id = static_cast<uint16_t>(pci.ids);
-      d.device_id = static_cast<uint16_t>(pci.ids >> 16);
-      d.class_dword = pci.class_dword;
-      d.asked = false;
+      FunctionOf(pci, d.function);
     }
   }
 }
@@ -71,11 +80,7 @@ void AddNvmeController(EFI_HANDLE handle) {
   PassThruNvme& c = PassThru.nvme[PassThru.nvme_count++];
   c.protocol = nvme;
   c.segment = static_cast<uint16_t>(pci.segment);
-  c.bus = static_cast<uint8_t>(pci.bus);
-  c.device = static_cast<uint8_t>(pci.device);
-  c.function = static_cast<uint8_t>(pci.function);
-  c.vendor_id = static_cast<uint16_t>(pci.ids);
-  c.device_id = static_cast<uint16_t>(pci.ids >> 16);
+  FunctionOf(pci, c.function);
   c.asked = false;
 }
 

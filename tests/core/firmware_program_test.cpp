@@ -203,8 +203,8 @@ TEST(FirmwareProgram, NvmeOnlyTheFirmwareShowsFollowsTheScansControllers) {
 // A SATA controller in RAID mode (class 01h/04h) is one the scan lists but
 // does not read, and one in a PCI segment of its own it does not see: the
 // firmware's RAID or VMD driver publishes their drives. Each comes after the
-// scan's controllers under its controller's line, with what the protocol
-// gives (the PCI function, the port and port multiplier port), read through
+// scan's controllers, with what the protocol gives (the PCI function, the
+// port and port multiplier port), read through
 // the same commands as the scan's drives; it has its row and counts for the
 // exit code. /R, with no direct way to them, leaves them out.
 TEST(FirmwareProgram, AtaDrivesOnlyTheFirmwareShowsFollowTheScansControllers) {
@@ -234,7 +234,7 @@ TEST(FirmwareProgram, AtaDrivesOnlyTheFirmwareShowsFollowTheScansControllers) {
   const std::string raid_name = M(MsgControllerPci) + "00:17.0 8086h:2822h" + M(MsgCommaBlank) + M(MsgKindRaid);
   EXPECT_NE(raw.output.find(raid_name + M(MsgNotRead) + "\r\n"), std::string::npos) << raw.output;
   EXPECT_NE(through.output.find(raid_name + M(MsgNotRead) + "\r\n"), std::string::npos);
-  const std::string raid_section = "\r\n\r\n" + raid_name + "\r\n" + M(MsgSataPort) + "0 (PCI 00:17.0 8086h:2822h)" +
+  const std::string raid_section = "\r\n\r\n" + M(MsgSataPort) + "0 (PCI 00:17.0 8086h:2822h)" +
                                    M(MsgCommaBlank) + M(MsgThroughFirmware) + "\r\n" + Header(8) + M(MsgIdentDone) +
                                    "\r\n";
   const size_t raid_at = through.output.find(raid_section);
@@ -242,8 +242,7 @@ TEST(FirmwareProgram, AtaDrivesOnlyTheFirmwareShowsFollowTheScansControllers) {
   EXPECT_GT(raid_at, through.output.find(raid_name + M(MsgNotRead)));
   // The port line may pass column 79: the words then wrap, as on any port
   // line.
-  const std::string segment1_section = "\r\n\r\n" + M(MsgControllerPci) + "00:0E.0 8086h:2922h" + M(MsgCommaBlank) +
-                                       M(MsgKindSataAhci) + "\r\n" + M(MsgSataPort) + "2 (PCI 00:0E.0 8086h:2922h)" +
+  const std::string segment1_section = "\r\n\r\n" + M(MsgSataPort) + "2 (PCI 00:0E.0 8086h:2922h)" +
                                        M(MsgMultiplierPort) + "1\r\n" + Header(9) + M(MsgIdentDone) + "\r\n";
   const std::string plain = WithoutFirmwareWords(through.output);
   const size_t segment1_at = plain.find(segment1_section);
@@ -267,7 +266,7 @@ TEST(FirmwareProgram, AtaDrivesOnlyTheFirmwareShowsFollowTheScansControllers) {
             std::string::npos);
   EXPECT_EQ(raw.output.find(M(MsgSataPort)), std::string::npos) << raw.output;
   EXPECT_EQ(raw.output.find(Header(8)), std::string::npos);
-  // Chosen with /D, the drive is printed under its controller's line alone.
+  // Chosen with /D, the drive is printed alone.
   const std::string chosen = WithoutFirmwareWords(RunProgram(m, {"/A", "/D9"}).output);
   EXPECT_NE(chosen.find(segment1_section), std::string::npos) << chosen;
   EXPECT_EQ(chosen.find(Header(8)), std::string::npos) << chosen;

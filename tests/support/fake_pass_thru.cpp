@@ -117,12 +117,28 @@ InstalledPassThru::~InstalledPassThru() { PassThru = PassThruDrives{}; }
 void InstalledPassThru::AddAta(FakeAtaPassThru& fake, const FirmwarePlace& place, uint16_t port,
                                uint16_t multiplier, uint16_t segment, uint16_t vendor_id, uint16_t device_id,
                                uint32_t class_dword) {
-  PassThru.ata[PassThru.ata_count++] =
-      PassThruAta{&fake.protocol, port, multiplier, segment, place, vendor_id, device_id, class_dword, false};
+  PciFunction f{};
+  f.bus = place.bus;
+  f.device = place.device;
+  f.function = place.function;
+  f.vendor_id = vendor_id;
+  f.device_id = device_id;
+  f.class_code = static_cast<uint8_t>(class_dword >> 24);
+  f.subclass = static_cast<uint8_t>(class_dword >> 16);
+  f.prog_if = static_cast<uint8_t>(class_dword >> 8);
+  PassThru.ata[PassThru.ata_count++] = PassThruAta{&fake.protocol, port, multiplier, segment, place, f};
 }
 
 void InstalledPassThru::AddNvme(FakeNvmePassThru& fake, uint8_t bus, uint8_t device, uint8_t function,
                                 uint16_t segment, uint16_t vendor_id, uint16_t device_id) {
-  PassThru.nvme[PassThru.nvme_count++] =
-      PassThruNvme{&fake.protocol, segment, bus, device, function, vendor_id, device_id, false};
+  PciFunction f{};
+  f.bus = bus;
+  f.device = device;
+  f.function = function;
+  f.vendor_id = vendor_id;
+  f.device_id = device_id;
+  f.class_code = 0x01;
+  f.subclass = 0x08;
+  f.prog_if = 0x02;
+  PassThru.nvme[PassThru.nvme_count++] = PassThruNvme{&fake.protocol, segment, f, false};
 }

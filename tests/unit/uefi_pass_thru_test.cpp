@@ -408,22 +408,21 @@ TEST(PassThruTable, CoreFindsADriveOnlyWhereTheFirmwarePublishesOne) {
   EXPECT_EQ(FirmwareNvmeVersion(0), 0x00010400u);
 }
 
-// After the scan: the devices of the controllers it asked nothing of. A
-// controller it read keeps its other devices (a port it left unread) out;
-// a RAID-mode function's and another segment's come back in table order,
-// with what the protocol and the PCI I/O gave.
-TEST(PassThruTable, DevicesOfControllersTheScanDidNotAskForComeAfterIt) {
+// After the scan: the devices of the controllers it does not read. An IDE
+// or AHCI function of segment 0 is the scan's; a RAID-mode function's and
+// another segment's come back in table order, with what the protocol and
+// the PCI I/O gave.
+TEST(PassThruTable, DevicesOfControllersTheScanDoesNotReadComeAfterIt) {
   FakeAtaPassThru ahci, raid, vmd;
   InstalledPassThru firmware;
   firmware.AddAta(ahci, FirmwarePlace{0, 0x1F, 2, 0, 0, 0}, 0, 0xFFFF);
   firmware.AddAta(ahci, FirmwarePlace{0, 0x1F, 2, 0, 4, 0}, 4, 0xFFFF);
   firmware.AddAta(raid, FirmwarePlace{0, 0x17, 0, 0, 1, 0}, 1, 0xFFFF, 0, 0x8086, 0x2822, 0x01040001);
   firmware.AddAta(vmd, FirmwarePlace{0, 0x1F, 2, 0, 3, 0}, 3, 2, 1, 0x1022, 0x7901, 0x01060100);
+  FakeAtaPassThru ide;
+  firmware.AddAta(ide, FirmwarePlace{0, 1, 1, 0x1F0, 0, 0}, 0, 0, 0, 0x8086, 0x7010, 0x01018000);
   PciFunction f;
   uint16_t port[2];
-  // Before the scan asked anything every device is unasked.
-  EXPECT_EQ(FirmwareUnaskedAta(0, f, port), 0);
-  EXPECT_EQ(FirmwareAtaDrive(FirmwarePlace{0, 0x1F, 2, 0, 0, 0}), 0);
   EXPECT_EQ(FirmwareAtaDrive(FirmwarePlace{0, 0x1F, 2, 0, 3, 0}), kNoFirmwareDrive);  // segment 1 is not the scan's
   ASSERT_EQ(FirmwareUnaskedAta(0, f, port), 2);
   EXPECT_EQ(f.bus * 0x100 + f.device * 8 + f.function, 0x17 * 8);
