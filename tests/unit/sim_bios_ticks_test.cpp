@@ -165,6 +165,10 @@ TEST_F(SimBiosTicks, ShortDelayLastsTenThousandPeriodsUnlessItsStartLagsATick) {
       {Microseconds(150), false, false},
   };
   for (const Case& c : cases) {
+    // Each case is a fresh program on a fresh machine: the timer's last
+    // reading starts cleared, as the program clears it, not left by
+    // whatever ran before in this process.
+    PreviousStamp = TickStamp{0, 0, 0};
     Machine fresh(Config(latency));
     InstalledMachine on_fresh(fresh);
     TimerInit();
