@@ -31,29 +31,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 TOOLS = os.path.join(ROOT, "tools")
 SVC_SOURCE = os.path.join(TOOLS, "loader", "tests", "svc.asm")
 REGS_SOURCE = os.path.join(TOOLS, "loader", "tests", "regs.asm")
-SKIP = 77
-
-CASES = {}
-
-
-def case(name):
-    def register(fn):
-        CASES[name] = fn
-        return fn
-    return register
-
-
-class Failure(Exception):
-    pass
-
-
-class Skip(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+from case_runner import CASES, SKIP, Failure, Skip, case, check, run_case  # noqa: E402
 
 
 def check_equal(actual, expected, what):
@@ -2012,16 +1991,7 @@ def main(argv):
         sys.stderr.write("usage: emulator_test.py [--build-dir DIR] CASE | --list\n")
         return 2
     with tempfile.TemporaryDirectory(prefix="drvscope-emutest-") as WORKDIR:
-        try:
-            CASES[args[0]]()
-        except Skip as e:
-            print("skipped: %s" % e)
-            return SKIP
-        except Failure as e:
-            print("FAILED: %s" % e)
-            return 1
-    print("passed")
-    return 0
+        return run_case(args[0])
 
 
 BUILD_DIR = None

@@ -21,33 +21,13 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 UEFI_RUN = os.path.join(ROOT, "tools", "uefi-run")
 QEMU_RUN = os.path.join(ROOT, "tools", "qemu-run")
 OVMF = "/usr/share/OVMF/OVMF_CODE_4M.fd"
-SKIP = 77
+sys.path.insert(0, os.path.join(ROOT, "tests", "support"))
+from case_runner import CASES, SKIP, Failure, Skip, case, check, run_case  # noqa: E402
 BUILD_DIR = None
 WORKDIR = None
-CASES = {}
 
 Q35 = ["--machine", "q35", "--ahci-port", "0", "1024/16/63", "--ahci-port", "1", "cdrom", "--nvme", "131072"]
 PC = ["--machine", "pc", "--master", "1024/16/63", "--slave", "16383/16/63"]
-
-
-def case(name):
-    def register(fn):
-        CASES[name] = fn
-        return fn
-    return register
-
-
-class Failure(Exception):
-    pass
-
-
-class Skip(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def check_equal(actual, expected, what):
@@ -392,16 +372,7 @@ def main():
             print("skipped: DRVSCOPE.EFI not built")
             return SKIP
     with tempfile.TemporaryDirectory(prefix="drvscope-uefi-test-") as WORKDIR:
-        try:
-            CASES[args[2]]()
-        except Failure as e:
-            print("FAILED: %s" % e)
-            return 1
-        except Skip as e:
-            print("skipped: %s" % e)
-            return SKIP
-    print("passed")
-    return 0
+        return run_case(args[2])
 
 
 if __name__ == "__main__":
